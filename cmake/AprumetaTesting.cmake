@@ -1,0 +1,30 @@
+# aprumeta_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One Qt Test executable, registered with CTest, run headless.
+function(aprumeta_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+        TIMEOUT 600)
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
+
+# aprumeta_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+# A Google Benchmark program; CTest runs it once, briefly, so that it keeps working.
+function(aprumeta_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    if(BUILD_TESTING)
+        add_test(NAME smoke_${name} COMMAND ${name} --benchmark_min_time=0.001)
+        set_tests_properties(smoke_${name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;APRUMETA_BENCH_SMOKE=1" LABELS bench TIMEOUT 600)
+    endif()
+endfunction()
