@@ -22,7 +22,12 @@ const char16_t* foldTable()
     return table;
 }
 
-inline char16_t fold(char16_t c) { return c < 0x250 ? foldTable()[c] : QChar(c).toUpper().unicode(); }
+// Blanks, punctuation and symbols sort before digits and letters, as in Portuguese dictionaries.
+inline char32_t weight(char16_t c)
+{
+    if (!QChar(c).isLetterOrNumber()) return c;
+    return 0x10000u + (c < 0x250 ? foldTable()[c] : QChar(c).toUpper().unicode());
+}
 
 } // namespace
 
@@ -30,7 +35,7 @@ int compareNames(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t fa = fold(a[i].unicode()), fb = fold(b[i].unicode());
+        const char32_t fa = weight(a[i].unicode()), fb = weight(b[i].unicode());
         if (fa != fb) return fa < fb ? -1 : 1;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
