@@ -1,9 +1,8 @@
 // The ventral and posterior face rules. Every comparison is an exact comparison of doubles.
 
-#include "rules/Rules.h"
-
 #include "data/TextForm.h"
 #include "rules/RuleSupport.h"
+#include "rules/Rules.h"
 
 namespace rules {
 
@@ -20,15 +19,17 @@ QString girdlesFragment(double right, double left)
 {
     if (right == left) return QStringLiteral("as Cinturas Escapular e Pélvica estão alinhadas, ");
     if (right > left)
-        return QStringLiteral("a relação das cinturas Escapular e Pélvica apresenta concavidade à esquerda, ");
+        return QStringLiteral(
+            "a relação das cinturas Escapular e Pélvica apresenta concavidade à esquerda, ");
     return QStringLiteral("a relação das cinturas Escapular e Pélvica apresenta concavidade à direita, ");
 }
 
 QString shoulderGirdleFragment(double acromionDiff)
 {
     if (acromionDiff == 0) return QStringLiteral("simetria da cintura escapular");
-    return QStringLiteral("assimetria da cintura escapular, sugerindo alteração dos músculos do ombro e dorso "
-                          "e/ou alteração da coluna vertebral ");
+    return QStringLiteral(
+        "assimetria da cintura escapular, sugerindo alteração dos músculos do ombro e dorso "
+        "e/ou alteração da coluna vertebral ");
 }
 
 QString hipFragment(double crestDiff)
@@ -61,7 +62,8 @@ RuleResult faceVentral(const ValuesRecord& values, const QLocale& locale)
     const QString shoulderSeparator = acromionDiff == 0 ? QStringLiteral(", ") : QString();
 
     const QString report =
-        QStringLiteral("A Glabela está posicionada a ") + glabela.text + QStringLiteral(" cm em relação ao eixo. ") +
+        QStringLiteral("A Glabela está posicionada a ") + glabela.text +
+        QStringLiteral(" cm em relação ao eixo. ") +
         QStringLiteral("O Acrômio direito está distanciado em ") + acromionRight.text +
         QStringLiteral(" mt do solo e o esquerdo ") + acromionLeft.text + QStringLiteral(" mt .") +
         QStringLiteral(" A EIAS direita está distanciada em ") + crestRight.text + QStringLiteral(" mt ") +
@@ -98,13 +100,14 @@ RuleResult facePosterior(const ValuesRecord& values, const QLocale& locale)
         a.value == b.value
             ? QStringLiteral("que os ângulos inferiores das escapulas encontram-se alinhados.")
             : QStringLiteral("que os ângulos inferiores das escapulas encontram-se desalinhados.");
-    const QString tales = c.value == d.value
-                              ? QStringLiteral(" O ângulo de Tales direito e esquerdo são proporcionais.")
-                              : QStringLiteral(" Foi encontrado diferença entre o ângulo de Tales direito e esquerdo.");
+    const QString tales =
+        c.value == d.value
+            ? QStringLiteral(" O ângulo de Tales direito e esquerdo são proporcionais.")
+            : QStringLiteral(" Foi encontrado diferença entre o ângulo de Tales direito e esquerdo.");
 
     const QString report =
-        QStringLiteral("Na avaliação gráfica, o ângulo inferior da escapula direita encontra-se a ") + a.text +
-        QStringLiteral(" m em relação ao chão e a esquerda a ") + b.text + QStringLiteral(" m .") +
+        QStringLiteral("Na avaliação gráfica, o ângulo inferior da escapula direita encontra-se a ") +
+        a.text + QStringLiteral(" m em relação ao chão e a esquerda a ") + b.text + QStringLiteral(" m .") +
         QStringLiteral("A diferença entre as escapulas é de ") + numberText(scapulaDiff, locale) +
         QStringLiteral(" cm.") + QStringLiteral(" O ângulo de Tales direito apresenta ") + c.text +
         QStringLiteral(" cm e o esquerdo ") + d.text +
@@ -114,7 +117,8 @@ RuleResult facePosterior(const ValuesRecord& values, const QLocale& locale)
         tales;
 
     RuleResult result;
-    result.columns = {{kDiferencaEscapula, scapulaDiff}, {kDiferencaAnguloTale, talesDiff}, {kResultado, report}};
+    result.columns = {
+        {kDiferencaEscapula, scapulaDiff}, {kDiferencaAnguloTale, talesDiff}, {kResultado, report}};
     return result;
 }
 

@@ -1,9 +1,8 @@
 // The two forward-flexion rules: same shape, different landmarks, order of difference and texts.
 
-#include "rules/Rules.h"
-
 #include "data/TextForm.h"
 #include "rules/RuleSupport.h"
+#include "rules/Rules.h"
 
 namespace rules {
 
@@ -69,8 +68,8 @@ RuleResult flexaoPerfil(const ValuesRecord& values, const QLocale& locale)
         conclusion = QStringLiteral("flexão anterior maior que 90º.");
 
     const QString report = QStringLiteral("Na avaliação gráfica, a Espinha Iliaca encontra-se a ") + x.text +
-                           QStringLiteral(" m em relação ao solo e o ápice da curvatura do dorso a ") + y.text +
-                           QStringLiteral(" m .") + QStringLiteral(" A diferença entre elas é de ") +
+                           QStringLiteral(" m em relação ao solo e o ápice da curvatura do dorso a ") +
+                           y.text + QStringLiteral(" m .") + QStringLiteral(" A diferença entre elas é de ") +
                            numberText(diff, locale) + QStringLiteral(" m . ") +
                            QStringLiteral("A analise das medidas encontradas sugere ") + conclusion;
 

@@ -1,10 +1,9 @@
 // The right and left profile rules. They are twins: the left side's columns end in "_E", and the
 // two differ only in one piece of the report and in the lordosis and hip classifications.
 
-#include "rules/Rules.h"
-
 #include "data/TextForm.h"
 #include "rules/RuleSupport.h"
+#include "rules/Rules.h"
 
 namespace rules {
 
@@ -38,7 +37,11 @@ const ProfileColumns& leftProfileColumns()
 
 namespace {
 
-enum class Side { Right, Left };
+enum class Side
+{
+    Right,
+    Left
+};
 
 // Each test in turn; a later test that holds replaces what an earlier one chose.
 QString headFragment(double h)
@@ -79,8 +82,9 @@ QString tubercleFragment(double t)
 {
     QString f;
     if (t >= 0)
-        f = QStringLiteral("em relação ao eixo gravitacional o Tubérculo Maior encontra-se posicionado dentro "
-                           "dos parâmetros de normalidade, ");
+        f = QStringLiteral(
+            "em relação ao eixo gravitacional o Tubérculo Maior encontra-se posicionado dentro "
+            "dos parâmetros de normalidade, ");
     if (t >= 1)
         f = QStringLiteral("em relação ao eixo gravitacional o Tubérculo Maior encontra-se posicionado em "
                            "discreta anteropulsão, ");
@@ -148,8 +152,9 @@ RuleResult evaluateProfile(const ValuesRecord& values, const QLocale& locale, Si
         QStringLiteral(" cm em relação ao eixo gravitacional. ") +
         QStringLiteral(" O Tubérculo Maior encontra-se distanciado ") + c.text +
         QStringLiteral(" cm do ápice posterior e ") + numberText(tubercle, locale) +
-        QStringLiteral(" cm do fio de prumo. ") + QStringLiteral(" Foi mensurado uma distancia de ") + l.text +
-        QStringLiteral(" cm entre o ápice da lordose lombar ") + QStringLiteral("e o ápice posterior.") +
+        QStringLiteral(" cm do fio de prumo. ") + QStringLiteral(" Foi mensurado uma distancia de ") +
+        l.text + QStringLiteral(" cm entre o ápice da lordose lombar ") +
+        QStringLiteral("e o ápice posterior.") +
         QStringLiteral(" A Crista Ilíaca encontra-se distanciada em ") + q.text +
         (side == Side::Right ? QStringLiteral(" cm do ápice posterior e ")
                              : QStringLiteral(" cm do ápice posterior e a ")) +

@@ -21,8 +21,8 @@ Input numericInput(const ValuesRecord& values, const QString& column, const QLoc
 // Column names of the views, shared by the rules and the table of views.
 struct ProfileColumns
 {
-    QString apex, ear, tubercle, lordosis, crest;                 // inputs a, p, c, l, q
-    QString earDiff, tubercleDiff, lordosisDiff, crestDiff;       // p − a, c − a, a − l, q − a
+    QString apex, ear, tubercle, lordosis, crest;           // inputs a, p, c, l, q
+    QString earDiff, tubercleDiff, lordosisDiff, crestDiff; // p − a, c − a, a − l, q − a
     QString report;
 };
 const ProfileColumns& rightProfileColumns();

@@ -25,7 +25,8 @@ QVariant RuleResult::value(const QString& column) const
 
 void RuleResult::applyTo(ValuesRecord& record) const
 {
-    for (const ColumnValue& c : columns) record.insert(c.column, c.value);
+    for (const ColumnValue& c : columns)
+        record.insert(c.column, c.value);
 }
 
 namespace detail {
@@ -97,7 +98,10 @@ ViewRule posteriorRule()
 {
     using namespace detail::posterior;
     const QStringList inputs{kEscapula, kEscapulaE, kAnguloTale, kAnguloTaleE};
-    return {QStringLiteral("Face Posterior"), &facePosterior, inputs, inputs,
+    return {QStringLiteral("Face Posterior"),
+            &facePosterior,
+            inputs,
+            inputs,
             {kDiferencaEscapula, kDiferencaAnguloTale, kResultado}};
 }
 
