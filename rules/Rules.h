@@ -16,7 +16,8 @@
 // empty input that is read strictly, a value that is not a number), so a failed rule writes nothing.
 namespace rules {
 
-// The exam's values record: column name -> value. An empty column is absent or null.
+// The exam's values record: column name -> value, as stored. An empty column is absent, null or an
+// empty text. Number columns hold numbers; a text that is no number in C notation is refused.
 using ValuesRecord = QVariantMap;
 
 struct ColumnValue
