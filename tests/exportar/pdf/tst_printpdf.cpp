@@ -481,6 +481,24 @@ private Q_SLOTS:
         QVERIFY(pdf.inner(24).contains("/Filter [/DCTDecode]"));
     }
 
+    // A page wider than tall takes the 11.9 inches across and the 10 inches down.
+    void landscapePage()
+    {
+        TPrintPDF pdf;
+        pdf.setPageWidth(792);
+        pdf.setPageHeight(612);
+        pdf.setFileName(m_work.filePath("landscape.PDF"));
+        pdf.BeginDoc();
+        pdf.DrawIndexedImage(0, 0, blocks(1123, 794, 100));
+        pdf.EndDoc();
+        const ParsedPdf parsed = readPdf(pdf.FileName());
+        QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+        QCOMPARE(inflate(parsed.streamData(2, false), 4096), "q\r\n778 0 0 506 0 106 cm\r\n/Im1 Do\r\nQ\r\n");
+        QVERIFY(parsed.inner(22).contains("/MediaBox [ 0 0 792 612]"));
+        const ToolResult info = runTool("pdfinfo", {pdf.FileName()});
+        QVERIFY2(info.out.contains("792 x 612 pts"), info.out.constData());
+    }
+
     void infoTexts()
     {
         TPrintPDF pdf;
