@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <array>
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
 #include <jpeglib.h>
 #include <zlib.h>
 
