@@ -254,14 +254,6 @@ void DataSet::refresh()
     setCurrent(row);
 }
 
-QString DataSet::blobSelect() const
-{
-    QStringList cols;
-    for (int c : m_blobColumns) cols << m_db.quoted(m_fields[size_t(c)]->name());
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :rid")
-        .arg(cols.join(QStringLiteral(", ")), m_db.quoted(m_table->name), m_db.quoted(m_table->rowIdField()));
-}
-
 void DataSet::loadRows()
 {
     const Source src = source();
@@ -312,10 +304,10 @@ void DataSet::loadBlobs()
     if (m_current < 0) return;
     Row& row = m_rows[size_t(m_current)];
     if (!row.rowId) return;
-    QSqlQuery q = m_db.run(blobSelect(), {{QStringLiteral(":rid"), row.rowId}}, m_table->fileName);
-    if (q.next())
-        for (int i = 0; i < m_blobColumns.size(); ++i)
-            row.values[m_blobColumns[i]] = normalized(m_fields[size_t(m_blobColumns[i])]->def(), q.value(i));
+    QStringList columns;
+    for (int c : m_blobColumns) columns << m_fields[size_t(c)]->name();
+    const QList<QVariant> values = m_db.readBlobs(*m_table, row.rowId, columns);
+    for (int i = 0; i < m_blobColumns.size() && i < values.size(); ++i) row.values[m_blobColumns[i]] = values[i];
 }
 
 DataSet::Row DataSet::readRow(qint64 rowId) const

@@ -149,7 +149,6 @@ private:
     void releaseLock();
     void setState(State s);
     Row readRow(qint64 rowId) const;
-    QString blobSelect() const;
 
     Database& m_db;
     State m_state = State::Inactive;
