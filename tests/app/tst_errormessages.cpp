@@ -1,9 +1,22 @@
 #include "app/ErrorMessages.h"
 #include "data/AppError.h"
 #include "platform/controls/ErrorGuard.h"
+#include "platform/controls/GuardedApplication.h"
 #include "platform/controls/ScriptedInteraction.h"
 
+#include <QPushButton>
 #include <QtTest>
+
+namespace {
+
+// A widget whose event handler fails, as a data-aware control does when a post fails.
+class FailingWidget : public QWidget
+{
+protected:
+    void keyPressEvent(QKeyEvent*) override { throw errors::recordLocked("Clientes.db"); }
+};
+
+} // namespace
 
 class TestErrorMessages : public QObject
 {
@@ -63,6 +76,28 @@ private Q_SLOTS:
         setErrorHandler({});
     }
 
+    void errorsInSignalsAndEventsNeverReachTheEventLoop()
+    {
+        ScriptedInteraction script;
+        installErrorTranslation();
+        QPushButton button;
+        int reached = 0;
+        connectGuarded(&button, &QPushButton::clicked, &button, [&](bool) {
+            ++reached;
+            throw AppError("'3a' is not a valid date");
+        });
+        button.click();
+        QCOMPARE(reached, 1);
+
+        FailingWidget widget;
+        QTest::keyClick(&widget, Qt::Key_A);
+        QCOMPARE(script.messages(),
+                 QStringList({"Data inválida, proceda a correção.",
+                              "O Registro está sendo Utilizado por Outro Usuário da Rede. Cancele a Operação e "
+                              "Aguarde a Liberação do Mesmo!"}));
+        setErrorHandler({});
+    }
+
     void errorsBeforeTranslationGetAPlainBox()
     {
         ScriptedInteraction script;
@@ -73,5 +108,10 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestErrorMessages)
+int main(int argc, char** argv)
+{
+    GuardedApplication app(argc, argv);
+    TestErrorMessages test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_errormessages.moc"
