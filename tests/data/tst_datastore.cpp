@@ -280,6 +280,25 @@ private Q_SLOTS:
         QCOMPARE(nextClientCode(*db), 3);
     }
 
+    void tablesAreAddressedByFileName_data() { TestStore::addEngineColumn(); }
+    void tablesAreAddressedByFileName()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
+        TestStore store(engine);
+        auto db = store.open();
+        Table t(*db, "Clientes.db");
+        t.open();
+        addClient(t, 1, "ANA");
+        addClient(t, 2, "\"DELETE FROM \"Contador.db\"\""); // a quoted file name inside a value stays a value
+        Query q(*db);
+        q.setSql({"DELETE FROM \"Clientes.db\""});
+        QCOMPARE(q.execSql(), 2);
+        QCOMPARE(countRows(*db, "Clientes"), 0);
+        QCOMPARE(countRows(*db, "Contador"), 1);
+        QCOMPARE(nextClientCode(*db), 1); // emptying the clients leaves the counter alone
+    }
+
     void lookupsAndMasterDetail_data() { TestStore::addEngineColumn(); }
     void lookupsAndMasterDetail()
     {
