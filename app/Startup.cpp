@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 Shell::Shell(const InstallationSettings& settings) : m_db(openDataStore(settings))
 {
@@ -65,6 +67,10 @@ int runMainProgram(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Aprumeta"));
     QApplication::setApplicationDisplayName(QStringLiteral("Aprumeta 3.1"));
     QLocale::setDefault(QLocale::system());
+    // The program speaks Portuguese whatever the desktop's language: so do Qt's own dialog buttons.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
     initPictures();
 
     std::unique_ptr<Shell> shell;
