@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
@@ -46,7 +47,12 @@ public:
     }
     void open(const QString& file)
     {
-        m_browser->setSearchPaths({QFileInfo(file).absolutePath()});
+        const QString folder = QFileInfo(file).absolutePath();
+        // The rich-text view does not follow <link> style sheets: the pages' sheet is set directly.
+        QFile css(QDir(folder).filePath(QStringLiteral("ajuda.css")));
+        if (css.open(QIODevice::ReadOnly))
+            m_browser->document()->setDefaultStyleSheet(QString::fromUtf8(css.readAll()));
+        m_browser->setSearchPaths({folder});
         m_browser->setSource(QUrl::fromLocalFile(file));
     }
 
@@ -58,7 +64,8 @@ void showInViewer(int context)
 {
     const QString file = helpTopicFile(context);
     if (!QFileInfo::exists(file)) {
-        ui().message(QStringLiteral("Não foi possível abrir o arquivo de ajuda:\n%1").arg(QDir::toNativeSeparators(file)),
+        ui().message(QStringLiteral("Não foi possível abrir o arquivo de ajuda:\n%1")
+                         .arg(QDir::toNativeSeparators(file)),
                      Interaction::Icon::Warning);
         return;
     }
@@ -100,22 +107,34 @@ protected:
 
 } // namespace
 
-void setHelpLocation(const QString& folder) { location() = folder; }
-QString helpLocation() { return location(); }
+void setHelpLocation(const QString& folder)
+{
+    location() = folder;
+}
+QString helpLocation()
+{
+    return location();
+}
 
 QString helpTopicFile(int context)
 {
     return QDir(location()).filePath(QStringLiteral("topico-%1.html").arg(context));
 }
 
-void setHelpContext(QWidget* window, int context) { window->setProperty(kContextProperty, context); }
+void setHelpContext(QWidget* window, int context)
+{
+    window->setProperty(kContextProperty, context);
+}
 
 int helpContext(const QWidget* window)
 {
     return window ? window->property(kContextProperty).toInt() : 0;
 }
 
-void setHelpTopicHandler(HelpTopicHandler handler) { topicHandler() = std::move(handler); }
+void setHelpTopicHandler(HelpTopicHandler handler)
+{
+    topicHandler() = std::move(handler);
+}
 
 void showHelpTopic(int context)
 {

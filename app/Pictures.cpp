@@ -3,15 +3,24 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-static void initAssetResources() { Q_INIT_RESOURCE(aprumeta_assets); }
+static void initAssetResources()
+{
+    Q_INIT_RESOURCE(aprumeta_assets);
+}
 
 namespace {
 
-QString resourcePath(const QString& name) { return QStringLiteral(":/pictures/%1.svg").arg(name); }
+QString resourcePath(const QString& name)
+{
+    return QStringLiteral(":/pictures/%1.svg").arg(name);
+}
 
 } // namespace
 
-void initPictures() { initAssetResources(); }
+void initPictures()
+{
+    initAssetResources();
+}
 
 QPixmap picture(const QString& name, const QSize& size)
 {
@@ -37,7 +46,10 @@ PictureBox::PictureBox(const QString& name, QWidget* parent) : QWidget(parent), 
     connect(m_renderer, &QSvgRenderer::repaintNeeded, this, qOverload<>(&QWidget::update));
 }
 
-bool PictureBox::isAnimated() const { return m_renderer->animated(); }
+bool PictureBox::isAnimated() const
+{
+    return m_renderer->animated();
+}
 
 void PictureBox::paintEvent(QPaintEvent*)
 {

@@ -20,7 +20,10 @@ QuitHandler& quitHandler()
 
 } // namespace
 
-void setQuitHandler(QuitHandler handler) { quitHandler() = std::move(handler); }
+void setQuitHandler(QuitHandler handler)
+{
+    quitHandler() = std::move(handler);
+}
 
 void requestQuit()
 {

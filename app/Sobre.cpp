@@ -36,7 +36,8 @@ QFont makeFont(const QString& family, int pixels, bool bold)
 } // namespace
 
 TFrmSobre::TFrmSobre(const InstallationSettings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("TFrmSobre"));
     setWindowTitle(QStringLiteral("Kalvatro"));
@@ -54,7 +55,8 @@ TFrmSobre::TFrmSobre(const InstallationSettings& settings, QWidget* parent)
     const QFont arial = makeFont(QStringLiteral("Arial"), 19, true);
     label(this, "Label1", QStringLiteral("Kalvatro "), 184, 16, arial, blue);
     label(this, "Label17", QStringLiteral("Sistema de Avaliação"), 136, 40, arial, blue);
-    label(this, "Label2", QStringLiteral("Aprumeta Versão 3.1"), 144, 72, makeFont(QStringLiteral("Sans Serif"), 13, true), blue);
+    label(this, "Label2", QStringLiteral("Aprumeta Versão 3.1"), 144, 72,
+          makeFont(QStringLiteral("Sans Serif"), 13, true), blue);
 
     auto* bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel2"));
@@ -83,6 +85,12 @@ void TFrmSobre::showEvent(QShowEvent* event)
     FormShow();
 }
 
-void TFrmSobre::FormShow() { BitBtn1->setFocus(); }
+void TFrmSobre::FormShow()
+{
+    BitBtn1->setFocus();
+}
 
-void TFrmSobre::BitBtn1Click() { accept(); }
+void TFrmSobre::BitBtn1Click()
+{
+    accept();
+}

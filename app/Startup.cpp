@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <exception>
 
 Shell::Shell(const InstallationSettings& settings) : m_db(openDataStore(settings))
 {
@@ -80,11 +81,15 @@ int runMainProgram(QApplication& app)
         // Before the error translation is in force: the error as it is, then the end.
         ui().message(e.message(), Interaction::Icon::Error);
         return 1;
+    } catch (const std::exception& e) {
+        ui().message(QString::fromLocal8Bit(e.what()), Interaction::Icon::Error);
+        return 1;
     }
     installHelpKey();
 
     TForm2& main = shell->mainWindow();
-    if (qEnvironmentVariableIsSet("APRUMETA_QUIT_AFTER_PAINT")) main.installEventFilter(new FirstPaintQuit(&main));
+    if (qEnvironmentVariableIsSet("APRUMETA_QUIT_AFTER_PAINT"))
+        main.installEventFilter(new FirstPaintQuit(&main));
     main.fitToWorkArea();
     main.show();
     const int code = app.exec();

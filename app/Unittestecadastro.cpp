@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -45,7 +46,10 @@ bool releasedInside(QWidget* w, QMouseEvent* event)
 
 } // namespace
 
-QString installationEvaluatorName() { return evaluator(); }
+QString installationEvaluatorName()
+{
+    return evaluator();
+}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -94,7 +98,9 @@ void Tile::mouseReleaseEvent(QMouseEvent* event)
     QFrame::mouseReleaseEvent(event);
 }
 
-DesignCanvas::DesignCanvas(const QSize& designSize, QWidget* parent) : QWidget(parent), m_design(designSize) {}
+DesignCanvas::DesignCanvas(const QSize& designSize, QWidget* parent) : QWidget(parent), m_design(designSize)
+{
+}
 
 void DesignCanvas::place(QWidget* w, const QRect& rect, int fontPixels)
 {
@@ -126,8 +132,9 @@ void DesignCanvas::layoutChildren()
 }
 
 TForm2::TForm2(Database& db, const InstallationSettings& settings, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       m_db(db), m_settings(settings)
 {
     setObjectName(QStringLiteral("TForm2"));
@@ -163,14 +170,16 @@ void TForm2::buildMenu()
     Cadastrar1 = menuBar()->addMenu(QStringLiteral("Cadastrar"));
     Cadastrar1->setObjectName(QStringLiteral("Cadastrar1"));
     Clientes1 = action(Cadastrar1, "Clientes1", QStringLiteral("Clientes"), &TForm2::Clientes1Click);
-    TiposdeContato1 = action(Cadastrar1, "TiposdeContato1", QStringLiteral("Tipos de Contato"), &TForm2::TiposdeContato1Click);
+    TiposdeContato1 = action(Cadastrar1, "TiposdeContato1", QStringLiteral("Tipos de Contato"),
+                             &TForm2::TiposdeContato1Click);
     Aprumeta1 = action(nullptr, "Aprumeta1", QStringLiteral("Aprumeta"), &TForm2::Aprumeta1Click);
-    ExportarLaudos1 = action(nullptr, "ExportarLaudos1", QStringLiteral("Exportar Laudos"), &TForm2::ExportarLaudos1Click);
+    ExportarLaudos1 =
+        action(nullptr, "ExportarLaudos1", QStringLiteral("Exportar Laudos"), &TForm2::ExportarLaudos1Click);
     Ajuda1 = menuBar()->addMenu(QStringLiteral("Ajuda"));
     Ajuda1->setObjectName(QStringLiteral("Ajuda1"));
     Sobre1 = action(Ajuda1, "Sobre1", QStringLiteral("Sobre"), &TForm2::Sobre1Click);
-    VerificarAtualizaes1 =
-        action(Ajuda1, "VerificarAtualizaes1", QStringLiteral("Verificar Atualizações"), &TForm2::VerificarAtualizaes1Click);
+    VerificarAtualizaes1 = action(Ajuda1, "VerificarAtualizaes1", QStringLiteral("Verificar Atualizações"),
+                                  &TForm2::VerificarAtualizaes1Click);
 }
 
 Tile* TForm2::buildTile(const char* panel, const char* label, const char* icon, const QString& caption,
@@ -229,12 +238,12 @@ void TForm2::buildCanvas()
     PNGButton2->setObjectName(QStringLiteral("PNGButton2"));
     m_canvas->place(PNGButton2, QRect(816, 360, 350, 350));
 
-    Panel2 = buildTile("Panel2", "RxLabel4", "Image2", QStringLiteral("Consultas"), QStringLiteral("icone-consultas"), 199,
-                       RxLabel4, Image2);
-    Panel3 = buildTile("Panel3", "RxLabel5", "Image3", QStringLiteral("Clientes"), QStringLiteral("icone-clientes"), 287,
-                       RxLabel5, Image3);
-    Panel4 = buildTile("Panel4", "RxLabel6", "Image4", QStringLiteral("Backup"), QStringLiteral("icone-backup"), 375,
-                       RxLabel6, Image4);
+    Panel2 = buildTile("Panel2", "RxLabel4", "Image2", QStringLiteral("Consultas"),
+                       QStringLiteral("icone-consultas"), 199, RxLabel4, Image2);
+    Panel3 = buildTile("Panel3", "RxLabel5", "Image3", QStringLiteral("Clientes"),
+                       QStringLiteral("icone-clientes"), 287, RxLabel5, Image3);
+    Panel4 = buildTile("Panel4", "RxLabel6", "Image4", QStringLiteral("Backup"),
+                       QStringLiteral("icone-backup"), 375, RxLabel6, Image4);
     Panel5 = buildTile("Panel5", "RxLabel7", "Image5", QStringLiteral("Suporte Online"),
                        QStringLiteral("icone-suporte"), 463, RxLabel7, Image5);
 
@@ -277,18 +286,21 @@ void TForm2::fitTo(const QRect& area)
     const QSize frame = frameGeometry().size() - geometry().size();
     setFixedSize(area.size() - frame);
     move(area.topLeft());
-    m_fitted = true;
 }
 
 void TForm2::fitToWorkArea()
 {
+    m_fillsWorkArea = true;
     if (QScreen* s = screen()) fitTo(s->availableGeometry());
 }
 
 void TForm2::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) guarded([this] { FormShow(); });
+    if (event->spontaneous()) return;
+    // The frame's size is known only once the window is on the screen: fit again then.
+    if (m_fillsWorkArea) QTimer::singleShot(0, this, [this] { fitToWorkArea(); });
+    guarded([this] { FormShow(); });
 }
 
 void TForm2::FormShow()
@@ -306,8 +318,10 @@ void TForm2::keyReleaseEvent(QKeyEvent* event)
 
 void TForm2::FormKeyUp(QKeyEvent* event)
 {
-    constexpr Qt::KeyboardModifiers relevant = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (event->key() != Qt::Key_I || (event->modifiers() & relevant) != (Qt::ControlModifier | Qt::ShiftModifier) ||
+    constexpr Qt::KeyboardModifiers relevant =
+        Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event->key() != Qt::Key_I ||
+        (event->modifiers() & relevant) != (Qt::ControlModifier | Qt::ShiftModifier) ||
         QApplication::mouseButtons() != Qt::NoButton)
         return;
     guarded([this] { showWindow(QStringLiteral("TfrmAdm")); });
@@ -319,8 +333,17 @@ void TForm2::closeEvent(QCloseEvent* event)
     requestQuit();
 }
 
-void TForm2::Panel5Click() { openWebPage(m_settings.chatPage()); }
+void TForm2::Panel5Click()
+{
+    openWebPage(m_settings.chatPage());
+}
 
-void TForm2::ExportarLaudos1Click() { startExportTool(m_launcher, m_settings.launchToken()); }
+void TForm2::ExportarLaudos1Click()
+{
+    startExportTool(m_launcher, m_settings.launchToken());
+}
 
-void TForm2::VerificarAtualizaes1Click() { openWebPage(m_settings.updatePage()); }
+void TForm2::VerificarAtualizaes1Click()
+{
+    openWebPage(m_settings.updatePage());
+}

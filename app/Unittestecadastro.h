@@ -161,5 +161,5 @@ private:
     ExportToolLauncher m_launcher;
     QHash<QString, QDialog*> m_windows;
     QSet<QString> m_placeholders;
-    bool m_fitted = false;
+    bool m_fillsWorkArea = false;
 };

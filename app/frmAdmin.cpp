@@ -13,7 +13,8 @@
 
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& place, int pixels, bool bold)
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& place, int pixels,
+              bool bold)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -28,7 +29,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
 } // namespace
 
 TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       m_db(db), m_settings(settings)
 {
     setObjectName(QStringLiteral("TfrmAdm"));
@@ -44,9 +46,10 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
 
     label(this, "Label1", QStringLiteral("Área Restrita"), QRect(156, 18, 290, 34), 26, true);
     label(this, "Label2", QStringLiteral("Limpar tabelas de clientes"), QRect(156, 84, 290, 20), 14, true);
-    auto* hint = label(this, "Label3",
-                       QStringLiteral("Se deseja excluir todos os dados\nde registro, clique no botão ao lado."),
-                       QRect(156, 108, 290, 40), 12, false);
+    auto* hint =
+        label(this, "Label3",
+              QStringLiteral("Se deseja excluir todos os dados\nde registro, clique no botão ao lado."),
+              QRect(156, 108, 290, 40), 12, false);
     hint->setWordWrap(false);
 
     Button1 = new QPushButton(QStringLiteral("Excluir todos os Clientes"), this);

@@ -34,7 +34,8 @@ double startOnce(const QString& program, const QString& config)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("APRUMETA_CONFIG"), config);
     env.insert(QStringLiteral("APRUMETA_QUIT_AFTER_PAINT"), QStringLiteral("1"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
@@ -65,7 +66,9 @@ void BM_StartupAgainstEmptyWidgets(benchmark::State& state)
     state.counters["empty_widgets_ms"] = referenceTotal / n;
     state.counters["ratio"] = oursTotal / referenceTotal;
 }
-BENCHMARK(BM_StartupAgainstEmptyWidgets)->Unit(benchmark::kMillisecond)->Iterations(qEnvironmentVariableIsSet("APRUMETA_BENCH_SMOKE") ? 1 : 15);
+BENCHMARK(BM_StartupAgainstEmptyWidgets)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(qEnvironmentVariableIsSet("APRUMETA_BENCH_SMOKE") ? 1 : 15);
 
 } // namespace
 

@@ -134,7 +134,8 @@ private Q_SLOTS:
             QVERIFY(!w->isVisible());
         }
         reportError(QStringLiteral("Key violation."));
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("Houve violação de Chave.  Registro já incluido.")});
+        QCOMPARE(script.messages(),
+                 QStringList{QStringLiteral("Houve violação de Chave.  Registro já incluido.")});
     }
 
     void showingReadsEvaluatorName()
@@ -177,7 +178,8 @@ private Q_SLOTS:
         w.fitTo(QRect(0, 0, 1920, 1080));
         QCOMPARE(w.frameGeometry().size(), QSize(1920, 1080));
         const QSize c = w.canvas()->size();
-        QCOMPARE(w.Panel2->geometry().topLeft(), QPoint(qRound(96.0 * c.width() / 1200), qRound(199.0 * c.height() / 685)));
+        QCOMPARE(w.Panel2->geometry().topLeft(),
+                 QPoint(qRound(96.0 * c.width() / 1200), qRound(199.0 * c.height() / 685)));
         QVERIFY(w.RxLabel1->font().pixelSize() > 47);
     }
 
@@ -187,7 +189,8 @@ private Q_SLOTS:
         ScriptedInteraction script;
         Shell shell(*inst.settings);
         QStringList top;
-        for (QAction* a : shell.mainWindow().menuBar()->actions()) top << a->text();
+        for (QAction* a : shell.mainWindow().menuBar()->actions())
+            top << a->text();
         QCOMPARE(top, (QStringList{"&Arquivo", "Cadastrar", "Aprumeta", "Exportar Laudos", "Ajuda"}));
         auto items = [](QMenu* m) {
             QStringList t;
@@ -208,7 +211,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("outcome"); // "unavailable", "url:<address>", "modal:<caption>", "quit"
         const QString na = QStringLiteral("unavailable");
-        for (const char* c : {"Panel2", "RxLabel4", "Image2", "Panel3", "RxLabel5", "Image3", "Panel4", "RxLabel6", "Image4"})
+        for (const char* c :
+             {"Panel2", "RxLabel4", "Image2", "Panel3", "RxLabel5", "Image3", "Panel4", "RxLabel6", "Image4"})
             QTest::newRow(c) << QString::fromLatin1(c) << na;
         for (const char* c : {"Panel5", "RxLabel7", "Image5"})
             QTest::newRow(c) << QString::fromLatin1(c) << QStringLiteral("url:") + kChat;
@@ -216,9 +220,11 @@ private Q_SLOTS:
         QTest::newRow("Clientes1") << "Clientes1" << na;
         QTest::newRow("TiposdeContato1") << "TiposdeContato1" << na;
         QTest::newRow("Aprumeta1") << "Aprumeta1" << na;
-        QTest::newRow("Sobre1") << "Sobre1" << "modal:Kalvatro";
+        QTest::newRow("Sobre1") << "Sobre1"
+                                << "modal:Kalvatro";
         QTest::newRow("VerificarAtualizaes1") << "VerificarAtualizaes1" << QStringLiteral("url:") + kUpdates;
-        QTest::newRow("Fechar1") << "Fechar1" << "quit";
+        QTest::newRow("Fechar1") << "Fechar1"
+                                 << "quit";
     }
     void entries()
     {
@@ -243,7 +249,8 @@ private Q_SLOTS:
         for (const auto& s : script.shown())
             if (s.kind == QLatin1String("modal")) modals << s.caption;
         QStringList urls;
-        for (const QUrl& u : m_urls.urls) urls << u.toString();
+        for (const QUrl& u : m_urls.urls)
+            urls << u.toString();
 
         if (outcome == QLatin1String("unavailable")) {
             QCOMPARE(script.messages(), QStringList{notAvailableMessage()});
@@ -267,15 +274,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("Ctrl+Shift+I") << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
-        QTest::newRow("Ctrl+Alt+Shift+I") << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)
-                                          << false;
+        QTest::newRow("Ctrl+Shift+I")
+            << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
+        QTest::newRow("Ctrl+Alt+Shift+I")
+            << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << false;
         QTest::newRow("Ctrl+I") << int(Qt::Key_I) << int(Qt::ControlModifier) << false;
         QTest::newRow("Shift+I") << int(Qt::Key_I) << int(Qt::ShiftModifier) << false;
         QTest::newRow("I") << int(Qt::Key_I) << int(Qt::NoModifier) << false;
-        QTest::newRow("Ctrl+Shift+J") << int(Qt::Key_J) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
-        QTest::newRow("Ctrl+Meta+Shift+I") << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier)
-                                           << false;
+        QTest::newRow("Ctrl+Shift+J")
+            << int(Qt::Key_J) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Meta+Shift+I")
+            << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier) << false;
     }
     void administrationKey()
     {
@@ -367,9 +376,11 @@ private Q_SLOTS:
             db.run(QStringLiteral("INSERT INTO \"Clientes.db\" (Codigo, Nome) VALUES (:c, :n)"),
                    {{QStringLiteral(":c"), last}, {QStringLiteral(":n"), QString::fromLatin1(name)}});
         }
-        db.run(QStringLiteral("INSERT INTO \"Contatos.db\" (CodCliente, CodTipo, Contato) VALUES (1, 1, '5555')"));
+        db.run(QStringLiteral(
+            "INSERT INTO \"Contatos.db\" (CodCliente, CodTipo, Contato) VALUES (1, 1, '5555')"));
         auto count = [&db](const char* table) {
-            QSqlQuery q = db.run(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromLatin1(table)));
+            QSqlQuery q =
+                db.run(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromLatin1(table)));
             return q.next() ? q.value(0).toInt() : -1;
         };
 
@@ -384,12 +395,14 @@ private Q_SLOTS:
         });
         QTest::keyRelease(&shell.mainWindow(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
 
-        const QString question = QStringLiteral("Tem certeza que deseja excluir todos os pacientes e seus registros?");
+        const QString question =
+            QStringLiteral("Tem certeza que deseja excluir todos os pacientes e seus registros?");
         QStringList expected{question};
         if (confirm) expected << QStringLiteral("Registros excluídos.");
         QCOMPARE(script.messages(), expected);
         const auto& shown = script.shown();
-        auto asked = std::find_if(shown.begin(), shown.end(), [&](const auto& s) { return s.text == question; });
+        auto asked =
+            std::find_if(shown.begin(), shown.end(), [&](const auto& s) { return s.text == question; });
         QCOMPARE(asked->icon, Interaction::Icon::Question);
         QCOMPARE(asked->buttons, Interaction::Buttons::OkCancel);
         QCOMPARE(count("Clientes.db"), confirm ? 0 : 3);
@@ -433,9 +446,11 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(own.filePath("ran.txt")));
         } else {
             QVERIFY(script.shown().isEmpty());
-            const QString marker = (ranIn == QLatin1String("own") ? own : path).filePath(QStringLiteral("ran.txt"));
+            const QString marker =
+                (ranIn == QLatin1String("own") ? own : path).filePath(QStringLiteral("ran.txt"));
             QTRY_COMPARE(readAll(marker), QStringLiteral("KALVA"));
-            const QString other = (ranIn == QLatin1String("own") ? path : own).filePath(QStringLiteral("ran.txt"));
+            const QString other =
+                (ranIn == QLatin1String("own") ? path : own).filePath(QStringLiteral("ran.txt"));
             QVERIFY(!QFile::exists(other));
         }
     }
@@ -453,7 +468,8 @@ private Q_SLOTS:
                 if (!about) return -1;
                 d.show();
                 QCoreApplication::processEvents();
-                seen << d.windowTitle() << QString::number(d.width()) + QLatin1Char('x') + QString::number(d.height())
+                seen << d.windowTitle()
+                     << QString::number(d.width()) + QLatin1Char('x') + QString::number(d.height())
                      << about->Label3->text() << about->Label7->text() << about->Label8->text();
                 if (d.focusWidget() != about->BitBtn1) return -2;
                 QTest::keyClick(d.focusWidget(), Qt::Key_Return);
@@ -461,10 +477,12 @@ private Q_SLOTS:
             });
             shell.mainWindow().Sobre1->trigger();
         }
-        const QStringList once{"Kalvatro", "366x227", "www.exemplo.test", "contato@exemplo.test", "(21) 5555-1234"};
+        const QStringList once{"Kalvatro", "366x227", "www.exemplo.test", "contato@exemplo.test",
+                               "(21) 5555-1234"};
         QCOMPARE(seen, once + once);
         QVERIFY(script.messages().isEmpty());
-        QCOMPARE(shell.mainWindow().findChild<QLabel*>("Label2")->text(), QStringLiteral("Aprumeta Versão 3.1"));
+        QCOMPARE(shell.mainWindow().findChild<QLabel*>("Label2")->text(),
+                 QStringLiteral("Aprumeta Versão 3.1"));
     }
 
     void helpKey()
@@ -535,7 +553,8 @@ private Q_SLOTS:
         QCOMPARE(code, 1);
         QCOMPARE(script.messages().size(), 1);
         QCOMPARE(script.shown()[0].icon, Interaction::Icon::Error);
-        for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
 
     void startUpPaintsMainWindow()
