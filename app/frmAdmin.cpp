@@ -35,7 +35,7 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
 {
     setObjectName(QStringLiteral("TfrmAdm"));
     setWindowTitle(QStringLiteral("Administração"));
-    setFixedSize(460, 250);
+    setFixedSize(580, 250);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -44,17 +44,17 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
     auto* picture = new PictureBox(QStringLiteral("admin"), this);
     picture->setGeometry(16, 16, 120, 218);
 
-    label(this, "Label1", QStringLiteral("Área Restrita"), QRect(156, 18, 290, 34), 26, true);
-    label(this, "Label2", QStringLiteral("Limpar tabelas de clientes"), QRect(156, 84, 290, 20), 14, true);
+    label(this, "Label1", QStringLiteral("Área Restrita"), QRect(156, 18, 400, 34), 26, true);
+    label(this, "Label2", QStringLiteral("Limpar tabelas de clientes"), QRect(156, 96, 400, 20), 14, true);
     auto* hint =
         label(this, "Label3",
               QStringLiteral("Se deseja excluir todos os dados\nde registro, clique no botão ao lado."),
-              QRect(156, 108, 290, 40), 12, false);
+              QRect(156, 124, 230, 40), 12, false);
     hint->setWordWrap(false);
 
     Button1 = new QPushButton(QStringLiteral("Excluir todos os Clientes"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(156, 164, 190, 30);
+    Button1->setGeometry(386, 126, 180, 34);
     Button1->setAutoDefault(false);
     connectGuarded(Button1, &QPushButton::clicked, this, [this](bool) { Button1Click(); });
 }
