@@ -524,8 +524,9 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event)
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // A double click closes the polygon being drawn; its first click already placed the last corner.
+    // A double click places the last corner (unless its first click already did) and closes the polygon.
     if (event->button() == Qt::LeftButton && (m_modes.mouseInteract() & miSelectPolygon)) {
+        if (!m_openPolygon.isEmpty()) m_openPolygon << toImage(event->position());
         closePolygon();
         return;
     }

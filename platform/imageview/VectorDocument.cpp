@@ -94,6 +94,7 @@ void VectorDocument::endChange()
     if (m_undo.size() > kUndoLimit) m_undo.removeFirst();
     m_redo.clear();
     m_before.clear();
+    Q_EMIT edited();
 }
 
 void VectorDocument::changed() { Q_EMIT objectsChanged(); }
@@ -161,6 +162,7 @@ void VectorDocument::undo()
     Step step = m_undo.takeLast();
     restore(step.before);
     m_redo.append(std::move(step));
+    Q_EMIT edited();
 }
 
 void VectorDocument::redo()
@@ -169,4 +171,5 @@ void VectorDocument::redo()
     Step step = m_redo.takeLast();
     restore(step.after);
     m_undo.append(std::move(step));
+    Q_EMIT edited();
 }

@@ -68,6 +68,8 @@ Q_SIGNALS:
     void objectsChanged();
     void selectionChanged();
     void scaleChanged();
+    // The user changed the objects (one undo step was made, undone or redone).
+    void edited();
 
 private:
     struct Step
