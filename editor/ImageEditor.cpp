@@ -172,7 +172,7 @@ void ImageEditor::buildSidePanel()
     m_sidePanel = new QScrollArea(this);
     m_sidePanel->setObjectName(QStringLiteral("ScrollBox1"));
     m_sidePanel->setWidgetResizable(true);
-    m_sidePanel->setFixedWidth(230);
+    m_sidePanel->setFixedWidth(290);
     m_sidePanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* v = new QVBoxLayout(content);
