@@ -16,6 +16,7 @@ namespace {
 constexpr double kHitTolerance = 5.0; // screen pixels
 constexpr double kGripSize = 7.0;
 constexpr double kAngleArcRadius = 24.0;
+constexpr qsizetype kSmoothObjectLimit = 60;
 
 // Halves an RGB32 image, averaging each 2 x 2 block.
 QImage halved(const QImage& src)
@@ -67,6 +68,12 @@ Qt::BrushStyle brushStyle(FillStyle s)
     case FillStyle::DiagCross: return Qt::DiagCrossPattern;
     }
     return Qt::NoBrush;
+}
+
+const QFont& labelFont()
+{
+    static const QFont font(QStringLiteral("Arial"), 10);
+    return font;
 }
 
 double screenAngle(QPointF from, QPointF to) // degrees, counter-clockwise on the screen
@@ -587,7 +594,9 @@ void ImageView::paintContent(QPainter& painter, const QRect& rect)
 {
     painter.fillRect(rect, Qt::white);
     drawPhoto(painter, rect);
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Smooth edges cost about three times the drawing time: kept for the usual handful of objects,
+    // dropped when so many are drawn that a repaint would miss the next frame.
+    painter.setRenderHint(QPainter::Antialiasing, m_document->count() <= kSmoothObjectLimit);
     if (!m_document->objectsHidden()) {
         for (const VectorObject& o : m_document->objects())
             if (o.style.visible) drawObject(painter, o);
@@ -621,43 +630,31 @@ void ImageView::drawPhoto(QPainter& painter, const QRect& rect)
         painter.drawImage(o, image, QRectF(visible.topLeft() - o, visible.size()));
         return;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QImage* source = &image;
-    double factor = 1.0; // source pixels per photo pixel
     if (z < 1.0) {
-        // Reduce by halves while the copy stays at least twice the size shown.
-        double wanted = 1.0;
-        while (wanted * 0.5 >= 2.0 * z) wanted *= 0.5;
-        if (m_reduced.isNull() || m_reducedFactor != wanted) {
-            if (wanted == 1.0) {
-                m_reduced = QImage();
-            } else {
-                QImage r = (!m_reduced.isNull() && m_reducedFactor > wanted) ? m_reduced : image;
-                double f = (!m_reduced.isNull() && m_reducedFactor > wanted) ? m_reducedFactor : 1.0;
-                while (f > wanted) {
-                    r = halved(r);
-                    f *= 0.5;
-                }
-                m_reduced = r;
-            }
-            m_reducedFactor = wanted;
+        // Below 100 % the photo is shown from a copy made once per zoom at the size shown: halved
+        // (2 x 2 averages) down to the nearest power of two and then smoothed to the exact size, so
+        // a repaint is a plain copy of the visible part.
+        const QSize shown(std::max(1, int(std::lround(image.width() * z))), std::max(1, int(std::lround(image.height() * z))));
+        if (m_reduced.isNull() || m_reducedFactor != z) {
+            QImage r = image;
+            while (r.width() / 2 >= shown.width() && r.height() / 2 >= shown.height()) r = halved(r);
+            m_reduced = r.size() == shown ? r : r.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_reducedFactor = z;
         }
-        if (!m_reduced.isNull()) {
-            source = &m_reduced;
-            factor = m_reducedFactor;
-        }
+        const QRectF src = QRectF(visible.topLeft() - o, visible.size()).intersected(QRectF(m_reduced.rect()));
+        painter.drawImage(o + src.topLeft(), m_reduced, src);
+        return;
     }
-    // Only the part of the photo that is visible, one source pixel of margin for the filter.
-    const double scale = z / factor; // screen pixels per source pixel
-    QRectF src((visible.left() - o.x()) / scale, (visible.top() - o.y()) / scale, visible.width() / scale,
-               visible.height() / scale);
+    // Above 100 %: only the visible part of the photo, filtered bilinearly, one pixel of margin.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    QRectF src((visible.left() - o.x()) / z, (visible.top() - o.y()) / z, visible.width() / z, visible.height() / z);
     src = QRectF(QPointF(std::floor(src.left()) - 1, std::floor(src.top()) - 1),
                  QPointF(std::ceil(src.right()) + 1, std::ceil(src.bottom()) + 1))
-              .intersected(QRectF(source->rect()));
-    const QRectF dst(o.x() + src.left() * scale, o.y() + src.top() * scale, src.width() * scale, src.height() * scale);
+              .intersected(QRectF(image.rect()));
+    const QRectF dst(o.x() + src.left() * z, o.y() + src.top() * z, src.width() * z, src.height() * z);
     painter.save();
     painter.setClipRect(visible);
-    painter.drawImage(dst, *source, src);
+    painter.drawImage(dst, image, src);
     painter.restore();
 }
 
@@ -699,17 +696,15 @@ void ImageView::drawObject(QPainter& painter, const VectorObject& o) const
             painter.drawLine(p0 - d, p0 + d);
             painter.drawLine(p1 - d, p1 + d);
         }
-        const QString text = objectLabel(o);
         double angle = -screenAngle(p0, p1);
         if (angle > 90) angle -= 180;
         if (angle < -90) angle += 180;
+        const QImage& label = labelImage(objectLabel(o), s.lineColor);
         painter.save();
         painter.translate((p0 + p1) / 2.0);
         painter.rotate(angle);
-        painter.setFont(QFont(QStringLiteral("Arial"), 10));
-        painter.setPen(s.lineColor);
-        const QFontMetricsF fm(painter.font());
-        painter.drawText(QPointF(-fm.horizontalAdvance(text) / 2.0, -fm.descent() - 3), text);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QPointF(-label.width() / 2.0, -label.height() - 1.0), label);
         painter.restore();
         break;
     }
@@ -724,17 +719,33 @@ void ImageView::drawObject(QPainter& painter, const VectorObject& o) const
         const double radius = kAngleArcRadius;
         const QRectF arc(pv.x() - radius, pv.y() - radius, 2 * radius, 2 * radius);
         painter.drawArc(arc, int(std::lround(start * 16)), int(std::lround(span * 16)));
-        painter.setFont(QFont(QStringLiteral("Arial"), 10));
-        painter.setPen(s.lineColor);
         // The value sits just outside the arc, in the middle of the angle.
         const double mid = (start + span / 2.0) * std::numbers::pi / 180.0;
         const QPointF at = pv + QPointF(std::cos(mid), -std::sin(mid)) * (radius + 14);
-        const QString text = objectLabel(o);
-        const QFontMetricsF fm(painter.font());
-        painter.drawText(at - QPointF(fm.horizontalAdvance(text) / 2.0, -fm.ascent() / 2.0 + 1), text);
+        const QImage& label = labelImage(objectLabel(o), s.lineColor);
+        painter.drawImage(at - QPointF(label.width() / 2.0, label.height() / 2.0), label);
         break;
     }
     }
+}
+
+const QImage& ImageView::labelImage(const QString& text, const QColor& color) const
+{
+    // Labels are drawn from images made once per text and colour: rasterizing the glyphs of turned
+    // text again on every repaint costs more than the whole photo.
+    const QString key = text + QLatin1Char('|') + QString::number(color.rgba());
+    auto it = m_labels.find(key);
+    if (it != m_labels.end()) return *it;
+    if (m_labels.size() > 2000) m_labels.clear();
+    const QFontMetrics fm(labelFont());
+    QImage image(fm.horizontalAdvance(text) + 2, fm.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(labelFont());
+    p.setPen(color);
+    p.drawText(QPointF(1, fm.ascent()), text);
+    p.end();
+    return *m_labels.insert(key, image);
 }
 
 void ImageView::drawSelection(QPainter& painter) const

@@ -5,6 +5,7 @@
 #include "platform/imageview/VectorDocument.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPolygonF>
@@ -105,6 +106,7 @@ private:
     void drawSelection(QPainter& painter) const;
     void drawGestures(QPainter& painter) const;
     void drawHint(QPainter& painter) const;
+    const QImage& labelImage(const QString& text, const QColor& color) const;
 
     VectorDocument* m_document;
     InteractionModes m_modes;
@@ -133,7 +135,8 @@ private:
     measure::HintValue m_outlineHint;
     measure::HintValue m_distanceHint;
 
-    // A reduced copy of the photo for zooms below 100, so a repaint never filters the full image.
+    // The photo at the size shown, for zooms below 100, so a repaint never filters the full image.
     mutable QImage m_reduced;
     mutable double m_reducedFactor = 1.0;
+    mutable QHash<QString, QImage> m_labels;
 };
