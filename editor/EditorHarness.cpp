@@ -58,8 +58,8 @@ void EditorHarness::importPicture(const QString& path)
     }
     m_editor->document()->setPhoto(std::move(photo));
     m_path = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".apf");
+    m_editor->setZoomText(QStringLiteral("Fit"));
     post();
-    m_editor->view()->fit();
 }
 
 void EditorHarness::openBlob(const QString& path)

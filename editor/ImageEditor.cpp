@@ -332,6 +332,16 @@ void ImageEditor::scaleFromEdit()
     m_view->setMeasureScale(scale);
 }
 
+void ImageEditor::setZoomText(const QString& text)
+{
+    guarded([&] {
+        if (m_zoomBox->currentText() == text)
+            ComboBox9Change();
+        else
+            m_zoomBox->setEditText(text);
+    });
+}
+
 void ImageEditor::showRecord(const QByteArray& blob, const QString& zoom, const QString& scale,
                              const QString& precision)
 {
@@ -339,12 +349,7 @@ void ImageEditor::showRecord(const QByteArray& blob, const QString& zoom, const 
     document()->load(read);
     if (!read.problem.isEmpty()) ui().message(read.problem, Interaction::Icon::Warning);
     // The handlers run as for typed changes; setting an unchanged text runs them too.
-    guarded([&] {
-        if (m_zoomBox->currentText() == zoom)
-            ComboBox9Change();
-        else
-            m_zoomBox->setEditText(zoom);
-    });
+    setZoomText(zoom);
     m_scaleEdit->setText(scale);
     m_precision->setText(precision);
     guarded([&] { ComboBox2Change(); });

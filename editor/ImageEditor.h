@@ -36,6 +36,9 @@ public:
     // What is to be stored in the record's `Photo`.
     QByteArray blob() const { return document()->blob(); }
 
+    // Writes the zoom box's text; its change handler runs as for a typed change.
+    void setZoomText(const QString& text);
+
     // The activation steps: object selection, unit "Cm".
     void activate();
 

@@ -1,4 +1,5 @@
 #include "editor/EditorHarness.h"
+#include "editor/ImageEditor.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/GuardedApplication.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     app.setApplicationDisplayName(QStringLiteral("Aprumeta"));
     EditorHarness window;
     window.show();
+    window.editor()->activate();
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty()) {
         guarded([&] {
