@@ -22,21 +22,26 @@ EditorHarness::EditorHarness(QWidget* parent) : QMainWindow(parent), m_editor(ne
     statusBar()->addWidget(m_status, 1);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    connectGuarded(file->addAction(QStringLiteral("&Abrir imagem...")), &QAction::triggered, this, [this](bool) {
-        const auto choice = ui().openFile({QStringLiteral("Abrir imagem"), {},
-                                           {QStringLiteral("All graphics (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"),
-                                            QStringLiteral("Foto com objetos (*.apf)")},
-                                           {}});
-        if (choice.path.isEmpty()) return;
-        if (choice.path.endsWith(QLatin1String(".apf"), Qt::CaseInsensitive))
-            openBlob(choice.path);
-        else
-            importPicture(choice.path);
-    });
+    connectGuarded(
+        file->addAction(QStringLiteral("&Abrir imagem...")), &QAction::triggered, this, [this](bool) {
+            const auto choice =
+                ui().openFile({QStringLiteral("Abrir imagem"),
+                               {},
+                               {QStringLiteral("All graphics (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"),
+                                QStringLiteral("Foto com objetos (*.apf)")},
+                               {}});
+            if (choice.path.isEmpty()) return;
+            if (choice.path.endsWith(QLatin1String(".apf"), Qt::CaseInsensitive))
+                openBlob(choice.path);
+            else
+                importPicture(choice.path);
+        });
     connectGuarded(file->addAction(QStringLiteral("&Editar")), &QAction::triggered, this,
                    [this](bool) { editPhotoRecord(); });
-    connectGuarded(file->addAction(QStringLiteral("&Registrar")), &QAction::triggered, this, [this](bool) { post(); });
-    connectGuarded(file->addAction(QStringLiteral("Re&carregar")), &QAction::triggered, this, [this](bool) { reload(); });
+    connectGuarded(file->addAction(QStringLiteral("&Registrar")), &QAction::triggered, this,
+                   [this](bool) { post(); });
+    connectGuarded(file->addAction(QStringLiteral("Re&carregar")), &QAction::triggered, this,
+                   [this](bool) { reload(); });
     file->addSeparator();
     connect(file->addAction(QStringLiteral("&Sair")), &QAction::triggered, this, &QWidget::close);
 
@@ -53,11 +58,13 @@ void EditorHarness::importPicture(const QString& path)
     QString error;
     Photo photo = loadPhotoFile(path, &error);
     if (photo.image.isNull()) {
-        ui().message(QStringLiteral("Não foi possível abrir a imagem: %1").arg(error), Interaction::Icon::Warning);
+        ui().message(QStringLiteral("Não foi possível abrir a imagem: %1").arg(error),
+                     Interaction::Icon::Warning);
         return;
     }
     m_editor->document()->setPhoto(std::move(photo));
-    m_path = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".apf");
+    m_path = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
+             QStringLiteral(".apf");
     m_editor->setZoomText(QStringLiteral("Fit"));
     post();
 }
@@ -95,7 +102,10 @@ void EditorHarness::editPhotoRecord()
     updateStatus();
 }
 
-void EditorHarness::writeZoomField(const QString& text) { m_zoom = text; }
+void EditorHarness::writeZoomField(const QString& text)
+{
+    m_zoom = text;
+}
 
 QString EditorHarness::writeScaleField(const QString& text)
 {
@@ -103,7 +113,10 @@ QString EditorHarness::writeScaleField(const QString& text)
     return m_scale;
 }
 
-void EditorHarness::closeEditorWindow() { close(); }
+void EditorHarness::closeEditorWindow()
+{
+    close();
+}
 
 void EditorHarness::changeEvent(QEvent* event)
 {
@@ -113,6 +126,6 @@ void EditorHarness::changeEvent(QEvent* event)
 
 void EditorHarness::updateStatus()
 {
-    m_status->setText((m_path.isEmpty() ? QStringLiteral("Nenhuma foto") : m_path)
-                      + (m_editing ? QStringLiteral("  —  em edição") : QString()));
+    m_status->setText((m_path.isEmpty() ? QStringLiteral("Nenhuma foto") : m_path) +
+                      (m_editing ? QStringLiteral("  —  em edição") : QString()));
 }

@@ -26,8 +26,8 @@
 namespace {
 
 // "Estilo da Linha" lists the brush styles in its own order; each entry maps by name.
-const FillStyle kFillStyleOfEntry[] = {FillStyle::Solid,     FillStyle::Clear, FillStyle::BDiagonal,
-                                       FillStyle::FDiagonal, FillStyle::Cross, FillStyle::DiagCross,
+const FillStyle kFillStyleOfEntry[] = {FillStyle::Solid,      FillStyle::Clear,   FillStyle::BDiagonal,
+                                       FillStyle::FDiagonal,  FillStyle::Cross,   FillStyle::DiagCross,
                                        FillStyle::Horizontal, FillStyle::Vertical};
 
 QGroupBox* groupBox(const QString& name, const QString& caption, QWidget* parent)
@@ -64,19 +64,23 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
     m_deleteAction->setObjectName(QStringLiteral("ExcluirObjetoSelecionado1"));
     m_selectAllAction = new QAction(QStringLiteral("&Selecionar Todos Objetos"), this);
     m_selectAllAction->setObjectName(QStringLiteral("SelecionarTodosObjetos1"));
-    connectGuarded(m_deleteAction, &QAction::triggered, this, [this](bool) { ExcluirObjetoSelecionado1Click(); });
-    connectGuarded(m_selectAllAction, &QAction::triggered, this, [this](bool) { SelecionarTodosObjetos1Click(); });
+    connectGuarded(m_deleteAction, &QAction::triggered, this,
+                   [this](bool) { ExcluirObjetoSelecionado1Click(); });
+    connectGuarded(m_selectAllAction, &QAction::triggered, this,
+                   [this](bool) { SelecionarTodosObjetos1Click(); });
 
     auto* undo = new QShortcut(QKeySequence::Undo, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    auto* redo2 = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, nullptr, nullptr,
+                               Qt::WidgetWithChildrenShortcut);
+    auto* redo2 = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this, nullptr, nullptr,
+                                Qt::WidgetWithChildrenShortcut);
     connectGuarded(undo, &QShortcut::activated, this, [this] { document()->undo(); });
     connectGuarded(redo, &QShortcut::activated, this, [this] { document()->redo(); });
     connectGuarded(redo2, &QShortcut::activated, this, [this] { document()->redo(); });
 }
 
-QToolButton* ImageEditor::addTool(QWidget* box, const QString& name, const QString& caption, TMouseInteractItem mouse,
-                                  TVectorInteractItem vector)
+QToolButton* ImageEditor::addTool(QWidget* box, const QString& name, const QString& caption,
+                                  TMouseInteractItem mouse, TVectorInteractItem vector)
 {
     auto* b = new QToolButton(box);
     b->setObjectName(name);
@@ -117,7 +121,8 @@ void ImageEditor::buildToolPanel(QWidget* panel)
     zl->addLayout(zoomRow);
     addTool(zoom, QStringLiteral("SpeedButton8"), QStringLiteral("Arrastar"), miScroll, noVector);
     v->addWidget(zoom);
-    connectGuarded(m_zoomBox, &QComboBox::editTextChanged, this, [this](const QString&) { ComboBox9Change(); });
+    connectGuarded(m_zoomBox, &QComboBox::editTextChanged, this,
+                   [this](const QString&) { ComboBox9Change(); });
 
     auto* select = groupBox(QStringLiteral("GroupBoxSelecionar"), QStringLiteral("Selecionar"), panel);
     new QVBoxLayout(select);
@@ -200,7 +205,8 @@ void ImageEditor::buildSidePanel()
     connectGuarded(m_unitList, &QComboBox::currentIndexChanged, this, [this](int) { ComboBox2Change(); });
     connectGuarded(m_scaleEdit, &QLineEdit::textChanged, this, [this](const QString&) { ComboBox2Change(); });
     connectGuarded(m_digits, &UpDownEdit::textChanged, this, [this](const QString&) { ComboBox2Change(); });
-    connectGuarded(m_precision, &UpDownEdit::textChanged, this, [this](const QString&) { ComboBox2Change(); });
+    connectGuarded(m_precision, &UpDownEdit::textChanged, this,
+                   [this](const QString&) { ComboBox2Change(); });
 
     // Objetos
     auto* objects = groupBox(QStringLiteral("GroupBox5"), QStringLiteral(" Objetos"), content);
@@ -223,7 +229,8 @@ void ImageEditor::buildSidePanel()
     of->addRow(QStringLiteral("Espessura da Linha"), m_lineWidth);
     m_fillStyle = new QComboBox(objects);
     m_fillStyle->setObjectName(QStringLiteral("ComboBox3"));
-    m_fillStyle->addItems({"Solid", "Clear", "BDiagonal", "FDiagonal", "Cross", "DiagCross", "Horizontal", "Vertical"});
+    m_fillStyle->addItems(
+        {"Solid", "Clear", "BDiagonal", "FDiagonal", "Cross", "DiagCross", "Horizontal", "Vertical"});
     m_fillStyle->setCurrentIndex(-1);
     of->addRow(QStringLiteral("Estilo da Linha"), m_fillStyle);
     auto makeCheck = [&](const char* name, const char* caption) {
@@ -260,7 +267,8 @@ void ImageEditor::buildSidePanel()
     for (QComboBox* list : {m_lineStyle, m_startMark, m_endMark})
         connectGuarded(list, &QComboBox::currentIndexChanged, this, [this](int) { ComboBox4Change(); });
     connectGuarded(m_fillStyle, &QComboBox::activated, this, [this](int) { ComboBox4Change(); });
-    connectGuarded(m_lineWidth, &UpDownEdit::textChanged, this, [this](const QString&) { ComboBox4Change(); });
+    connectGuarded(m_lineWidth, &UpDownEdit::textChanged, this,
+                   [this](const QString&) { ComboBox4Change(); });
     connectGuarded(m_lineColor, &QPushButton::clicked, this, [this](bool) { Panel4Click(); });
     connectGuarded(m_fillColor, &QPushButton::clicked, this, [this](bool) { Panel6Click(); });
 
@@ -271,7 +279,8 @@ void ImageEditor::buildSidePanel()
 QList<QToolButton*> ImageEditor::toolButtons() const
 {
     QList<QToolButton*> list;
-    for (const Tool& t : m_tools) list << t.button;
+    for (const Tool& t : m_tools)
+        list << t.button;
     return list;
 }
 
@@ -279,7 +288,8 @@ QList<QToolButton*> ImageEditor::toolButtons() const
 
 void ImageEditor::toolClick(QToolButton* sender)
 {
-    const auto it = std::find_if(m_tools.cbegin(), m_tools.cend(), [&](const Tool& t) { return t.button == sender; });
+    const auto it =
+        std::find_if(m_tools.cbegin(), m_tools.cend(), [&](const Tool& t) { return t.button == sender; });
     if (it == m_tools.cend()) return;
     if (sender->isChecked()) {
         if (it->mouse)
@@ -294,19 +304,23 @@ void ImageEditor::toolClick(QToolButton* sender)
     case vmObjectSelect:
     case vmLine:
     case vmBox:
-    case vmAngle: editRecord(); break;
+    case vmAngle:
+        editRecord();
+        break;
     case vmRuler:
         editRecord();
         m_view->setMUnit(m_unitList->currentIndex());
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void ImageEditor::refreshToolLooks()
 {
     for (const Tool& t : m_tools) {
-        const bool on = t.mouse ? bool(m_view->mouseInteract() & t.mouse) : bool(m_view->vectorInteract() & t.vector);
+        const bool on =
+            t.mouse ? bool(m_view->mouseInteract() & t.mouse) : bool(m_view->vectorInteract() & t.vector);
         t.button->setChecked(on);
     }
 }
@@ -442,33 +456,42 @@ void ImageEditor::ComboBox4Change()
 void ImageEditor::setSwatch(QPushButton* swatch, const QColor& color)
 {
     swatch->setProperty("color", color);
-    swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray; min-height: 18px;")
-                              .arg(color.name()));
+    swatch->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid gray; min-height: 18px;").arg(color.name()));
 }
 
 void ImageEditor::Panel4Click()
 {
-    if (const auto c = ui().chooseColor(m_lineColor->property("color").value<QColor>())) setSwatch(m_lineColor, c->toRgb());
+    if (const auto c = ui().chooseColor(m_lineColor->property("color").value<QColor>()))
+        setSwatch(m_lineColor, c->toRgb());
     ComboBox4Change();
 }
 
 void ImageEditor::Panel6Click()
 {
-    if (const auto c = ui().chooseColor(m_fillColor->property("color").value<QColor>())) setSwatch(m_fillColor, c->toRgb());
+    if (const auto c = ui().chooseColor(m_fillColor->property("color").value<QColor>()))
+        setSwatch(m_fillColor, c->toRgb());
     ComboBox4Change();
 }
 
-void ImageEditor::SpeedButton16Click() { document()->setObjectsHidden(m_ocultar->isChecked()); }
+void ImageEditor::SpeedButton16Click()
+{
+    document()->setObjectsHidden(m_ocultar->isChecked());
+}
 
 void ImageEditor::ExcluirObjetoSelecionado1Click()
 {
     VectorDocument* doc = document();
     doc->beginChange();
-    while (!doc->selection().isEmpty()) doc->removeObject(doc->selection().first());
+    while (!doc->selection().isEmpty())
+        doc->removeObject(doc->selection().first());
     doc->endChange();
 }
 
-void ImageEditor::SelecionarTodosObjetos1Click() { document()->selectAll(); }
+void ImageEditor::SelecionarTodosObjetos1Click()
+{
+    document()->selectAll();
+}
 
 void ImageEditor::btRetornarClick()
 {

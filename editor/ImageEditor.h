@@ -32,7 +32,8 @@ public:
     // Shows a photo record: its blob, then its zoom, scale and precision texts, whose change
     // handlers run as for typed changes. A blob whose objects cannot be read shows its photo and
     // reports the problem once.
-    void showRecord(const QByteArray& blob, const QString& zoom, const QString& scale, const QString& precision);
+    void showRecord(const QByteArray& blob, const QString& zoom, const QString& scale,
+                    const QString& precision);
     // What is to be stored in the record's `Photo`.
     QByteArray blob() const { return document()->blob(); }
 

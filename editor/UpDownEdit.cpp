@@ -5,9 +5,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-UpDownEdit::UpDownEdit(const QString& editName, const QString& upDownName, int minimum, int maximum, int start,
-                       QWidget* parent)
-    : QWidget(parent), m_edit(new QLineEdit(QString::number(start), this)), m_minimum(minimum), m_maximum(maximum)
+UpDownEdit::UpDownEdit(const QString& editName, const QString& upDownName, int minimum, int maximum,
+                       int start, QWidget* parent)
+    : QWidget(parent), m_edit(new QLineEdit(QString::number(start), this)), m_minimum(minimum),
+      m_maximum(maximum)
 {
     m_edit->setObjectName(editName);
     auto* arrows = new QWidget(this);
@@ -20,7 +21,8 @@ UpDownEdit::UpDownEdit(const QString& editName, const QString& upDownName, int m
     down->setArrowType(Qt::DownArrow);
     up->setAutoRepeat(true);
     down->setAutoRepeat(true);
-    for (QToolButton* b : {up, down}) b->setFixedSize(16, 11);
+    for (QToolButton* b : {up, down})
+        b->setFixedSize(16, 11);
     auto* av = new QVBoxLayout(arrows);
     av->setContentsMargins(0, 0, 0, 0);
     av->setSpacing(0);
@@ -36,14 +38,21 @@ UpDownEdit::UpDownEdit(const QString& editName, const QString& upDownName, int m
     connect(m_edit, &QLineEdit::textChanged, this, &UpDownEdit::textChanged);
 }
 
-QString UpDownEdit::text() const { return m_edit->text(); }
+QString UpDownEdit::text() const
+{
+    return m_edit->text();
+}
 
-void UpDownEdit::setText(const QString& text) { m_edit->setText(text); }
+void UpDownEdit::setText(const QString& text)
+{
+    m_edit->setText(text);
+}
 
 void UpDownEdit::step(int delta)
 {
     bool ok = false;
     const int value = m_edit->text().trimmed().toInt(&ok);
-    const int next = ok ? std::clamp(value + delta, m_minimum, m_maximum) : std::clamp(m_minimum, m_minimum, m_maximum);
+    const int next =
+        ok ? std::clamp(value + delta, m_minimum, m_maximum) : std::clamp(m_minimum, m_minimum, m_maximum);
     m_edit->setText(QString::number(next));
 }

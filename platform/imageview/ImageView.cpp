@@ -24,17 +24,20 @@ QImage halved(const QImage& src)
     const int w = std::max(1, src.width() / 2), h = std::max(1, src.height() / 2);
     QImage out(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
-        const quint32* r0 = reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y, src.height() - 1)));
-        const quint32* r1 = reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y + 1, src.height() - 1)));
+        const quint32* r0 =
+            reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y, src.height() - 1)));
+        const quint32* r1 =
+            reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y + 1, src.height() - 1)));
         quint32* d = reinterpret_cast<quint32*>(out.scanLine(y));
         const int last = src.width() - 1;
         for (int x = 0; x < w; ++x) {
             const int x0 = std::min(2 * x, last), x1 = std::min(2 * x + 1, last);
             const quint32 a = r0[x0], b = r0[x1], c = r1[x0], e = r1[x1];
-            const quint32 rb = ((a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (e & 0xff00ff) + 0x20002) >> 2;
-            const quint32 g = (((a >> 8) & 0xff00ff) + ((b >> 8) & 0xff00ff) + ((c >> 8) & 0xff00ff)
-                               + ((e >> 8) & 0xff00ff) + 0x20002)
-                              >> 2;
+            const quint32 rb =
+                ((a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (e & 0xff00ff) + 0x20002) >> 2;
+            const quint32 g = (((a >> 8) & 0xff00ff) + ((b >> 8) & 0xff00ff) + ((c >> 8) & 0xff00ff) +
+                               ((e >> 8) & 0xff00ff) + 0x20002) >>
+                              2;
             d[x] = (rb & 0xff00ff) | ((g & 0xff00ff) << 8) | 0xff000000;
         }
     }
@@ -44,13 +47,20 @@ QImage halved(const QImage& src)
 Qt::PenStyle penStyle(LineStyle s)
 {
     switch (s) {
-    case LineStyle::Solid: return Qt::SolidLine;
-    case LineStyle::Dash: return Qt::DashLine;
-    case LineStyle::Dot: return Qt::DotLine;
-    case LineStyle::DashDot: return Qt::DashDotLine;
-    case LineStyle::DashDotDot: return Qt::DashDotDotLine;
-    case LineStyle::None: return Qt::NoPen;
-    case LineStyle::InsideFrame: return Qt::SolidLine;
+    case LineStyle::Solid:
+        return Qt::SolidLine;
+    case LineStyle::Dash:
+        return Qt::DashLine;
+    case LineStyle::Dot:
+        return Qt::DotLine;
+    case LineStyle::DashDot:
+        return Qt::DashDotLine;
+    case LineStyle::DashDotDot:
+        return Qt::DashDotDotLine;
+    case LineStyle::None:
+        return Qt::NoPen;
+    case LineStyle::InsideFrame:
+        return Qt::SolidLine;
     }
     return Qt::SolidLine;
 }
@@ -58,14 +68,22 @@ Qt::PenStyle penStyle(LineStyle s)
 Qt::BrushStyle brushStyle(FillStyle s)
 {
     switch (s) {
-    case FillStyle::Solid: return Qt::SolidPattern;
-    case FillStyle::Clear: return Qt::NoBrush;
-    case FillStyle::Horizontal: return Qt::HorPattern;
-    case FillStyle::Vertical: return Qt::VerPattern;
-    case FillStyle::FDiagonal: return Qt::FDiagPattern;
-    case FillStyle::BDiagonal: return Qt::BDiagPattern;
-    case FillStyle::Cross: return Qt::CrossPattern;
-    case FillStyle::DiagCross: return Qt::DiagCrossPattern;
+    case FillStyle::Solid:
+        return Qt::SolidPattern;
+    case FillStyle::Clear:
+        return Qt::NoBrush;
+    case FillStyle::Horizontal:
+        return Qt::HorPattern;
+    case FillStyle::Vertical:
+        return Qt::VerPattern;
+    case FillStyle::FDiagonal:
+        return Qt::FDiagPattern;
+    case FillStyle::BDiagonal:
+        return Qt::BDiagPattern;
+    case FillStyle::Cross:
+        return Qt::CrossPattern;
+    case FillStyle::DiagCross:
+        return Qt::DiagCrossPattern;
     }
     return Qt::NoBrush;
 }
@@ -112,13 +130,20 @@ QPointF ImageView::origin() const
     const QSizeF c = contentSize();
     const QSize v = viewport()->size();
     const double x = c.width() < v.width() ? (v.width() - c.width()) / 2.0 : -horizontalScrollBar()->value();
-    const double y = c.height() < v.height() ? (v.height() - c.height()) / 2.0 : -verticalScrollBar()->value();
+    const double y =
+        c.height() < v.height() ? (v.height() - c.height()) / 2.0 : -verticalScrollBar()->value();
     return {std::floor(x), std::floor(y)};
 }
 
-QPointF ImageView::toImage(QPointF p) const { return (p - origin()) * (100.0 / m_zoom); }
+QPointF ImageView::toImage(QPointF p) const
+{
+    return (p - origin()) * (100.0 / m_zoom);
+}
 
-QPointF ImageView::toView(QPointF p) const { return p * (m_zoom / 100.0) + origin(); }
+QPointF ImageView::toView(QPointF p) const
+{
+    return p * (m_zoom / 100.0) + origin();
+}
 
 void ImageView::updateScrollBars()
 {
@@ -176,7 +201,10 @@ void ImageView::resizeEvent(QResizeEvent* event)
     updateScrollBars();
 }
 
-void ImageView::scrollContentsBy(int, int) { viewport()->update(); }
+void ImageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
 
 // ---------------------------------------------------------------- modes
 
@@ -201,7 +229,8 @@ void ImageView::setVectorInteract(TVectorInteract modes)
     m_drag = Drag::None;
     if (!m_modes.selecting()) m_openPolygon.clear();
     if (m_modes.vectorInteract() & (TVectorInteract(vmArea) | vmPerimeter))
-        updateHint(m_pointerInside ? m_pointerView : QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+        updateHint(m_pointerInside ? m_pointerView
+                                   : QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
     else
         hideHint();
     updateCursor();
@@ -267,8 +296,8 @@ measure::PixelSize ImageView::pixelSize(int unit) const
 QString ImageView::objectLabel(const VectorObject& o) const
 {
     if (o.kind == ObjectKind::Ruler)
-        return measure::lengthText(measure::distance(o.points[0], o.points[1], pixelSize(o.rulerUnit)), o.rulerUnit,
-                                   m_digits, m_precision);
+        return measure::lengthText(measure::distance(o.points[0], o.points[1], pixelSize(o.rulerUnit)),
+                                   o.rulerUnit, m_digits, m_precision);
     if (o.kind == ObjectKind::Angle)
         return measure::angleText(measure::angleDegrees(o.points[0], o.points[1], o.points[2]), m_digits,
                                   m_precision);
@@ -296,14 +325,16 @@ void ImageView::updateHint(QPointF viewPoint)
     const TVectorInteract v = m_modes.vectorInteract();
     if (m_drag == Drag::Distance) {
         const QPointF d = viewPoint - m_pressView;
-        const double value = m_distanceHint.shown(measure::screenDistance(d.x(), d.y(), m_zoom, pixelSize(m_unit)));
+        const double value =
+            m_distanceHint.shown(measure::screenDistance(d.x(), d.y(), m_zoom, pixelSize(m_unit)));
         showHint(measure::lengthText(value, m_unit, m_digits, m_precision), value, viewPoint);
     } else if (v & vmArea) {
         const double value = m_areaHint.shown(measure::selectionArea(m_selection, pixelSize(m_unit)));
         showHint(measure::areaText(value, m_unit, m_digits, m_precision), value, viewPoint);
     } else if (v & vmPerimeter) {
         double raw = measure::selectionOutline(m_selection, pixelSize(m_unit));
-        if (!m_openPolygon.isEmpty()) raw += measure::openOutline(m_openPolygon, toImage(viewPoint), pixelSize(m_unit));
+        if (!m_openPolygon.isEmpty())
+            raw += measure::openOutline(m_openPolygon, toImage(viewPoint), pixelSize(m_unit));
         const double value = m_outlineHint.shown(raw);
         showHint(measure::lengthText(value, m_unit, m_digits, m_precision), value, viewPoint);
     } else {
@@ -320,7 +351,8 @@ QList<QPointF> ImageView::grips(const VectorObject& o) const
         return {a, QPointF(b.x(), a.y()), b, QPointF(a.x(), b.y())};
     }
     QList<QPointF> list;
-    for (int i = 0; i < o.pointCount(); ++i) list << o.points[i];
+    for (int i = 0; i < o.pointCount(); ++i)
+        list << o.points[i];
     return list;
 }
 
@@ -350,13 +382,17 @@ int ImageView::hitObject(QPointF viewPoint) const
         if (!o.style.visible || !o.style.selectable) continue;
         const double tolerance = kHitTolerance + o.style.lineWidth * m_zoom / 200.0;
         QList<QPointF> p;
-        for (int k = 0; k < o.pointCount(); ++k) p << toView(o.points[k]);
+        for (int k = 0; k < o.pointCount(); ++k)
+            p << toView(o.points[k]);
         bool hit = false;
         switch (o.kind) {
         case ObjectKind::Line:
-        case ObjectKind::Ruler: hit = segmentDistance(viewPoint, p[0], p[1]) <= tolerance; break;
+        case ObjectKind::Ruler:
+            hit = segmentDistance(viewPoint, p[0], p[1]) <= tolerance;
+            break;
         case ObjectKind::Angle:
-            hit = segmentDistance(viewPoint, p[1], p[0]) <= tolerance || segmentDistance(viewPoint, p[1], p[2]) <= tolerance;
+            hit = segmentDistance(viewPoint, p[1], p[0]) <= tolerance ||
+                  segmentDistance(viewPoint, p[1], p[2]) <= tolerance;
             break;
         case ObjectKind::Box: {
             const QRectF r = QRectF(p[0], p[1]).normalized();
@@ -365,7 +401,8 @@ int ImageView::hitObject(QPointF viewPoint) const
                 break;
             }
             const QPointF c[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-            for (int k = 0; k < 4 && !hit; ++k) hit = segmentDistance(viewPoint, c[k], c[(k + 1) % 4]) <= tolerance;
+            for (int k = 0; k < 4 && !hit; ++k)
+                hit = segmentDistance(viewPoint, c[k], c[(k + 1) % 4]) <= tolerance;
             break;
         }
         }
@@ -384,10 +421,20 @@ void ImageView::resizeGrip(int index, int grip, QPointF p)
     // Box corners: 0 (p0), 1 (p1.x, p0.y), 2 (p1), 3 (p0.x, p1.y).
     QPointF a = o.points[0], b = o.points[1];
     switch (grip) {
-    case 0: a = p; break;
-    case 1: b.setX(p.x()); a.setY(p.y()); break;
-    case 2: b = p; break;
-    case 3: a.setX(p.x()); b.setY(p.y()); break;
+    case 0:
+        a = p;
+        break;
+    case 1:
+        b.setX(p.x());
+        a.setY(p.y());
+        break;
+    case 2:
+        b = p;
+        break;
+    case 3:
+        a.setX(p.x());
+        b.setY(p.y());
+        break;
     }
     m_document->beginChange();
     m_document->setPoint(index, 0, a);
@@ -487,8 +534,11 @@ void ImageView::mouseMoveEvent(QMouseEvent* event)
         m_document->moveObjects(movable, img - m_lastImage);
         break;
     }
-    case Drag::Resize: resizeGrip(m_dragIndex, m_dragGrip, img); break;
-    default: break;
+    case Drag::Resize:
+        resizeGrip(m_dragIndex, m_dragGrip, img);
+        break;
+    default:
+        break;
     }
     m_lastImage = img;
     if (m_hintVisible || m_drag == Drag::Distance) updateHint(pos);
@@ -501,14 +551,18 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event)
     const QPointF pos = event->position();
     const QPointF img = toImage(pos);
     switch (m_drag) {
-    case Drag::Pan: updateCursor(); break;
+    case Drag::Pan:
+        updateCursor();
+        break;
     case Drag::SelectRect:
         if (QLineF(m_pressView, pos).length() < 2)
             m_selection.clear();
         else
             m_selection = {QPolygonF(QRectF(m_pressImage, img).normalized())};
         break;
-    case Drag::Distance: hideHint(); break;
+    case Drag::Distance:
+        hideHint();
+        break;
     case Drag::NewObject:
         if (QLineF(m_pressView, pos).length() >= 2) {
             VectorObject o;
@@ -521,8 +575,11 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event)
         }
         break;
     case Drag::Move:
-    case Drag::Resize: m_document->endChange(); break;
-    case Drag::None: break;
+    case Drag::Resize:
+        m_document->endChange();
+        break;
+    case Drag::None:
+        break;
     }
     m_drag = Drag::None;
     if (m_hintVisible) updateHint(pos);
@@ -634,20 +691,25 @@ void ImageView::drawPhoto(QPainter& painter, const QRect& rect)
         // Below 100 % the photo is shown from a copy made once per zoom at the size shown: halved
         // (2 x 2 averages) down to the nearest power of two and then smoothed to the exact size, so
         // a repaint is a plain copy of the visible part.
-        const QSize shown(std::max(1, int(std::lround(image.width() * z))), std::max(1, int(std::lround(image.height() * z))));
+        const QSize shown(std::max(1, int(std::lround(image.width() * z))),
+                          std::max(1, int(std::lround(image.height() * z))));
         if (m_reduced.isNull() || m_reducedFactor != z) {
             QImage r = image;
-            while (r.width() / 2 >= shown.width() && r.height() / 2 >= shown.height()) r = halved(r);
-            m_reduced = r.size() == shown ? r : r.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            while (r.width() / 2 >= shown.width() && r.height() / 2 >= shown.height())
+                r = halved(r);
+            m_reduced =
+                r.size() == shown ? r : r.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_reducedFactor = z;
         }
-        const QRectF src = QRectF(visible.topLeft() - o, visible.size()).intersected(QRectF(m_reduced.rect()));
+        const QRectF src =
+            QRectF(visible.topLeft() - o, visible.size()).intersected(QRectF(m_reduced.rect()));
         painter.drawImage(o + src.topLeft(), m_reduced, src);
         return;
     }
     // Above 100 %: only the visible part of the photo, filtered bilinearly, one pixel of margin.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    QRectF src((visible.left() - o.x()) / z, (visible.top() - o.y()) / z, visible.width() / z, visible.height() / z);
+    QRectF src((visible.left() - o.x()) / z, (visible.top() - o.y()) / z, visible.width() / z,
+               visible.height() / z);
     src = QRectF(QPointF(std::floor(src.left()) - 1, std::floor(src.top()) - 1),
                  QPointF(std::ceil(src.right()) + 1, std::ceil(src.bottom()) + 1))
               .intersected(QRectF(image.rect()));
@@ -752,7 +814,8 @@ void ImageView::drawSelection(QPainter& painter) const
 {
     auto outline = [&](const QPolygonF& poly, bool closed) {
         QPolygonF v;
-        for (const QPointF& p : poly) v << toView(p);
+        for (const QPointF& p : poly)
+            v << toView(p);
         QPen white(Qt::white, 1);
         QPen dash(Qt::black, 1, Qt::DashLine);
         painter.setBrush(Qt::NoBrush);
@@ -765,7 +828,8 @@ void ImageView::drawSelection(QPainter& painter) const
         }
     };
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const QPolygonF& part : m_selection) outline(part, true);
+    for (const QPolygonF& part : m_selection)
+        outline(part, true);
     if (!m_openPolygon.isEmpty()) {
         QPolygonF withPointer = m_openPolygon;
         withPointer << toImage(m_pointerView);
@@ -796,7 +860,8 @@ void ImageView::drawGestures(QPainter& painter) const
     } else if (!m_anglePoints.isEmpty()) {
         painter.setPen(QPen(d.lineColor, std::max(1.0, d.lineWidth * m_zoom / 100.0)));
         QPolygonF arms;
-        for (const QPointF& p : m_anglePoints) arms << toView(p);
+        for (const QPointF& p : m_anglePoints)
+            arms << toView(p);
         arms << m_pointerView;
         painter.drawPolyline(arms);
     }

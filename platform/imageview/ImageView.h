@@ -84,7 +84,16 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    enum class Drag { None, Pan, SelectRect, Distance, NewObject, Move, Resize };
+    enum class Drag
+    {
+        None,
+        Pan,
+        SelectRect,
+        Distance,
+        NewObject,
+        Move,
+        Resize
+    };
 
     QPointF origin() const;
     QSizeF contentSize() const;

@@ -20,13 +20,27 @@ PixelSize pixelSize(int unit, double dpiX, double dpiY, double measureScale)
     double factor = 1.0;
     switch (u) {
     case ieuPIXELS:
-    case ieuINCHES: factor = 1.0; break;
-    case ieuKM: factor = 2.54 / 100000; break;
-    case ieuMETERS: factor = 2.54 / 100; break;
-    case ieuCENTIMETERS: factor = 2.54; break;
-    case ieuMILLIMETERS: factor = 2.54 * 10; break;
-    case ieuMICRONS: factor = 2.54 * 10000; break;
-    case ieuNANOMETERS: factor = 2.54 * 10000000; break;
+    case ieuINCHES:
+        factor = 1.0;
+        break;
+    case ieuKM:
+        factor = 2.54 / 100000;
+        break;
+    case ieuMETERS:
+        factor = 2.54 / 100;
+        break;
+    case ieuCENTIMETERS:
+        factor = 2.54;
+        break;
+    case ieuMILLIMETERS:
+        factor = 2.54 * 10;
+        break;
+    case ieuMICRONS:
+        factor = 2.54 * 10000;
+        break;
+    case ieuNANOMETERS:
+        factor = 2.54 * 10000000;
+        break;
     }
     return {1.0 / dpiX * factor * measureScale, 1.0 / dpiY * factor * measureScale};
 }
@@ -74,7 +88,8 @@ void roundTo(Decimal& d, int keep)
     d.digits.truncate(keep);
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+        while (i >= 0 && d.digits[i] == '9')
+            d.digits[i--] = '0';
         if (i >= 0) {
             d.digits[i] = char(d.digits[i] + 1);
         } else {
@@ -106,7 +121,8 @@ QString valueText(double value, int digits, int precision, const QLocale& locale
     if (!zero && sig.exponent > precision) {
         // Exponent form: mantissa of at most `precision` significant digits, trailing zeros dropped.
         QByteArray m = sig.digits;
-        while (m.size() > 1 && m.endsWith('0')) m.chop(1);
+        while (m.size() > 1 && m.endsWith('0'))
+            m.chop(1);
         text = QString::fromLatin1(m.left(1));
         if (m.size() > 1) text += decimalPoint + QString::fromLatin1(m.mid(1));
         text += QLatin1Char('E') + QString::number(sig.exponent - 1);
@@ -180,7 +196,8 @@ double selectionOutline(const QList<QPolygonF>& parts, PixelSize size)
 {
     double total = 0.0;
     for (const QPolygonF& part : parts) {
-        for (qsizetype i = 0; i + 1 < part.size(); ++i) total += distance(part[i], part[i + 1], size);
+        for (qsizetype i = 0; i + 1 < part.size(); ++i)
+            total += distance(part[i], part[i + 1], size);
         if (part.size() > 2) total += distance(part.last(), part.first(), size);
     }
     return total;
@@ -189,7 +206,8 @@ double selectionOutline(const QList<QPolygonF>& parts, PixelSize size)
 double openOutline(const QPolygonF& vertices, QPointF pointer, PixelSize size)
 {
     double total = 0.0;
-    for (qsizetype i = 0; i + 1 < vertices.size(); ++i) total += distance(vertices[i], vertices[i + 1], size);
+    for (qsizetype i = 0; i + 1 < vertices.size(); ++i)
+        total += distance(vertices[i], vertices[i + 1], size);
     if (!vertices.isEmpty()) total += distance(vertices.last(), pointer, size);
     return total;
 }

@@ -7,7 +7,8 @@
 #include <QString>
 
 // Measuring units of the view; the unit list's entry number is the value.
-enum TIEUnits : int {
+enum TIEUnits : int
+{
     ieuPIXELS = 0,
     ieuINCHES,
     ieuKM,

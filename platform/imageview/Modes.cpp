@@ -19,8 +19,8 @@ void InteractionModes::setMouseInteract(TMouseInteract modes)
     TMouseInteract result = modes;
     if (added) {
         result = TMouseInteract(TMouseInteractItem(added));
-        const TMouseInteract zoomCompanions = TMouseInteract(miScroll) | miSelect | miSelectCircle | miSelectLasso
-                                              | miSelectZoom;
+        const TMouseInteract zoomCompanions =
+            TMouseInteract(miScroll) | miSelect | miSelectCircle | miSelectLasso | miSelectZoom;
         if (added == miZoom) {
             const TMouseInteract keep = modes & zoomCompanions;
             if (keep) result |= TMouseInteract(TMouseInteractItem(lastAdded(TMouseInteract(), keep)));

@@ -3,7 +3,8 @@
 #include <QFlags>
 
 // The view's own mouse modes.
-enum TMouseInteractItem : unsigned {
+enum TMouseInteractItem : unsigned
+{
     miZoom = 0x01,
     miScroll = 0x02,
     miSelect = 0x04,
@@ -17,7 +18,8 @@ Q_DECLARE_FLAGS(TMouseInteract, TMouseInteractItem)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TMouseInteract)
 
 // The vector tool modes.
-enum TVectorInteractItem : unsigned {
+enum TVectorInteractItem : unsigned
+{
     vmObjectSelect = 0x01,
     vmArea = 0x02,
     vmPerimeter = 0x04,

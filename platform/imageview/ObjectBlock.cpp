@@ -101,8 +101,8 @@ bool readPayload(Reader& in, ObjectBlock& block, QString& why)
         const quint8 kind = in.u8(), flags = in.u8(), lineStyle = in.u8(), fillStyle = in.u8();
         const quint8 startMark = in.u8(), endMark = in.u8(), unit = in.u8();
         in.u8();
-        if (kind >= kObjectKindCount || lineStyle >= kLineStyleCount || fillStyle >= kFillStyleCount
-            || startMark >= kLineEndCount || endMark >= kLineEndCount || unit >= kUnitCount || flags > 0x0f) {
+        if (kind >= kObjectKindCount || lineStyle >= kLineStyleCount || fillStyle >= kFillStyleCount ||
+            startMark >= kLineEndCount || endMark >= kLineEndCount || unit >= kUnitCount || flags > 0x0f) {
             why = QStringLiteral("value out of range in object %1").arg(i + 1);
             return false;
         }
@@ -154,9 +154,10 @@ QByteArray encodeObjectBlock(const ObjectBlock& block)
     putU32(payload, quint32(block.objects.size()));
     for (const VectorObject& o : block.objects) {
         const ObjectStyle& s = o.style;
-        const quint8 flags = (s.visible ? 1 : 0) | (s.selectable ? 2 : 0) | (s.movable ? 4 : 0) | (s.sizeable ? 8 : 0);
-        const char header[8] = {char(o.kind),        char(flags),        char(s.lineStyle),   char(s.fillStyle),
-                                char(s.startMark),   char(s.endMark),    char(o.rulerUnit),   0};
+        const quint8 flags =
+            (s.visible ? 1 : 0) | (s.selectable ? 2 : 0) | (s.movable ? 4 : 0) | (s.sizeable ? 8 : 0);
+        const char header[8] = {char(o.kind),      char(flags),     char(s.lineStyle), char(s.fillStyle),
+                                char(s.startMark), char(s.endMark), char(o.rulerUnit), 0};
         payload.append(header, 8);
         putU32(payload, s.lineColor.rgba());
         putU32(payload, s.fillColor.rgba());
@@ -178,8 +179,7 @@ QByteArray encodeObjectBlock(const ObjectBlock& block)
 ObjectBlockRead readObjectBlock(const QByteArray& blob)
 {
     const qsizetype size = blob.size();
-    if (size < kObjectBlockTrailerSize
-        || std::memcmp(blob.constData() + size - 8, kMagic, 8) != 0) {
+    if (size < kObjectBlockTrailerSize || std::memcmp(blob.constData() + size - 8, kMagic, 8) != 0) {
         ObjectBlockRead none;
         none.imageSize = size;
         return none;
@@ -189,12 +189,10 @@ ObjectBlockRead readObjectBlock(const QByteArray& blob)
     const quint32 crc = qFromLittleEndian<quint32>(trailer + 4);
     const quint16 version = qFromLittleEndian<quint16>(trailer + 8);
     const qsizetype room = size - kObjectBlockTrailerSize;
-    if (qsizetype(payloadSize) > room)
-        return damaged(room, QStringLiteral("block size beyond the data"));
+    if (qsizetype(payloadSize) > room) return damaged(room, QStringLiteral("block size beyond the data"));
     const qsizetype imageSize = room - qsizetype(payloadSize);
     const char* payload = blob.constData() + imageSize;
-    if (crcOf(payload, payloadSize) != crc)
-        return damaged(imageSize, QStringLiteral("checksum mismatch"));
+    if (crcOf(payload, payloadSize) != crc) return damaged(imageSize, QStringLiteral("checksum mismatch"));
     if (version != kObjectBlockVersion) {
         ObjectBlockRead r;
         r.status = ObjectBlockRead::Status::UnknownVersion;

@@ -29,11 +29,17 @@ QByteArray encodeObjectBlock(const ObjectBlock& block);
 
 struct ObjectBlockRead
 {
-    enum class Status { None, Ok, Damaged, UnknownVersion };
+    enum class Status
+    {
+        None,
+        Ok,
+        Damaged,
+        UnknownVersion
+    };
     Status status = Status::None;
-    ObjectBlock block;  // filled when Ok
+    ObjectBlock block;       // filled when Ok
     qsizetype imageSize = 0; // bytes before the block (the whole blob when there is none)
-    QString problem;    // why the block could not be read
+    QString problem;         // why the block could not be read
 };
 
 // Looks for the block at the end of `blob` and reads it. Never throws; any inconsistency (sizes,

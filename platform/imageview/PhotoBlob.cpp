@@ -85,8 +85,8 @@ Photo decodeJpeg(const char* data, qsizetype size, qsizetype* consumed)
     if (consumed) *consumed = 0;
     if (size < 4) return {};
     bool tryQt = false;
-    Photo p = decodeWithLibjpeg(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned long>(size),
-                                consumed, &tryQt);
+    Photo p = decodeWithLibjpeg(reinterpret_cast<const unsigned char*>(data),
+                                static_cast<unsigned long>(size), consumed, &tryQt);
     if (tryQt) {
         QImage image;
         if (image.loadFromData(reinterpret_cast<const uchar*>(data), int(size), "JPEG")) {

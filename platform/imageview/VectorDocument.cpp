@@ -12,8 +12,14 @@ void VectorDocument::setPhoto(Photo photo)
     Q_EMIT photoChanged();
 }
 
-double VectorDocument::dpiX() const { return m_photo.dpiX > 0 ? m_photo.dpiX : measure::kAssumedDpi; }
-double VectorDocument::dpiY() const { return m_photo.dpiY > 0 ? m_photo.dpiY : measure::kAssumedDpi; }
+double VectorDocument::dpiX() const
+{
+    return m_photo.dpiX > 0 ? m_photo.dpiX : measure::kAssumedDpi;
+}
+double VectorDocument::dpiY() const
+{
+    return m_photo.dpiY > 0 ? m_photo.dpiY : measure::kAssumedDpi;
+}
 
 void VectorDocument::load(const PhotoBlobRead& read)
 {
@@ -97,7 +103,10 @@ void VectorDocument::endChange()
     Q_EMIT edited();
 }
 
-void VectorDocument::changed() { Q_EMIT objectsChanged(); }
+void VectorDocument::changed()
+{
+    Q_EMIT objectsChanged();
+}
 
 int VectorDocument::addObject(const VectorObject& object)
 {

@@ -17,7 +17,8 @@ QRectF VectorObject::bounds() const
 
 void VectorObject::moveBy(QPointF delta)
 {
-    for (int i = 0; i < pointCount(); ++i) points[i] += delta;
+    for (int i = 0; i < pointCount(); ++i)
+        points[i] += delta;
 }
 
 QPolygonF arrowHead(QPointF end, QPointF other, LineEnd mark, double scale)
@@ -26,12 +27,11 @@ QPolygonF arrowHead(QPointF end, QPointF other, LineEnd mark, double scale)
     const QPointF d = other - end;
     const double len = std::hypot(d.x(), d.y());
     if (len == 0.0) return {};
-    const QPointF u = d / len;             // along the line, towards the other end
-    const QPointF n(-u.y(), u.x());        // across
+    const QPointF u = d / len;      // along the line, towards the other end
+    const QPointF n(-u.y(), u.x()); // across
     const double length = 20.0 * scale;
     const double half = 5.0 * scale;
-    if (mark == LineEnd::Inwards)
-        return QPolygonF({end + n * half, end - n * half, end + u * length});
+    if (mark == LineEnd::Inwards) return QPolygonF({end + n * half, end - n * half, end + u * length});
     const QPointF base = end + u * length;
     return QPolygonF({end, base + n * half, base - n * half});
 }

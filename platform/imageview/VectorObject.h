@@ -8,16 +8,46 @@
 #include <QRectF>
 #include <array>
 
-enum class ObjectKind : quint8 { Line = 0, Box = 1, Ruler = 2, Angle = 3 };
+enum class ObjectKind : quint8
+{
+    Line = 0,
+    Box = 1,
+    Ruler = 2,
+    Angle = 3
+};
 inline constexpr int kObjectKindCount = 4;
 
 // Pen styles, in the order of the pen-style enumeration of the original platform.
-enum class LineStyle : quint8 { Solid = 0, Dash, Dot, DashDot, DashDotDot, None, InsideFrame };
+enum class LineStyle : quint8
+{
+    Solid = 0,
+    Dash,
+    Dot,
+    DashDot,
+    DashDotDot,
+    None,
+    InsideFrame
+};
 inline constexpr int kLineStyleCount = 7;
 // Brush styles, in the order of the brush-style enumeration.
-enum class FillStyle : quint8 { Solid = 0, Clear, Horizontal, Vertical, FDiagonal, BDiagonal, Cross, DiagCross };
+enum class FillStyle : quint8
+{
+    Solid = 0,
+    Clear,
+    Horizontal,
+    Vertical,
+    FDiagonal,
+    BDiagonal,
+    Cross,
+    DiagCross
+};
 inline constexpr int kFillStyleCount = 8;
-enum class LineEnd : quint8 { None = 0, Inwards, Outwards };
+enum class LineEnd : quint8
+{
+    None = 0,
+    Inwards,
+    Outwards
+};
 inline constexpr int kLineEndCount = 3;
 
 // Every property an object carries; also the defaults for the next object drawn.

@@ -35,7 +35,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(dir.filePath("foto.apf")));
 
         ImageView* view = harness.editor()->view();
-        QTest::mouseClick(harness.editor()->findChild<QToolButton*>("SpeedButton17"), Qt::LeftButton); // Regua
+        QTest::mouseClick(harness.editor()->findChild<QToolButton*>("SpeedButton17"),
+                          Qt::LeftButton); // Regua
         QVERIFY(harness.editing());
         const QPoint a = view->toView({20, 100}).toPoint(), b = view->toView({200, 100}).toPoint();
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, a);

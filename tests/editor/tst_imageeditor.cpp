@@ -6,10 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -46,10 +46,10 @@ Photo makePhoto(int w, int h, double dpi)
 const QMap<QString, QString>& toolNames()
 {
     static const QMap<QString, QString> names = {
-        {"Arrastar", "SpeedButton8"}, {"Objeto", "SpeedButton13"},   {"Retângulo", "SpeedButton7"},
-        {"Poligono", "SpeedButton11"}, {"Área", "SpeedButton2"},      {"Perímetro", "SpeedButton3"},
+        {"Arrastar", "SpeedButton8"},   {"Objeto", "SpeedButton13"}, {"Retângulo", "SpeedButton7"},
+        {"Poligono", "SpeedButton11"},  {"Área", "SpeedButton2"},    {"Perímetro", "SpeedButton3"},
         {"Distancia", "SpeedButton15"}, {"Ângulo", "SpeedButton19"}, {"Linha", "SpeedButton5"},
-        {"Caixa", "SpeedButton6"},     {"Regua", "SpeedButton17"}};
+        {"Caixa", "SpeedButton6"},      {"Regua", "SpeedButton17"}};
     return names;
 }
 
@@ -85,7 +85,10 @@ private:
         QTest::mouseMove(vp(), at(to));
         QTest::mouseRelease(vp(), Qt::LeftButton, mods, at(to));
     }
-    void clickAt(QPointF p, Qt::KeyboardModifiers mods = {}) { QTest::mouseClick(vp(), Qt::LeftButton, mods, at(p)); }
+    void clickAt(QPointF p, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mouseClick(vp(), Qt::LeftButton, mods, at(p));
+    }
     int addLine(QPointF a, QPointF b)
     {
         VectorObject o;
@@ -133,24 +136,36 @@ private Q_SLOTS:
         QTest::addColumn<int>("vector");
         QTest::addColumn<bool>("selectionKept");
         QTest::addColumn<bool>("edited");
-        QTest::newRow("after activation") << "" << "Objeto" << 0 << int(vmObjectSelect) << true << false;
-        QTest::newRow("rectangle") << "Retângulo" << "Retângulo" << int(miSelect) << 0 << true << false;
-        QTest::newRow("rectangle then area") << "Retângulo Área" << "Retângulo Área" << int(miSelect) << int(vmArea)
-                                             << true << false;
-        QTest::newRow("rectangle, area, line") << "Retângulo Área Linha" << "Linha" << 0 << int(vmLine) << false
-                                               << true;
-        QTest::newRow("area then perimeter") << "Retângulo Área Perímetro" << "Retângulo Perímetro" << int(miSelect)
-                                             << int(vmPerimeter) << true << false;
-        QTest::newRow("drag while perimeter") << "Perímetro Arrastar" << "Perímetro Arrastar" << int(miScroll)
-                                              << int(vmPerimeter) << false << false;
-        QTest::newRow("second click on box") << "Caixa Caixa" << "Caixa" << 0 << int(vmBox) << false << true;
-        QTest::newRow("polygon replaces rectangle") << "Retângulo Poligono" << "Poligono" << int(miSelectPolygon) << 0
-                                                    << true << false;
-        QTest::newRow("drag ends line") << "Linha Arrastar" << "Arrastar" << int(miScroll) << 0 << false << true;
-        QTest::newRow("object") << "Retângulo Objeto" << "Objeto" << 0 << int(vmObjectSelect) << false << true;
-        QTest::newRow("distance") << "Distancia" << "Distancia" << 0 << int(vmDistance) << false << false;
-        QTest::newRow("angle") << "Ângulo" << "Ângulo" << 0 << int(vmAngle) << false << true;
-        QTest::newRow("ruler") << "Regua" << "Regua" << 0 << int(vmRuler) << false << true;
+        QTest::newRow("after activation") << ""
+                                          << "Objeto" << 0 << int(vmObjectSelect) << true << false;
+        QTest::newRow("rectangle") << "Retângulo"
+                                   << "Retângulo" << int(miSelect) << 0 << true << false;
+        QTest::newRow("rectangle then area")
+            << "Retângulo Área"
+            << "Retângulo Área" << int(miSelect) << int(vmArea) << true << false;
+        QTest::newRow("rectangle, area, line") << "Retângulo Área Linha"
+                                               << "Linha" << 0 << int(vmLine) << false << true;
+        QTest::newRow("area then perimeter")
+            << "Retângulo Área Perímetro"
+            << "Retângulo Perímetro" << int(miSelect) << int(vmPerimeter) << true << false;
+        QTest::newRow("drag while perimeter")
+            << "Perímetro Arrastar"
+            << "Perímetro Arrastar" << int(miScroll) << int(vmPerimeter) << false << false;
+        QTest::newRow("second click on box") << "Caixa Caixa"
+                                             << "Caixa" << 0 << int(vmBox) << false << true;
+        QTest::newRow("polygon replaces rectangle")
+            << "Retângulo Poligono"
+            << "Poligono" << int(miSelectPolygon) << 0 << true << false;
+        QTest::newRow("drag ends line") << "Linha Arrastar"
+                                        << "Arrastar" << int(miScroll) << 0 << false << true;
+        QTest::newRow("object") << "Retângulo Objeto"
+                                << "Objeto" << 0 << int(vmObjectSelect) << false << true;
+        QTest::newRow("distance") << "Distancia"
+                                  << "Distancia" << 0 << int(vmDistance) << false << false;
+        QTest::newRow("angle") << "Ângulo"
+                               << "Ângulo" << 0 << int(vmAngle) << false << true;
+        QTest::newRow("ruler") << "Regua"
+                               << "Regua" << 0 << int(vmRuler) << false << true;
     }
     void toolClicks()
     {
@@ -161,7 +176,8 @@ private Q_SLOTS:
         QFETCH(bool, selectionKept);
         QFETCH(bool, edited);
         view()->setSelection({QPolygonF(QRectF(10, 10, 50, 50))});
-        for (const QString& c : clicks.split(' ', Qt::SkipEmptyParts)) click(c);
+        for (const QString& c : clicks.split(' ', Qt::SkipEmptyParts))
+            click(c);
         const QStringList expected = pressed.split(' ', Qt::SkipEmptyParts);
         for (auto it = toolNames().cbegin(); it != toolNames().cend(); ++it)
             QVERIFY2(tool(it.key())->isChecked() == expected.contains(it.key()), qPrintable(it.key()));
@@ -201,7 +217,8 @@ private Q_SLOTS:
         QCOMPARE(doc()->count(), 4);
         QCOMPARE(doc()->object(0).kind, ObjectKind::Line);
         QCOMPARE(doc()->object(0).points[1], QPointF(110, 10));
-        QCOMPARE(doc()->object(0).style.lineColor, QColor(Qt::white)); // view defaults until the panel is applied
+        QCOMPARE(doc()->object(0).style.lineColor,
+                 QColor(Qt::white)); // view defaults until the panel is applied
         QCOMPARE(doc()->object(1).kind, ObjectKind::Box);
         QCOMPARE(doc()->object(1).bounds(), QRectF(20, 20, 40, 60));
         QCOMPARE(doc()->object(2).kind, ObjectKind::Ruler);
@@ -321,10 +338,13 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("startAfterGrip");
         QTest::addColumn<QPointF>("endAfterGrip");
         QTest::newRow("all flags") << "" << QPointF(60, 60) << QPointF(60, 60) << QPointF(200, 120);
-        QTest::newRow("not movable") << "CheckBox2" << QPointF(50, 50) << QPointF(50, 50) << QPointF(200, 120);
+        QTest::newRow("not movable") << "CheckBox2" << QPointF(50, 50) << QPointF(50, 50)
+                                     << QPointF(200, 120);
         // Not sizeable: the grip does not resize; the press on the line moves it instead.
-        QTest::newRow("not sizeable") << "CheckBox3" << QPointF(60, 60) << QPointF(100, 120) << QPointF(200, 120);
-        QTest::newRow("neither") << "CheckBox2 CheckBox3" << QPointF(50, 50) << QPointF(50, 50) << QPointF(150, 50);
+        QTest::newRow("not sizeable")
+            << "CheckBox3" << QPointF(60, 60) << QPointF(100, 120) << QPointF(200, 120);
+        QTest::newRow("neither") << "CheckBox2 CheckBox3" << QPointF(50, 50) << QPointF(50, 50)
+                                 << QPointF(150, 50);
     }
     void flagsDecide()
     {
@@ -352,7 +372,8 @@ private Q_SLOTS:
         QCOMPARE(doc()->selection().size(), 3);
         QTest::mouseClick(child<QCheckBox>("CheckBox4"), Qt::LeftButton);
         QVERIFY(doc()->selection().isEmpty());
-        for (const VectorObject& o : doc()->objects()) QVERIFY(!o.style.selectable);
+        for (const VectorObject& o : doc()->objects())
+            QVERIFY(!o.style.selectable);
         clickAt({100, 50});
         QVERIFY(doc()->selection().isEmpty());
     }
@@ -520,7 +541,8 @@ private Q_SLOTS:
         QCOMPARE(doc()->object(0).points[0], QPointF(10, 10));
         key(Qt::Key_Z); // the line
         QCOMPARE(doc()->count(), 0);
-        for (int i = 0; i < 3; ++i) key(Qt::Key_Y);
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Y);
         QCOMPARE(doc()->count(), 1);
         QCOMPARE(doc()->object(0).points[0], QPointF(10, 30));
         QCOMPARE(doc()->object(0).style.startMark, LineEnd::Inwards);
@@ -535,7 +557,8 @@ private Q_SLOTS:
         click("Regua");
         drag({0, 100}, {72, 100});
         click("Ângulo");
-        for (QPointF p : {QPointF(0, 200), QPointF(10, 200), QPointF(10, 210)}) clickAt(p);
+        for (QPointF p : {QPointF(0, 200), QPointF(10, 200), QPointF(10, 210)})
+            clickAt(p);
         child<QLineEdit>("Edit1")->setText("2,5");
         const QByteArray blob = m_editor->blob();
         ImageEditor other;
@@ -577,7 +600,8 @@ private Q_SLOTS:
     {
         const QString dir = qEnvironmentVariable("APRUMETA_SCREENSHOTS");
         const QString photoPath = qEnvironmentVariable("APRUMETA_SCREENSHOT_PHOTO");
-        if (dir.isEmpty() || photoPath.isEmpty()) QSKIP("set APRUMETA_SCREENSHOTS and APRUMETA_SCREENSHOT_PHOTO");
+        if (dir.isEmpty() || photoPath.isEmpty())
+            QSKIP("set APRUMETA_SCREENSHOTS and APRUMETA_SCREENSHOT_PHOTO");
         doc()->setPhoto(loadPhotoFile(photoPath));
         m_editor->resize(1200, 800);
         QTest::mouseClick(child<QToolButton>("SpeedButtonFerramentas"), Qt::LeftButton);
@@ -597,7 +621,8 @@ private Q_SLOTS:
         click("Regua");
         drag({60, 300}, {400, 330});
         click("Ângulo");
-        for (QPointF p : {QPointF(560, 60), QPointF(620, 200), QPointF(700, 120)}) clickAt(p);
+        for (QPointF p : {QPointF(560, 60), QPointF(620, 200), QPointF(700, 120)})
+            clickAt(p);
         click("Objeto");
         clickAt({200, 50});
         click("Retângulo");

@@ -15,7 +15,10 @@
 
 namespace {
 
-bool smoke() { return qEnvironmentVariableIsSet("APRUMETA_BENCH_SMOKE"); }
+bool smoke()
+{
+    return qEnvironmentVariableIsSet("APRUMETA_BENCH_SMOKE");
+}
 
 struct Fixture
 {
@@ -33,14 +36,16 @@ Photo makePhoto(int w, int h)
         auto* line = reinterpret_cast<quint32*>(p.image.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const int n = int(rng.bounded(24));
-            line[x] = qRgb((x * 255 / w + n) & 0xff, (y * 255 / h + n) & 0xff, ((x + y) * 128 / (w + h) + 60 + n) & 0xff);
+            line[x] = qRgb((x * 255 / w + n) & 0xff, (y * 255 / h + n) & 0xff,
+                           ((x + y) * 128 / (w + h) + 60 + n) & 0xff);
         }
     }
     QPainter painter(&p.image);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 60; ++i) {
         painter.setBrush(QColor::fromHsv(int(rng.bounded(360)), 120, 200));
-        painter.drawEllipse(QPointF(rng.bounded(w), rng.bounded(h)), rng.bounded(w / 8) + 10, rng.bounded(h / 8) + 10);
+        painter.drawEllipse(QPointF(rng.bounded(w), rng.bounded(h)), rng.bounded(w / 8) + 10,
+                            rng.bounded(h / 8) + 10);
     }
     painter.end();
     p.dpiX = p.dpiY = 300;
@@ -54,7 +59,8 @@ ObjectBlock makeObjects(int w, int h)
     for (int i = 0; i < 200; ++i) {
         VectorObject o;
         o.kind = ObjectKind(i % kObjectKindCount);
-        for (QPointF& p : o.points) p = QPointF(rng.bounded(w), rng.bounded(h));
+        for (QPointF& p : o.points)
+            p = QPointF(rng.bounded(w), rng.bounded(h));
         o.style.lineColor = Qt::red;
         o.style.lineWidth = 2;
         o.style.endMark = LineEnd::Outwards;
@@ -173,13 +179,20 @@ void BM_Repaint(benchmark::State& state)
     // Share of one frame at 60 frames a second: goal below 1.
     state.counters["x_frame60"] = total / double(state.iterations()) / (1.0 / 60.0);
 }
-BENCHMARK(BM_Repaint)->Arg(0)->Arg(100)->Arg(2000)->ArgName("zoom(0=Fit)")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Repaint)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(2000)
+    ->ArgName("zoom(0=Fit)")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -55,7 +55,8 @@ private Q_SLOTS:
     void unitNames()
     {
         const QStringList expected = {"pixels", "inches", "km", "mt", "cm", "mm", "microns", "nanometers"};
-        for (int u = 0; u < kUnitCount; ++u) QCOMPARE(unitName(u), expected[u]);
+        for (int u = 0; u < kUnitCount; ++u)
+            QCOMPARE(unitName(u), expected[u]);
     }
 
     void values_data()
@@ -106,7 +107,8 @@ private Q_SLOTS:
     {
         // A horizontal drag of 100 screen pixels at zoom 200 in pixels: 50.
         const PixelSize s = pixelSize(ieuPIXELS, 72, 72, 1);
-        QCOMPARE(lengthText(screenDistance(100, 0, 200, s), ieuPIXELS, 2, 15, m_ptBR), QStringLiteral("50,00 pixels"));
+        QCOMPARE(lengthText(screenDistance(100, 0, 200, s), ieuPIXELS, 2, 15, m_ptBR),
+                 QStringLiteral("50,00 pixels"));
         QCOMPARE(screenDistance(30, 40, 100, s), 50.0);
         QCOMPARE(screenDistance(30, 40, 0, s), 0.0);
     }
@@ -141,10 +143,11 @@ private Q_SLOTS:
         QTest::newRow("one vertex") << QList<QPolygonF>{QPolygonF({{5, 5}})} << 0.0 << 0.0;
         QTest::newRow("empty selection") << QList<QPolygonF>{} << 0.0 << 0.0;
         QTest::newRow("two parts add up")
-            << QList<QPolygonF>{rect, QPolygonF({{100, 100}, {110, 100}, {110, 110}, {100, 110}})} << 300.0 << 100.0;
+            << QList<QPolygonF>{rect, QPolygonF({{100, 100}, {110, 100}, {110, 110}, {100, 110}})} << 300.0
+            << 100.0;
         // A bow tie: the signed halves cancel, as the trapezoid sum does.
-        QTest::newRow("self-crossing")
-            << QList<QPolygonF>{QPolygonF({{0, 0}, {10, 10}, {10, 0}, {0, 10}})} << 0.0 << 20.0 + 2 * std::hypot(10, 10);
+        QTest::newRow("self-crossing") << QList<QPolygonF>{QPolygonF({{0, 0}, {10, 10}, {10, 0}, {0, 10}})}
+                                       << 0.0 << 20.0 + 2 * std::hypot(10, 10);
     }
     void areas()
     {
@@ -181,21 +184,24 @@ private Q_SLOTS:
         QTest::addColumn<QPointF>("b");
         QTest::addColumn<double>("degrees");
         QTest::newRow("clockwise right angle") << QPointF(0, 0) << QPointF(10, 0) << QPointF(10, 10) << 90.0;
-        QTest::newRow("counter-clockwise right angle") << QPointF(0, 0) << QPointF(10, 0) << QPointF(10, -10) << 270.0;
+        QTest::newRow("counter-clockwise right angle")
+            << QPointF(0, 0) << QPointF(10, 0) << QPointF(10, -10) << 270.0;
         QTest::newRow("clockwise 45") << QPointF(0, 0) << QPointF(10, 0) << QPointF(0, 10) << 45.0;
         QTest::newRow("counter-clockwise 45") << QPointF(0, 0) << QPointF(10, 0) << QPointF(0, -10) << 315.0;
         QTest::newRow("straight, B beyond V") << QPointF(0, 0) << QPointF(10, 0) << QPointF(20, 0) << 180.0;
         QTest::newRow("collinear, B behind A") << QPointF(0, 0) << QPointF(10, 0) << QPointF(-10, 0) << 360.0;
-        QTest::newRow("collinear, B between A and V") << QPointF(0, 0) << QPointF(10, 0) << QPointF(5, 0) << 0.0;
-        QTest::newRow("vertical collinear, opposite") << QPointF(0, 0) << QPointF(0, 10) << QPointF(0, -5) << 360.0;
+        QTest::newRow("collinear, B between A and V")
+            << QPointF(0, 0) << QPointF(10, 0) << QPointF(5, 0) << 0.0;
+        QTest::newRow("vertical collinear, opposite")
+            << QPointF(0, 0) << QPointF(0, 10) << QPointF(0, -5) << 360.0;
         // Zero lengths count as 1: all three on one point is acos(1/2).
         QTest::newRow("all on one point") << QPointF(5, 5) << QPointF(5, 5) << QPointF(5, 5) << 60.0;
         // B on the vertex: a = 10, b = 0 -> 1, c = 10; the cosine 1/20 is in range.
-        QTest::newRow("B on the vertex") << QPointF(0, 0) << QPointF(10, 0) << QPointF(10, 0)
-                                         << std::acos(1.0 / 20) * 180 / M_PI;
+        QTest::newRow("B on the vertex")
+            << QPointF(0, 0) << QPointF(10, 0) << QPointF(10, 0) << std::acos(1.0 / 20) * 180 / M_PI;
         // A on the vertex: a = 1, b = 10, c = 10 -> cos = 1/20; collinear rule with d1 = 0: theta.
-        QTest::newRow("A on the vertex") << QPointF(0, 0) << QPointF(0, 0) << QPointF(10, 0)
-                                         << std::acos(1.0 / 20) * 180 / M_PI;
+        QTest::newRow("A on the vertex")
+            << QPointF(0, 0) << QPointF(0, 0) << QPointF(10, 0) << std::acos(1.0 / 20) * 180 / M_PI;
     }
     void angles()
     {

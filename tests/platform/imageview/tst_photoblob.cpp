@@ -143,8 +143,9 @@ private Q_SLOTS:
         payload[offset] = char(value);
         if (offset == 39) payload[38] = char(0xf8); // exponent all ones: NaN
         QByteArray trailer = block.mid(payload.size());
-        qToLittleEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(payload.constData()), uInt(payload.size()))),
-                                 trailer.data() + 4);
+        qToLittleEndian<quint32>(
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(payload.constData()), uInt(payload.size()))),
+            trailer.data() + 4);
         const ObjectBlockRead r = readObjectBlock(QByteArray("img") + payload + trailer);
         QCOMPARE(r.status, ObjectBlockRead::Status::Damaged);
         QVERIFY(!r.problem.isEmpty());
@@ -174,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(r.photo.dpiY, 150.0);
         // Quality 100: colours of flat areas come back almost exactly.
         const QColor c = r.photo.image.pixelColor(320, 240);
-        QVERIFY(std::abs(c.red() - 230) <= 2 && std::abs(c.green() - 200) <= 2 && std::abs(c.blue() - 30) <= 3);
+        QVERIFY(std::abs(c.red() - 230) <= 2 && std::abs(c.green() - 200) <= 2 &&
+                std::abs(c.blue() - 30) <= 3);
         // Saving what was read gives the same objects again.
         const PhotoBlobRead again = decodePhotoBlob(encodePhotoBlob(r.photo, r.block));
         QVERIFY(again.block == r.block);
@@ -204,7 +206,8 @@ private Q_SLOTS:
         QTest::newRow("plain JPEG") << jpeg << false;
         QTest::newRow("flipped payload byte") << flipped << true;
         QTest::newRow("newer version") << newer << true;
-        QTest::newRow("end of block lost") << QByteArray(jpeg + block).left(jpeg.size() + block.size() - 10) << true;
+        QTest::newRow("end of block lost")
+            << QByteArray(jpeg + block).left(jpeg.size() + block.size() - 10) << true;
         QTest::newRow("trailer claims more than there is") << [&] {
             QByteArray b = jpeg + block;
             qToLittleEndian<quint32>(0x7fffffff, b.data() + b.size() - 20);
@@ -236,7 +239,8 @@ private Q_SLOTS:
         o.points = {QPointF(0, 0), QPointF(10, 0), QPointF()};
         doc.addObject(o);
         doc.beginChange();
-        for (int i = 0; i < 5; ++i) doc.moveObjects({0}, QPointF(1, 2));
+        for (int i = 0; i < 5; ++i)
+            doc.moveObjects({0}, QPointF(1, 2));
         doc.endChange();
         QCOMPARE(doc.object(0).points[0], QPointF(5, 10));
         doc.undo(); // the whole drag is one step

@@ -12,11 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (r.status == ObjectBlockRead::Status::Ok) {
         // What was read is written and read back unchanged.
         const ObjectBlockRead again = readObjectBlock(encodeObjectBlock(r.block));
-        if (again.status != ObjectBlockRead::Status::Ok || again.block.objects.size() != r.block.objects.size())
+        if (again.status != ObjectBlockRead::Status::Ok ||
+            again.block.objects.size() != r.block.objects.size())
             __builtin_trap();
         for (qsizetype i = 0; i < r.block.objects.size(); ++i)
-            if (again.block.objects[i].style != r.block.objects[i].style
-                || again.block.objects[i].kind != r.block.objects[i].kind)
+            if (again.block.objects[i].style != r.block.objects[i].style ||
+                again.block.objects[i].kind != r.block.objects[i].kind)
                 __builtin_trap();
     }
     return 0;
