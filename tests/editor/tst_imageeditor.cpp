@@ -497,6 +497,28 @@ private Q_SLOTS:
         QCOMPARE(m_ui->messages(), QStringList{"'abc' is not a valid floating point value"});
     }
 
+    void zoomViewRules()
+    {
+        // The photo point at the centre of the view stays there.
+        view()->setZoom(400);
+        view()->horizontalScrollBar()->setValue(300);
+        view()->verticalScrollBar()->setValue(200);
+        const QPointF centre(vp()->width() / 2.0, vp()->height() / 2.0);
+        const QPointF before = view()->toImage(centre);
+        view()->setZoom(800);
+        QVERIFY(QLineF(view()->toImage(centre), before).length() < 0.2);
+        // Beyond the largest zoom the view stops there; 0 or less is refused.
+        view()->setZoom(1e9);
+        QCOMPARE(view()->zoom(), ImageView::kMaxZoom);
+        view()->setZoom(-5);
+        QCOMPARE(view()->zoom(), ImageView::kMaxZoom);
+        // A photo without width or height is not fitted.
+        doc()->setPhoto(Photo());
+        view()->setZoom(300);
+        view()->fit();
+        QCOMPARE(view()->zoom(), 300.0);
+    }
+
     void wheel()
     {
         QCOMPARE(view()->zoom(), 100.0);
