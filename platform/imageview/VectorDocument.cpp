@@ -159,8 +159,10 @@ void VectorDocument::removeObject(qsizetype i)
 
 void VectorDocument::restore(const ObjectList& objects)
 {
+    // The selection stays when the step kept the objects in place (a move, a resize, a property).
+    const bool samePlaces = objects.size() == m_objects.size();
     m_objects = objects;
-    m_selected = QList<bool>(m_objects.size(), false);
+    if (!samePlaces) m_selected = QList<bool>(m_objects.size(), false);
     Q_EMIT objectsChanged();
     Q_EMIT selectionChanged();
 }

@@ -243,8 +243,10 @@ private Q_SLOTS:
             doc.moveObjects({0}, QPointF(1, 2));
         doc.endChange();
         QCOMPARE(doc.object(0).points[0], QPointF(5, 10));
+        doc.setSelected(0, true);
         doc.undo(); // the whole drag is one step
         QCOMPARE(doc.object(0).points[0], QPointF(0, 0));
+        QVERIFY(doc.isSelected(0)); // kept: the object is still the same one
         doc.undo();
         QCOMPARE(doc.count(), 0);
         QVERIFY(!doc.canUndo());
