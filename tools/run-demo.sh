@@ -4,7 +4,6 @@
 set -euo pipefail
 build=${1:-build}
 bin="$build/bin"
-alias_name=Aprumeta_V_3_0
 
 if [[ ! -x "$bin/Aprumeta" || ! -x "$bin/aprumeta-setup" ]]; then
   echo "run-demo: $bin/Aprumeta is not built; run 'make build' first." >&2
@@ -16,27 +15,13 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
   exit 1
 fi
 
-# The configuration file the programs read: APRUMETA_CONFIG, else the user's, else the system's.
+# The configuration file the programs read, and whether it already names a data location.
+configured=0
+config=$("$bin/aprumeta-setup" config-path) || configured=$?
+[[ $configured -eq 0 || $configured -eq 3 ]] || exit "$configured"
 user_config="$HOME/.config/aprumeta/aprumeta.ini"
-if [[ -n "${APRUMETA_CONFIG:-}" ]]; then
-  config=$APRUMETA_CONFIG
-elif [[ -f "$user_config" ]]; then
-  config=$user_config
-elif [[ -f /etc/aprumeta/aprumeta.ini ]]; then
-  config=/etc/aprumeta/aprumeta.ini
-else
-  config=$user_config
-fi
 
-has_alias() {
-  [[ -f "$1" ]] && awk -v s="[$alias_name]" '
-    $0 == s { inside = 1; next }
-    /^\[/ { inside = 0 }
-    inside && /^engine=/ { found = 1 }
-    END { exit !found }' "$1"
-}
-
-if ! has_alias "$config"; then
+if [[ $configured -eq 3 ]]; then
   if [[ -e "$config" && ! -w "$config" ]]; then
     # A system file we may not change: the demonstration goes into the user's own file.
     config=$user_config
