@@ -236,6 +236,9 @@ private Q_SLOTS:
         w.BtCancelar->click();
         w.BtSair->click();
         QVERIFY(!w.isVisible());
+        // The reference date stays as it was from one showing to the next.
+        w.show();
+        QCOMPARE(w.EdData->text(), QString("10/03/2024"));
     }
 
     void nothingPicked()
@@ -571,8 +574,34 @@ private Q_SLOTS:
     {
         const QString dir = qEnvironmentVariable("APRUMETA_SCREENSHOTS");
         if (dir.isEmpty()) QSKIP("APRUMETA_SCREENSHOTS not set");
-        auto& w = openWindow();
-        storeClient(*m_db, "MARIA APARECIDA DOS SANTOS", "11/03/1990", 33);
+        auto& w = openWindow("sqlite", {"TELEFONE", "E-MAIL"});
+        const int code = storeClient(*m_db, "MARIA APARECIDA DOS SANTOS", "11/03/1990", 33);
+        {
+            Table t(*m_db, "Clientes.db");
+            t.open();
+            t.findKey(code);
+            t.edit();
+            t.fieldByName("Sexo").setValue("Feminino");
+            t.fieldByName("Pratica_Fisica").setValue("Nadador");
+            t.fieldByName("Endereco").setValue("RUA DAS ACÁCIAS, 120");
+            t.fieldByName("Bairro").setValue("JARDIM AMÉRICA");
+            t.fieldByName("Cidade").setValue("CAMPINAS");
+            t.fieldByName("UF").setValue("SP");
+            t.fieldByName("CEP").setValue("13070-000");
+            t.post();
+            Table c(*m_db, "Contatos.db");
+            c.open();
+            c.append();
+            c.fieldByName("CodCliente").setValue(code);
+            c.fieldByName("CodTipo").setValue(1);
+            c.fieldByName("Contato").setValue("(19) 3232-4545");
+            c.post();
+            c.append();
+            c.fieldByName("CodCliente").setValue(code);
+            c.fieldByName("CodTipo").setValue(2);
+            c.fieldByName("Contato").setValue("maria@exemplo.com.br");
+            c.post();
+        }
         w.grab().save(dir + "/cadpacientes-idle.png");
         scriptPick(*m_script, "MARIA", "MARIA APARECIDA DOS SANTOS");
         w.BtAlterar->click();
