@@ -167,8 +167,41 @@ void BM_SearchOnly(benchmark::State& state)
     state.SetLabel(typed.isEmpty() ? "all clients" : typed.toStdString());
 }
 
+// The statement alone through our engine layer (our upper() and name collation), every row read:
+// the part of a keystroke that the storage takes.
+void BM_StatementOnly(benchmark::State& state)
+{
+    const QString typed = keystrokes()[int(state.range(0))];
+    Database& db = *store().db;
+    int rows = 0;
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q =
+            db.run(QStringLiteral("Select Codigo,Nome From Clientes Where Upper(Nome) Like Upper(:VarNome) "
+                                  "Order By Nome"),
+                   {{QStringLiteral(":VarNome"), QVariant(typed + u'%')}});
+        rows = 0;
+        while (q.next()) {
+            benchmark::DoNotOptimize(q.value(0));
+            benchmark::DoNotOptimize(q.value(1));
+            ++rows;
+        }
+        total += double(t.nsecsElapsed()) / 1e9;
+    }
+    const double each = total / double(state.iterations());
+    const double raw = medianRaw(typed);
+    state.counters["rows"] = rows;
+    state.counters["raw_sqlite_ms"] = raw * 1e3;
+    state.counters["statement_ms"] = each * 1e3;
+    state.counters["ratio_vs_raw"] = each / raw;
+    state.SetLabel(typed.isEmpty() ? "all clients" : typed.toStdString());
+}
+
 BENCHMARK(BM_PickerKeystroke)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SearchOnly)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StatementOnly)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
