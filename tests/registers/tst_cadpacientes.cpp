@@ -148,6 +148,22 @@ private Q_SLOTS:
         w.BtCancelar->click();
     }
 
+    // Restaura flips the buttons and the data sources; twice gives the look back. In Idle the table is
+    // open and positioned, yet the fields show nothing.
+    void restauraAndIdle()
+    {
+        auto& w = openWindow();
+        storeClient(*m_db, "HELENA", "02/02/1970", 54);
+        w.TbClientes->refresh();
+        QVERIFY(w.TbClientes->isActive() && w.TbClientes->recNo() == 0);
+        QVERIFY(idleLook(w));
+        w.Restaura();
+        QVERIFY(!w.BtIncluir->isEnabled() && w.BtConfirmar->isEnabled() && w.BtSair->isEnabled());
+        QCOMPARE(w.EdNome->text(), QString("HELENA"));
+        w.Restaura();
+        QVERIFY(idleLook(w));
+    }
+
     // Add, change and delete a client on both engines; contacts stay when their client goes.
     void roundTrip_data() { TestStore::addEngineColumn(); }
     void roundTrip()
