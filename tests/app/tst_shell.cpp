@@ -124,7 +124,8 @@ private Q_SLOTS:
         Installation& inst = shared();
         ScriptedInteraction script;
         Shell shell(*inst.settings);
-        QCOMPARE(shell.creationOrder(), (QStringList{"TForm2", "TFrmPrincipal", "TFrmSobre", "TfrmAdm"}));
+        QCOMPARE(shell.creationOrder(), (QStringList{"TForm2", "TFrmCadPacientes", "TFrmPrincipal", "TFrmConsPacientes",
+                                                     "TFrmCadTipos", "TFrmSobre", "TfrmAdm"}));
         QCOMPARE(shell.mainWindow().windowTitle(), QStringLiteral("Kalvatro - Aprumeta"));
         // Every window created at start-up belongs to the main window and is hidden.
         for (const QString& name : shell.creationOrder().mid(1)) {
@@ -211,14 +212,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("outcome"); // "unavailable", "url:<address>", "modal:<caption>", "quit"
         const QString na = QStringLiteral("unavailable");
-        for (const char* c :
-             {"Panel2", "RxLabel4", "Image2", "Panel3", "RxLabel5", "Image3", "Panel4", "RxLabel6", "Image4"})
+        for (const char* c : {"Panel2", "RxLabel4", "Image2", "Panel4", "RxLabel6", "Image4"})
             QTest::newRow(c) << QString::fromLatin1(c) << na;
+        for (const char* c : {"Panel3", "RxLabel5", "Image3"})
+            QTest::newRow(c) << QString::fromLatin1(c) << QStringLiteral("modal:Cadastro de Clientes");
         for (const char* c : {"Panel5", "RxLabel7", "Image5"})
             QTest::newRow(c) << QString::fromLatin1(c) << QStringLiteral("url:") + kChat;
         QTest::newRow("BackUp1") << "BackUp1" << na;
-        QTest::newRow("Clientes1") << "Clientes1" << na;
-        QTest::newRow("TiposdeContato1") << "TiposdeContato1" << na;
+        QTest::newRow("Clientes1") << "Clientes1" << QStringLiteral("modal:Cadastro de Clientes");
+        QTest::newRow("TiposdeContato1") << "TiposdeContato1" << QStringLiteral("modal:Cadastro de Tipos de Contatos");
         QTest::newRow("Aprumeta1") << "Aprumeta1" << na;
         QTest::newRow("Sobre1") << "Sobre1"
                                 << "modal:Kalvatro";
