@@ -38,7 +38,8 @@ QList<TableDef> build()
                    str("Pratica_Fisica", 15),
                    str("Empresa", 40)},
                   QStringLiteral("Codigo"),
-                  {QStringLiteral("Nome")},
+                  // Covers the name search, which reads names in order and their codes.
+                  {QStringLiteral("Nome,Codigo")},
                   {QStringLiteral("Nome")}};
 
     t << TableDef{QStringLiteral("Contatos.db"),

@@ -5,8 +5,6 @@
 #include "platform/dataset/Database.h"
 
 #include <QSqlQuery>
-#include <QSqlField>
-#include <QSqlRecord>
 
 namespace {
 
@@ -23,6 +21,13 @@ AppError notEditing()
 // Brings a value read from either engine, or given by a caller, to the field's own type.
 QVariant normalized(const FieldDef& def, const QVariant& v)
 {
+    // The common case when reading rows: the engine already gave the field's own type.
+    const int id = v.typeId();
+    if ((id == QMetaType::QString && (def.type == FieldType::String || def.type == FieldType::Memo)) ||
+        (id == QMetaType::Int && def.type != FieldType::Float && def.type != FieldType::String &&
+         def.type != FieldType::Memo && def.type != FieldType::Date && def.type != FieldType::Blob) ||
+        (id == QMetaType::Double && def.type == FieldType::Float))
+        return v.isNull() || (id == QMetaType::QString && v.toString().isEmpty()) ? QVariant() : v;
     if (isEmptyValue(v) && def.type != FieldType::Blob) return {};
     switch (def.type) {
     case FieldType::String:
@@ -172,6 +177,8 @@ void DataSet::defineFields(const TableDef& table)
 Field* DataSet::findField(const QString& name) const
 {
     for (const auto& f : m_fields)
+        if (f->name() == name) return f.get();
+    for (const auto& f : m_fields)
         if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
     return nullptr;
 }
@@ -257,22 +264,11 @@ void DataSet::refresh()
 void DataSet::loadRows()
 {
     const Source src = source();
-    QSqlQuery q = m_db.run(src.sql, src.values, m_table ? m_table->fileName : QString());
-    const QSqlRecord rec = q.record();
+    const auto rows = m_db.select(src.sql, src.values, m_table ? m_table->fileName : QString());
     if (!m_table && m_fields.empty()) {
         // A query over no known table: its fields come from the result, read-only.
-        for (int i = 0; i < rec.count(); ++i) {
-            FieldDef def{rec.fieldName(i), FieldType::String, 0, false};
-            switch (rec.field(i).metaType().id()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong: def.type = FieldType::Integer; break;
-            case QMetaType::Double: def.type = FieldType::Float; break;
-            case QMetaType::QDate: def.type = FieldType::Date; break;
-            case QMetaType::QByteArray: def.type = FieldType::Blob; break;
-            default: break;
-            }
-            m_fields.push_back(std::make_unique<Field>(this, def, i));
-        }
+        for (int i = 0; i < rows->columnCount(); ++i)
+            m_fields.push_back(std::make_unique<Field>(this, FieldDef{rows->columnName(i), rows->columnType(i), 0, false}, i));
     }
     // Map result columns to fields by name; the first column of a table source is the row identity.
     const int firstField = m_table ? 1 : 0;
@@ -281,16 +277,16 @@ void DataSet::loadRows()
     for (const auto& f : m_fields)
         if (!f->isLookup()) ++plainFields;
     columnOf.fill(-1, plainFields);
-    for (int i = firstField; i < rec.count(); ++i)
-        if (Field* f = findField(rec.fieldName(i)); f && !f->isLookup()) columnOf[f->m_column] = i;
+    for (int i = firstField; i < rows->columnCount(); ++i)
+        if (Field* f = findField(rows->columnName(i)); f && !f->isLookup()) columnOf[f->m_column] = i;
 
     m_rows.clear();
-    while (q.next()) {
+    while (rows->next()) {
         Row row;
-        row.rowId = m_table ? q.value(0).toLongLong() : 0;
+        row.rowId = m_table ? rows->value(0).toLongLong() : 0;
         row.values.resize(plainFields);
         for (int c = 0; c < plainFields; ++c)
-            if (columnOf[c] >= 0) row.values[c] = normalized(m_fields[size_t(c)]->def(), q.value(columnOf[c]));
+            if (columnOf[c] >= 0) row.values[c] = normalized(m_fields[size_t(c)]->def(), rows->value(columnOf[c]));
         m_rows.push_back(std::move(row));
     }
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -82,9 +83,13 @@ QStringList createStatements(const TableDef& t, Database::Engine engine)
     }
     QStringList sql;
     sql << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(q(t.name), columns.join(QStringLiteral(", ")));
-    for (const QString& index : t.indexes)
+    for (const QString& index : t.indexes) {
+        QStringList fields = index.split(QLatin1Char(','));
+        const QString name = t.name + QLatin1Char('_') + fields.join(QLatin1Char('_'));
+        for (QString& f : fields) f = q(f);
         sql << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                   .arg(q(t.name + QLatin1Char('_') + index), q(t.name), q(index));
+                   .arg(q(name), q(t.name), fields.join(QStringLiteral(", ")));
+    }
     return sql;
 }
 
@@ -152,6 +157,8 @@ std::unique_ptr<Database> Database::openSqlite(const QString& directory, const Q
     for (const QString& s : schemas) {
         d->run(QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE").arg(s));
         d->run(QStringLiteral("PRAGMA \"%1\".synchronous=FULL").arg(s));
+        // Name searches scan a whole table; keep it in memory rather than re-reading pages.
+        d->run(QStringLiteral("PRAGMA \"%1\".cache_size=-16384").arg(s));
     }
     d->checkTablesExist();
     d->m_lockFile = std::make_unique<RowLockFile>(QDir(directory).filePath(QLatin1String(kLockFileName)));
@@ -297,6 +304,142 @@ QSqlQuery Database::run(const QString& sql, const QVariantMap& values, const QSt
     return q;
 }
 
+namespace {
+
+FieldType declaredType(const char* declared)
+{
+    const QByteArray t = QByteArray(declared ? declared : "").toUpper();
+    if (t.startsWith("INTEGER")) return FieldType::Integer;
+    if (t.startsWith("REAL")) return FieldType::Float;
+    if (t.startsWith("BLOB")) return FieldType::Blob;
+    return FieldType::String;
+}
+
+class SqliteRowReader : public RowReader
+{
+public:
+    SqliteRowReader(Database& db, sqlite3* handle, const QString& sql, const QVariantMap& values, QString table)
+        : m_db(db), m_handle(handle), m_table(std::move(table))
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) fail();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const int index = sqlite3_bind_parameter_index(m_stmt, it.key().toUtf8().constData());
+            if (index == 0) throw AppError(QStringLiteral("Parâmetro '%1' não encontrado.").arg(it.key()));
+            bind(index, it.value());
+        }
+    }
+    ~SqliteRowReader() override { sqlite3_finalize(m_stmt); }
+
+    int columnCount() const override { return sqlite3_column_count(m_stmt); }
+    QString columnName(int column) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, column)); }
+    FieldType columnType(int column) const override { return declaredType(sqlite3_column_decltype(m_stmt, column)); }
+
+    bool next() override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail();
+        return false;
+    }
+
+    QVariant value(int column) const override
+    {
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, column));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                              sqlite3_column_bytes(m_stmt, column)));
+        case SQLITE_BLOB: {
+            const void* data = sqlite3_column_blob(m_stmt, column);
+            return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)));
+        }
+        default: return {};
+        }
+    }
+
+private:
+    void bind(int index, const QVariant& v)
+    {
+        int rc = SQLITE_OK;
+        if (v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(m_stmt, index);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool: rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong()); break;
+            case QMetaType::Double: rc = sqlite3_bind_double(m_stmt, index, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate: {
+                const QByteArray t = v.toDate().toString(Qt::ISODate).toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK) fail();
+    }
+
+    [[noreturn]] void fail() const
+    {
+        throw m_db.translateError(QString::fromUtf8(sqlite3_errmsg(m_handle)),
+                                  QString::number(sqlite3_extended_errcode(m_handle)), m_table);
+    }
+
+    Database& m_db;
+    sqlite3* m_handle;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_table;
+};
+
+class QtRowReader : public RowReader
+{
+public:
+    explicit QtRowReader(QSqlQuery query) : m_query(std::move(query)), m_record(m_query.record()) {}
+    int columnCount() const override { return m_record.count(); }
+    QString columnName(int column) const override { return m_record.fieldName(column); }
+    FieldType columnType(int column) const override
+    {
+        switch (m_record.field(column).metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong: return FieldType::Integer;
+        case QMetaType::Double: return FieldType::Float;
+        case QMetaType::QDate: return FieldType::Date;
+        case QMetaType::QByteArray: return FieldType::Blob;
+        default: return FieldType::String;
+        }
+    }
+    bool next() override { return m_query.next(); }
+    QVariant value(int column) const override
+    {
+        return m_query.isNull(column) ? QVariant() : m_query.value(column);
+    }
+
+private:
+    QSqlQuery m_query;
+    QSqlRecord m_record;
+};
+
+} // namespace
+
+std::unique_ptr<RowReader> Database::select(const QString& sql, const QVariantMap& values, const QString& table)
+{
+    if (m_engine == Engine::PostgreSql) return std::make_unique<QtRowReader>(run(sql, values, table));
+    auto* handle = *static_cast<sqlite3* const*>(m_db.driver()->handle().data());
+    return std::make_unique<SqliteRowReader>(*this, handle, translateSql(sql), values, table);
+}
+
 void Database::transaction(const std::function<void()>& f)
 {
     if (m_transactionDepth > 0) {
@@ -322,8 +465,11 @@ void Database::transaction(const std::function<void()>& f)
 
 AppError Database::translateError(const QSqlError& error, const QString& table) const
 {
-    const QString text = error.text().trimmed();
-    const QString code = error.nativeErrorCode();
+    return translateError(error.text().trimmed(), error.nativeErrorCode(), table);
+}
+
+AppError Database::translateError(const QString& text, const QString& code, const QString& table) const
+{
     const QString where = table.isEmpty() ? QStringLiteral("?") : table;
     if (m_engine == Engine::Sqlite) {
         if (text.contains(QLatin1String("UNIQUE constraint failed")) ||

@@ -12,6 +12,21 @@ class AppError;
 class QSqlError;
 class RowLockFile;
 
+// A forward-only result read straight from the engine: the path every data set loads its rows by.
+class RowReader
+{
+public:
+    virtual ~RowReader() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    // The column's declared type; String when the engine does not say (expressions).
+    virtual FieldType columnType(int column) const = 0;
+    // Moves to the next row; false past the last.
+    virtual bool next() = 0;
+    // Integers come as qlonglong, reals as double, texts as QString, blobs as QByteArray, empty as null.
+    virtual QVariant value(int column) const = 0;
+};
+
 // One open data location: a directory in which every table is its own SQLite file named with the
 // table's file name, or a PostgreSQL database holding the same tables. Everything that reaches the
 // storage goes through here, so both engines answer the same calls with the same errors.
@@ -42,6 +57,9 @@ public:
     // Runs one statement with values bound by name (":name" in the text); storage errors come back as
     // AppError with the texts the error handler translates. `table` names the table in messages.
     QSqlQuery run(const QString& sql, const QVariantMap& values = {}, const QString& table = {});
+    // Runs a statement that returns rows, values bound by name. On the embedded engine the rows are
+    // read without Qt's generic result layer, which costs more than the query itself on large tables.
+    std::unique_ptr<RowReader> select(const QString& sql, const QVariantMap& values = {}, const QString& table = {});
     // Runs f in one transaction; an error rolls it back and propagates.
     void transaction(const std::function<void()>& f);
 
@@ -59,6 +77,7 @@ public:
     void unlockRow(const TableDef& table, qint64 rowId);
 
     AppError translateError(const QSqlError& error, const QString& table) const;
+    AppError translateError(const QString& text, const QString& nativeCode, const QString& table) const;
 
     QSqlDatabase& connection() { return m_db; }
     QString location() const { return m_location; }

@@ -26,7 +26,7 @@ struct TableDef
     QString name;     // "Clientes": its name in SQL
     QList<FieldDef> fields;
     QString uniqueKey;     // a field whose values are unique ("Codigo"), or empty
-    QStringList indexes;   // fields with a secondary index
+    QStringList indexes;   // secondary indexes: a field, or fields separated by commas
     QStringList sortedText; // text fields sorted and compared as Portuguese names
 
     const FieldDef* field(const QString& fieldName) const
