@@ -136,27 +136,28 @@ QByteArray bitmapFile(const QImage& source)
             out.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
         }
     }
-    QByteArray row(stride, '\0');
-    for (int y = image.height() - 1; y >= 0; --y) {
+    const qsizetype pixelsAt = out.size();
+    out.resize(pixelsAt + qsizetype(imageSize), '\0');
+    uchar* dst = reinterpret_cast<uchar*>(out.data()) + pixelsAt;
+    for (int y = image.height() - 1; y >= 0; --y, dst += stride) {
         const uchar* src = image.constScanLine(y);
         if (bits == 8) {
-            std::memcpy(row.data(), src, size_t(image.width()));
+            std::memcpy(dst, src, size_t(image.width()));
         } else if (bits == 24) {
             for (int x = 0; x < image.width(); ++x) {
-                row[3 * x] = char(src[3 * x + 2]);
-                row[3 * x + 1] = char(src[3 * x + 1]);
-                row[3 * x + 2] = char(src[3 * x]);
+                dst[3 * x] = src[3 * x + 2];
+                dst[3 * x + 1] = src[3 * x + 1];
+                dst[3 * x + 2] = src[3 * x];
             }
         } else {
             const QRgb* px = reinterpret_cast<const QRgb*>(src);
             for (int x = 0; x < image.width(); ++x) {
-                row[4 * x] = char(qBlue(px[x]));
-                row[4 * x + 1] = char(qGreen(px[x]));
-                row[4 * x + 2] = char(qRed(px[x]));
-                row[4 * x + 3] = 0;
+                dst[4 * x] = uchar(qBlue(px[x]));
+                dst[4 * x + 1] = uchar(qGreen(px[x]));
+                dst[4 * x + 2] = uchar(qRed(px[x]));
+                dst[4 * x + 3] = 0;
             }
         }
-        out.append(row);
     }
     return out;
 }

@@ -80,15 +80,16 @@ void appendDib(Bytes& out, const QImage& rgb, quint32* headerSize, quint32* bits
     out.i32(3780);
     out.u32(0);
     out.u32(0);
-    QByteArray row(stride, '\0');
-    for (int y = rgb.height() - 1; y >= 0; --y) {
+    const qsizetype pixelsAt = out.data.size();
+    out.data.resize(pixelsAt + qsizetype(stride) * rgb.height(), '\0');
+    uchar* dst = reinterpret_cast<uchar*>(out.data.data()) + pixelsAt;
+    for (int y = rgb.height() - 1; y >= 0; --y, dst += stride) {
         const uchar* src = rgb.constScanLine(y);
         for (int x = 0; x < rgb.width(); ++x) {
-            row[3 * x] = char(src[3 * x + 2]);
-            row[3 * x + 1] = char(src[3 * x + 1]);
-            row[3 * x + 2] = char(src[3 * x]);
+            dst[3 * x] = src[3 * x + 2];
+            dst[3 * x + 1] = src[3 * x + 1];
+            dst[3 * x + 2] = src[3 * x];
         }
-        out.raw(row);
     }
     *headerSize = 40;
     *bitsSize = quint32(stride * rgb.height());

@@ -344,7 +344,8 @@ Report load(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Não foi possível ler o arquivo: %1").arg(path));
     if (file.size() > kMaxFileSize) throw invalidFile(path);
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    // The size is checked again after reading: the file may have grown in between.
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > kMaxFileSize) throw invalidFile(path);
     try {
         return parse(bytes);

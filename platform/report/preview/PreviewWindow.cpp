@@ -9,13 +9,30 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
+
 const QString kReportFilter = QStringLiteral("Report (*.qrp)");
+
+// An icon that shows a short text, for actions the style has no picture for.
+QIcon textIcon(const QString& text)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, text);
+    return QIcon(pm);
 }
+
+} // namespace
 
 PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
     : QDialog(parent), m_printer(printer), m_preview(new ReportPreview(this)), m_pageLabel(new QLabel(this))
@@ -26,17 +43,18 @@ PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
     resize(900, 1000);
 
     auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Icons only, with their names as tool tips, so the whole bar fits a small window.
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const auto add = [&](const QString& name, const QString& text, QStyle::StandardPixmap icon,
                          std::function<void()> handler) {
-        QAction* a = bar->addAction(icon == QStyle::SP_CustomBase ? QIcon() : style()->standardIcon(icon), text);
+        QAction* a = bar->addAction(icon == QStyle::SP_CustomBase ? textIcon(text) : style()->standardIcon(icon), text);
         a->setObjectName(name);
         connectGuarded(a, &QAction::triggered, this, [handler](bool) { handler(); });
         return a;
     };
     add(QStringLiteral("ZoomFit"), QStringLiteral("Zoom to fit"), QStyle::SP_TitleBarNormalButton,
         [this] { m_preview->zoomToFit(); });
-    add(QStringLiteral("Zoom100"), QStringLiteral("100 %"), QStyle::SP_CustomBase, [this] { m_preview->setZoom(100); });
+    add(QStringLiteral("Zoom100"), QStringLiteral("100%"), QStyle::SP_CustomBase, [this] { m_preview->setZoom(100); });
     add(QStringLiteral("ZoomWidth"), QStringLiteral("Zoom to width"), QStyle::SP_TitleBarMaxButton,
         [this] { m_preview->zoomToWidth(); });
     bar->addSeparator();
