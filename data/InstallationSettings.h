@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+// The alias every table names.
+inline const QString kAliasName = QStringLiteral("Aprumeta_V_3_0");
+
+// Where an alias points: a directory of table files, or a PostgreSQL database reached by a libpq
+// connection string or service name ("service=aprumeta", "host=srv dbname=aprumeta user=clinica").
+// Passwords never appear here: libpq reads them from its own password or service file.
+struct AliasConfig
+{
+    enum class Engine { Sqlite, PostgreSql };
+    Engine engine = Engine::Sqlite;
+    QString directory;
+    QString connection;
+};
+
+// The installation's configuration file: the alias and the installation settings.
+//
+// Location: the file named by the environment variable APRUMETA_CONFIG; otherwise
+// ~/.config/aprumeta/aprumeta.ini when it exists, else /etc/aprumeta/aprumeta.ini when that exists,
+// else the user file (where a new configuration is written).
+//
+//   [Aprumeta_V_3_0]
+//   engine=sqlite                 ; or postgresql
+//   directory=/var/lib/aprumeta   ; sqlite
+//   connection=service=aprumeta   ; postgresql
+//   [Installation]
+//   AccessCode=pbkdf2-sha256$...  ; administration access code, salted hash only
+//   LaunchToken=KALVA             ; shared with the export tool
+//   HelpLocation=, WebSite=, Email=, Telephone=, ChatPage=, UpdatePage=
+class InstallationSettings
+{
+public:
+    static QString defaultPath();
+    explicit InstallationSettings(const QString& path = defaultPath());
+    ~InstallationSettings();
+
+    QString path() const;
+
+    bool hasAlias(const QString& alias = kAliasName) const;
+    // Raises an AppError naming the file when the alias is missing or incomplete.
+    AliasConfig alias(const QString& alias = kAliasName) const;
+    void setAlias(const AliasConfig& config, const QString& alias = kAliasName);
+
+    QString launchToken() const;
+    void setLaunchToken(const QString& token);
+
+    // The administration access code: ten characters, kept only as a salted hash. A typed text is
+    // compared by its first ten characters, letter case included.
+    bool hasAccessCode() const;
+    bool checkAccessCode(const QString& typed) const;
+    void setAccessCode(const QString& code);
+
+    QString helpLocation() const;
+    QString webSite() const;
+    QString email() const;
+    QString telephone() const;
+    QString chatPage() const;
+    QString updatePage() const;
+    void setValue(const QString& key, const QString& value); // [Installation] key
+
+    void sync();
+
+private:
+    QString text(const QString& key, const QString& fallback) const;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Salted PBKDF2-HMAC-SHA256 in the form "pbkdf2-sha256$<iterations>$<salt>$<hash>" (base64).
+QString hashSecret(const QString& secret);
+bool verifySecret(const QString& secret, const QString& stored);

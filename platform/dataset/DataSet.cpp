@@ -1,0 +1,657 @@
+#include "platform/dataset/DataSet.h"
+
+#include "data/AppError.h"
+#include "data/TextForm.h"
+#include "platform/dataset/Database.h"
+
+#include <QSqlQuery>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+bool isEmptyValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+AppError notEditing()
+{
+    return AppError(QStringLiteral("O registro não está em modo de edição ou inclusão."));
+}
+
+// Brings a value read from either engine, or given by a caller, to the field's own type.
+QVariant normalized(const FieldDef& def, const QVariant& v)
+{
+    if (isEmptyValue(v) && def.type != FieldType::Blob) return {};
+    switch (def.type) {
+    case FieldType::String:
+    case FieldType::Memo: return v.toString();
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc: {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok) {
+            double d = 0;
+            if (v.typeId() == QMetaType::QString && parseNumber(v.toString(), &d) && d == qlonglong(d))
+                return QVariant(int(d));
+            throw AppError(QStringLiteral("'%1' não é um número inteiro válido.").arg(v.toString()));
+        }
+        const qlonglong limit = def.type == FieldType::SmallInt ? 32767 : 2147483647;
+        if (n > limit || n < -limit - 1)
+            throw AppError(QStringLiteral("O valor %1 está fora dos limites do campo %2.").arg(n).arg(def.name));
+        return QVariant(int(n));
+    }
+    case FieldType::Float: {
+        if (v.typeId() == QMetaType::QString) {
+            double d = 0;
+            if (!parseNumber(v.toString(), &d))
+                throw AppError(QStringLiteral("'%1' não é um número válido.").arg(v.toString()));
+            return d;
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) throw AppError(QStringLiteral("'%1' não é um número válido.").arg(v.toString()));
+        return d;
+    }
+    case FieldType::Date: {
+        if (v.typeId() == QMetaType::QDate) return v;
+        if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+        const QString text = v.toString();
+        const QDate iso = QDate::fromString(text, Qt::ISODate);
+        return iso.isValid() ? iso : parseDate(text);
+    }
+    case FieldType::Blob: return v.isNull() || !v.isValid() ? QVariant() : QVariant(v.toByteArray());
+    }
+    return v;
+}
+
+// What is handed to the engine: dates as ISO text for SQLite, typed nulls for PostgreSQL.
+QVariant bindable(const FieldDef& def, const QVariant& v, Database::Engine engine)
+{
+    if (isEmptyValue(v)) {
+        switch (def.type) {
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::AutoInc: return QVariant(QMetaType::fromType<int>());
+        case FieldType::Float: return QVariant(QMetaType::fromType<double>());
+        case FieldType::Date: return QVariant(QMetaType::fromType<QDate>());
+        case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
+        default: return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    if (def.type == FieldType::Date && engine == Database::Engine::Sqlite)
+        return v.toDate().toString(Qt::ISODate);
+    return v;
+}
+
+} // namespace
+
+// ---- Field ---------------------------------------------------------------------------------------
+
+QVariant Field::value() const
+{
+    return isLookup() ? m_owner->lookupValue(*this) : m_owner->currentValue(m_column);
+}
+
+bool Field::isNull() const { return isEmptyValue(value()); }
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (isEmptyValue(v)) return {};
+    switch (m_def.type) {
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc: return numberText(v);
+    case FieldType::Date: return dateText(v.toDate());
+    case FieldType::Blob: return {};
+    default: return v.toString();
+    }
+}
+
+double Field::asFloat() const { return numericRead(isNull() ? QVariant() : value()); }
+
+double Field::asFloatStrict() const { return strictRead(isNull() ? QVariant() : value(), m_def.name); }
+
+QDate Field::asDate() const { return isNull() ? QDate() : value().toDate(); }
+
+QByteArray Field::asBytes() const { return value().toByteArray(); }
+
+void Field::setValue(const QVariant& value)
+{
+    if (!m_owner->isEditing()) throw notEditing();
+    if (isLookup()) {
+        m_owner->setLookupByText(*this, value.toString());
+        return;
+    }
+    QVariant v = normalized(m_def, value);
+    if (m_def.type == FieldType::String && m_def.size > 0 && v.toString().size() > m_def.size)
+        throw errors::valueTooLong(m_def.name, m_def.size);
+    m_owner->setCurrentValue(m_column, v);
+}
+
+void Field::setAsString(const QString& text)
+{
+    if (text.isEmpty()) {
+        setValue(QVariant());
+        return;
+    }
+    if (m_def.type == FieldType::Date) {
+        if (!m_owner->isEditing()) throw notEditing();
+        setValue(parseDate(text));
+        return;
+    }
+    setValue(text);
+}
+
+// ---- DataSet -------------------------------------------------------------------------------------
+
+DataSet::DataSet(Database& db, QObject* parent) : QObject(parent), m_db(db) {}
+
+DataSet::~DataSet() { releaseLock(); }
+
+void DataSet::defineFields(const TableDef& table)
+{
+    m_table = &table;
+    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->isLookup(); }),
+                   m_fields.end());
+    std::vector<std::unique_ptr<Field>> lookups = std::move(m_fields);
+    m_fields.clear();
+    m_blobColumns.clear();
+    int column = 0;
+    for (const FieldDef& def : table.fields) {
+        if (def.type == FieldType::Blob) m_blobColumns << column;
+        m_fields.push_back(std::make_unique<Field>(this, def, column++));
+    }
+    for (auto& f : lookups) m_fields.push_back(std::move(f));
+}
+
+Field* DataSet::findField(const QString& name) const
+{
+    for (const auto& f : m_fields)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field& DataSet::fieldByName(const QString& name) const
+{
+    if (Field* f = findField(name)) return *f;
+    throw AppError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+}
+
+QVariant DataSet::currentValue(int column) const
+{
+    if (m_current < 0 || m_current >= int(m_rows.size())) return {};
+    const Row& row = m_rows[size_t(m_current)];
+    return column < row.values.size() ? row.values[column] : QVariant();
+}
+
+QVariant DataSet::valueAt(int row, const QString& fieldName) const
+{
+    const Field& f = fieldByName(fieldName);
+    if (row < 0 || row >= int(m_rows.size())) return {};
+    if (f.isLookup()) {
+        const Lookup& l = m_lookups[f.name().toUpper()];
+        const QVariant key = valueAt(row, l.keyField);
+        for (const auto& [k, text] : l.entries)
+            if (!isEmptyValue(key) && k == key) return text;
+        return {};
+    }
+    const Row& r = m_rows[size_t(row)];
+    return f.m_column < r.values.size() ? r.values[f.m_column] : QVariant();
+}
+
+void DataSet::setCurrentValue(int column, const QVariant& value)
+{
+    Row& row = m_rows[size_t(m_current)];
+    row.values[column] = value;
+    m_changed[column] = true;
+    Q_EMIT fieldChanged(m_fields[size_t(column)]->name());
+}
+
+void DataSet::setState(State s)
+{
+    if (m_state == s) return;
+    m_state = s;
+    Q_EMIT stateChanged();
+}
+
+// ---- opening and loading -------------------------------------------------------------------------
+
+void DataSet::open()
+{
+    if (isActive()) return;
+    refreshLookups();
+    loadRows();
+    setState(State::Browse);
+    setCurrent(m_rows.empty() ? -1 : 0);
+}
+
+void DataSet::close()
+{
+    if (!isActive()) return;
+    if (isEditing()) cancel();
+    releaseLock();
+    m_rows.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    setState(State::Inactive);
+    Q_EMIT currentChanged();
+}
+
+void DataSet::refresh()
+{
+    if (!isActive()) return;
+    if (isEditing()) post();
+    const qint64 id = m_current >= 0 ? m_rows[size_t(m_current)].rowId : 0;
+    loadRows();
+    int row = m_rows.empty() ? -1 : 0;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (id && m_rows[i].rowId == id) row = int(i);
+    setCurrent(row);
+}
+
+void DataSet::loadRows()
+{
+    const Source src = source();
+    QSqlQuery q = m_db.run(src.sql, src.values, m_table ? m_table->fileName : QString());
+    const QSqlRecord rec = q.record();
+    if (!m_table && m_fields.empty()) {
+        // A query over no known table: its fields come from the result, read-only.
+        for (int i = 0; i < rec.count(); ++i) {
+            FieldDef def{rec.fieldName(i), FieldType::String, 0, false};
+            switch (rec.field(i).metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong: def.type = FieldType::Integer; break;
+            case QMetaType::Double: def.type = FieldType::Float; break;
+            case QMetaType::QDate: def.type = FieldType::Date; break;
+            case QMetaType::QByteArray: def.type = FieldType::Blob; break;
+            default: break;
+            }
+            m_fields.push_back(std::make_unique<Field>(this, def, i));
+        }
+    }
+    // Map result columns to fields by name; the first column of a table source is the row identity.
+    const int firstField = m_table ? 1 : 0;
+    QList<int> columnOf;
+    int plainFields = 0;
+    for (const auto& f : m_fields)
+        if (!f->isLookup()) ++plainFields;
+    columnOf.fill(-1, plainFields);
+    for (int i = firstField; i < rec.count(); ++i)
+        if (Field* f = findField(rec.fieldName(i)); f && !f->isLookup()) columnOf[f->m_column] = i;
+
+    m_rows.clear();
+    while (q.next()) {
+        Row row;
+        row.rowId = m_table ? q.value(0).toLongLong() : 0;
+        row.values.resize(plainFields);
+        for (int c = 0; c < plainFields; ++c)
+            if (columnOf[c] >= 0) row.values[c] = normalized(m_fields[size_t(c)]->def(), q.value(columnOf[c]));
+        m_rows.push_back(std::move(row));
+    }
+}
+
+void DataSet::loadBlobs()
+{
+    if (!m_table || m_blobColumns.isEmpty()) return;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (int(i) != m_current)
+            for (int c : m_blobColumns) m_rows[i].values[c] = QVariant();
+    if (m_current < 0) return;
+    Row& row = m_rows[size_t(m_current)];
+    if (!row.rowId) return;
+    QStringList columns;
+    for (int c : m_blobColumns) columns << m_fields[size_t(c)]->name();
+    const QList<QVariant> values = m_db.readBlobs(*m_table, row.rowId, columns);
+    for (int i = 0; i < m_blobColumns.size() && i < values.size(); ++i) row.values[m_blobColumns[i]] = values[i];
+}
+
+DataSet::Row DataSet::readRow(qint64 rowId) const
+{
+    QStringList cols{m_db.quoted(m_table->rowIdField())};
+    for (const auto& f : m_fields)
+        if (!f->isLookup()) cols << m_db.quoted(f->name());
+    QSqlQuery q = m_db.run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :rid")
+                               .arg(cols.join(QStringLiteral(", ")), m_db.quoted(m_table->name),
+                                    m_db.quoted(m_table->rowIdField())),
+                           {{QStringLiteral(":rid"), rowId}}, m_table->fileName);
+    Row row;
+    if (!q.next()) return row;
+    row.rowId = q.value(0).toLongLong();
+    int i = 1;
+    for (const auto& f : m_fields)
+        if (!f->isLookup()) row.values << normalized(f->def(), q.value(i++));
+    return row;
+}
+
+// ---- positioning ---------------------------------------------------------------------------------
+
+void DataSet::setCurrent(int row)
+{
+    m_current = row;
+    m_bof = row <= 0;
+    m_eof = row < 0 || row >= int(m_rows.size()) - 1;
+    loadBlobs();
+    Q_EMIT currentChanged();
+}
+
+void DataSet::checkBrowse(const char* operation) const
+{
+    if (!isActive())
+        throw AppError(QStringLiteral("Não é possível %1: a tabela está fechada.").arg(QLatin1String(operation)));
+}
+
+void DataSet::first()
+{
+    checkBrowse("posicionar");
+    if (isEditing()) post();
+    setCurrent(m_rows.empty() ? -1 : 0);
+}
+
+void DataSet::last()
+{
+    checkBrowse("posicionar");
+    if (isEditing()) post();
+    setCurrent(int(m_rows.size()) - 1);
+}
+
+void DataSet::next()
+{
+    checkBrowse("posicionar");
+    if (isEditing()) post();
+    if (m_current + 1 < int(m_rows.size()))
+        setCurrent(m_current + 1);
+    else
+        m_eof = true;
+}
+
+void DataSet::prior()
+{
+    checkBrowse("posicionar");
+    if (isEditing()) post();
+    if (m_current > 0)
+        setCurrent(m_current - 1);
+    else
+        m_bof = true;
+}
+
+void DataSet::setRecNo(int row)
+{
+    checkBrowse("posicionar");
+    if (row < 0 || row >= int(m_rows.size()) || row == m_current) return;
+    if (isEditing()) post();
+    setCurrent(row);
+}
+
+bool DataSet::locate(const QString& fieldName, const QVariant& value)
+{
+    checkBrowse("posicionar");
+    const Field& f = fieldByName(fieldName);
+    QVariant wanted;
+    try {
+        wanted = normalized(f.def(), value);
+    } catch (const AppError&) {
+        return false; // a text that is no value of this field matches no row
+    }
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (valueAt(int(i), fieldName) == wanted) {
+            if (isEditing()) post();
+            setCurrent(int(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- editing -------------------------------------------------------------------------------------
+
+void DataSet::append()
+{
+    checkBrowse("incluir");
+    if (!m_table) throw AppError(QStringLiteral("Esta consulta não pode ser alterada."));
+    if (isEditing()) post();
+    Row row;
+    for (const auto& f : m_fields)
+        if (!f->isLookup()) row.values << QVariant();
+    m_rows.push_back(std::move(row));
+    m_changed.clear();
+    m_current = int(m_rows.size()) - 1;
+    m_bof = false;
+    m_eof = true;
+    setState(State::Insert);
+    if (m_master) {
+        const QVariant key = masterValue();
+        if (Field* f = findField(m_detailField)) setCurrentValue(f->m_column, key);
+    }
+    Q_EMIT currentChanged();
+    if (afterInsert) afterInsert(*this);
+}
+
+void DataSet::edit()
+{
+    checkBrowse("alterar");
+    if (isEditing()) return;
+    if (!m_table) throw AppError(QStringLiteral("Esta consulta não pode ser alterada."));
+    if (m_rows.empty()) {
+        append();
+        return;
+    }
+    const qint64 id = m_rows[size_t(m_current)].rowId;
+    if (!m_db.tryLockRow(*m_table, id)) throw errors::recordLocked(m_table->fileName);
+    m_lockedRow = id;
+    m_hasLock = true;
+    // Work on the row as it is now, not as it was when the rows were loaded.
+    Row fresh = readRow(id);
+    if (!fresh.rowId) {
+        releaseLock();
+        throw errors::recordDeleted(m_table->fileName);
+    }
+    Row& row = m_rows[size_t(m_current)];
+    for (int c = 0; c < row.values.size(); ++c)
+        if (!m_blobColumns.contains(c)) row.values[c] = fresh.values[c];
+    loadBlobs();
+    m_saved = row;
+    m_changed.clear();
+    setState(State::Edit);
+    Q_EMIT currentChanged();
+}
+
+void DataSet::checkRequired() const
+{
+    for (const auto& f : m_fields)
+        if (!f->isLookup() && f->def().required && f->type() != FieldType::AutoInc && f->isNull())
+            throw errors::requiredField(f->name());
+}
+
+void DataSet::insertRow()
+{
+    Row& row = m_rows[size_t(m_current)];
+    QStringList cols, params;
+    QVariantMap values;
+    for (const auto& f : m_fields) {
+        if (f->isLookup() || f->type() == FieldType::AutoInc || isEmptyValue(row.values[f->m_column])) continue;
+        const QString p = QStringLiteral(":p%1").arg(f->m_column);
+        cols << m_db.quoted(f->name());
+        params << p;
+        values[p] = bindable(f->def(), row.values[f->m_column], m_db.engine());
+    }
+    QStringList returning{m_db.quoted(m_table->rowIdField())};
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
+                                  .arg(m_db.quoted(m_table->name), returning.join(QStringLiteral(", ")))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                                  .arg(m_db.quoted(m_table->name), cols.join(QStringLiteral(", ")),
+                                       params.join(QStringLiteral(", ")), returning.join(QStringLiteral(", ")));
+    QSqlQuery q = m_db.run(sql, values, m_table->fileName);
+    if (!q.next()) throw AppError(QStringLiteral("A inclusão na tabela %1 falhou.").arg(m_table->fileName));
+    row.rowId = q.value(0).toLongLong();
+    q.finish();
+    if (!m_table->hasHiddenRowId())
+        if (Field* f = findField(m_table->rowIdField())) row.values[f->m_column] = int(row.rowId);
+}
+
+void DataSet::updateRow()
+{
+    Row& row = m_rows[size_t(m_current)];
+    QStringList sets;
+    QVariantMap values;
+    for (const auto& f : m_fields) {
+        if (f->isLookup() || !m_changed.value(f->m_column)) continue;
+        const QString p = QStringLiteral(":p%1").arg(f->m_column);
+        sets << m_db.quoted(f->name()) + QStringLiteral(" = ") + p;
+        values[p] = bindable(f->def(), row.values[f->m_column], m_db.engine());
+    }
+    if (sets.isEmpty()) return;
+    values[QStringLiteral(":rid")] = row.rowId;
+    QSqlQuery q = m_db.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :rid")
+                               .arg(m_db.quoted(m_table->name), sets.join(QStringLiteral(", ")),
+                                    m_db.quoted(m_table->rowIdField())),
+                           values, m_table->fileName);
+    if (q.numRowsAffected() == 0) throw errors::recordDeleted(m_table->fileName);
+}
+
+void DataSet::post()
+{
+    if (!isEditing()) return;
+    if (beforePost) beforePost(*this);
+    checkRequired();
+    if (m_state == State::Insert)
+        insertRow();
+    else
+        updateRow();
+    m_changed.clear();
+    releaseLock();
+    setState(State::Browse);
+    Q_EMIT currentChanged();
+}
+
+void DataSet::cancel()
+{
+    if (m_state == State::Insert) {
+        m_rows.erase(m_rows.begin() + m_current);
+        m_changed.clear();
+        setState(State::Browse);
+        setCurrent(std::min(m_current, int(m_rows.size()) - 1));
+    } else if (m_state == State::Edit) {
+        m_rows[size_t(m_current)] = m_saved;
+        m_changed.clear();
+        releaseLock();
+        setState(State::Browse);
+        Q_EMIT currentChanged();
+    }
+}
+
+void DataSet::remove()
+{
+    checkBrowse("excluir");
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_rows.empty()) throw AppError(QStringLiteral("Não há registro para excluir."));
+    if (!m_table) throw AppError(QStringLiteral("Esta consulta não pode ser alterada."));
+    const qint64 id = m_rows[size_t(m_current)].rowId;
+    if (!m_hasLock) {
+        if (!m_db.tryLockRow(*m_table, id)) throw errors::recordLocked(m_table->fileName);
+        m_lockedRow = id;
+        m_hasLock = true;
+    }
+    try {
+        m_db.run(QStringLiteral("DELETE FROM %1 WHERE %2 = :rid")
+                     .arg(m_db.quoted(m_table->name), m_db.quoted(m_table->rowIdField())),
+                 {{QStringLiteral(":rid"), id}}, m_table->fileName);
+    } catch (...) {
+        if (m_state != State::Edit) releaseLock();
+        throw;
+    }
+    releaseLock();
+    m_rows.erase(m_rows.begin() + m_current);
+    m_changed.clear();
+    setState(State::Browse);
+    setCurrent(std::min(m_current, int(m_rows.size()) - 1));
+}
+
+void DataSet::releaseLock()
+{
+    if (!m_hasLock) return;
+    m_hasLock = false;
+    if (m_table) m_db.unlockRow(*m_table, m_lockedRow);
+}
+
+// ---- lookups and master-detail -------------------------------------------------------------------
+
+void DataSet::addLookupField(const QString& name, const QString& keyField, const QString& lookupTable,
+                             const QString& lookupKey, const QString& resultField, int size)
+{
+    m_lookups[name.toUpper()] = Lookup{keyField, lookupTable, lookupKey, resultField, {}};
+    m_fields.push_back(std::make_unique<Field>(this, FieldDef{name, FieldType::String, size, false}, -1));
+    if (isActive()) refreshLookups();
+}
+
+void DataSet::refreshLookups()
+{
+    for (Lookup& l : m_lookups) {
+        const TableDef& t = m_db.table(l.table);
+        QSqlQuery q = m_db.run(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                                   .arg(m_db.quoted(l.lookupKey), m_db.quoted(l.resultField), m_db.quoted(t.name)),
+                               {}, t.fileName);
+        l.entries.clear();
+        const FieldDef* keyDef = t.field(l.lookupKey);
+        while (q.next())
+            l.entries.append({keyDef ? normalized(*keyDef, q.value(0)) : q.value(0), q.value(1).toString()});
+    }
+}
+
+QVariant DataSet::lookupValue(const Field& f) const
+{
+    return m_current < 0 ? QVariant() : valueAt(m_current, f.name());
+}
+
+void DataSet::setLookupByText(const Field& f, const QString& text)
+{
+    const Lookup& l = m_lookups[f.name().toUpper()];
+    Field& key = fieldByName(l.keyField);
+    if (text.isEmpty()) {
+        key.setValue(QVariant());
+        return;
+    }
+    for (const auto& [k, result] : l.entries) {
+        if (result == text) {
+            key.setValue(k);
+            Q_EMIT fieldChanged(f.name());
+            return;
+        }
+    }
+    throw AppError(QStringLiteral("'%1' não é um valor válido para o campo %2.").arg(text, f.name()));
+}
+
+QStringList DataSet::lookupChoices(const QString& name) const
+{
+    QStringList out;
+    for (const auto& e : m_lookups.value(name.toUpper()).entries) out << e.second;
+    return out;
+}
+
+void DataSet::setMaster(DataSet* master, const QString& masterField, const QString& detailField)
+{
+    m_master = master;
+    m_masterField = masterField;
+    m_detailField = detailField;
+    auto follow = [this] {
+        if (!isActive() || !m_master) return;
+        if (isEditing()) post();
+        loadRows();
+        setCurrent(m_rows.empty() ? -1 : 0);
+    };
+    connect(master, &DataSet::currentChanged, this, follow);
+}
+
+QVariant DataSet::masterValue() const
+{
+    if (!m_master || !m_master->isActive() || m_master->recNo() < 0) return {};
+    return m_master->fieldByName(m_masterField).value();
+}

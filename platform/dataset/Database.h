@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/dataset/Schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class AppError;
+class QSqlError;
+class RowLockFile;
+
+// One open data location: a directory in which every table is its own SQLite file named with the
+// table's file name, or a PostgreSQL database holding the same tables. Everything that reaches the
+// storage goes through here, so both engines answer the same calls with the same errors.
+class Database
+{
+public:
+    enum class Engine { Sqlite, PostgreSql };
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing data location; a missing directory, table file, table or server raises one
+    // clear AppError.
+    static std::unique_ptr<Database> openSqlite(const QString& directory, const QList<TableDef>& tables);
+    static std::unique_ptr<Database> openPostgres(const QString& connectionInfo, const QList<TableDef>& tables);
+
+    // Creates the tables that do not exist yet (and, for SQLite, their files and the directory).
+    static void createSqlite(const QString& directory, const QList<TableDef>& tables);
+    static void createPostgres(const QString& connectionInfo, const QList<TableDef>& tables);
+
+    Engine engine() const { return m_engine; }
+    const QList<TableDef>& tables() const { return m_tables; }
+    // By SQL name or file name, in any letter case; raises an AppError when there is no such table.
+    const TableDef& table(const QString& nameOrFile) const;
+    const TableDef* findTable(const QString& nameOrFile) const;
+
+    // Runs one statement with values bound by name (":name" in the text); storage errors come back as
+    // AppError with the texts the error handler translates. `table` names the table in messages.
+    QSqlQuery run(const QString& sql, const QVariantMap& values = {}, const QString& table = {});
+    // Runs f in one transaction; an error rolls it back and propagates.
+    void transaction(const std::function<void()>& f);
+
+    // The statement text as the engine wants it: quoted table file names ("Clientes.db") become the
+    // table's SQL name.
+    QString translateSql(const QString& sql) const;
+    QString quoted(const QString& identifier) const;
+
+    // The blob columns of one row, null where empty; read without copying them through the
+    // generic result layer, which is many times slower for photographs of several megabytes.
+    QList<QVariant> readBlobs(const TableDef& table, qint64 rowId, const QStringList& columns);
+
+    // Row locks that hold across processes and workstations and vanish with their holder.
+    bool tryLockRow(const TableDef& table, qint64 rowId);
+    void unlockRow(const TableDef& table, qint64 rowId);
+
+    AppError translateError(const QSqlError& error, const QString& table) const;
+
+    QSqlDatabase& connection() { return m_db; }
+    QString location() const { return m_location; }
+
+private:
+    Database(Engine engine, QList<TableDef> tables, QString location);
+    qint64 lockKey(const TableDef& table, qint64 rowId) const;
+    void checkTablesExist();
+
+    Engine m_engine;
+    QList<TableDef> m_tables;
+    QString m_location;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    std::unique_ptr<RowLockFile> m_lockFile;
+    int m_transactionDepth = 0;
+};
+
+// The SQL type of a field on an engine (used when creating tables).
+QString sqlType(const FieldDef& field, Database::Engine engine, bool sortedText);

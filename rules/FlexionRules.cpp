@@ -1,0 +1,81 @@
+// The two forward-flexion rules: same shape, different landmarks, order of difference and texts.
+
+#include "data/TextForm.h"
+#include "rules/RuleSupport.h"
+#include "rules/Rules.h"
+
+namespace rules {
+
+namespace detail {
+
+const FlexionColumns& ventralFlexionColumns()
+{
+    static const FlexionColumns columns{
+        QStringLiteral("EspinhaIliacaPosterior"), QStringLiteral("EspinhaIliacaPosterior_E"),
+        QStringLiteral("Diferenca_EspinhaIliaca"), QStringLiteral("ResultadoFlexaoVentral")};
+    return columns;
+}
+
+const FlexionColumns& profileFlexionColumns()
+{
+    static const FlexionColumns columns{QStringLiteral("EspinhaIliaca"), QStringLiteral("ApiceTorax"),
+                                        QStringLiteral("Diferenca_Espinha_Torax"),
+                                        QStringLiteral("ResultadoFlexaoPerfil")};
+    return columns;
+}
+
+} // namespace detail
+
+RuleResult flexaoVentral(const ValuesRecord& values, const QLocale& locale)
+{
+    const detail::FlexionColumns& col = detail::ventralFlexionColumns();
+    const detail::Input x = detail::strictInput(values, col.first, locale);
+    const detail::Input y = detail::strictInput(values, col.second, locale);
+    const double diff = x.value - y.value;
+
+    QString conclusion;
+    if (x.value == y.value)
+        conclusion = QStringLiteral("simetria de dorso.");
+    else if (x.value > y.value)
+        conclusion = QStringLiteral("gibosidade à direita.");
+    else
+        conclusion = QStringLiteral("gibosidade à esquerda.");
+
+    const QString report =
+        QStringLiteral("Na avaliação gráfica, o ápice da curvatura dorsal direita encontra-se a ") + x.text +
+        QStringLiteral(" m em relação ao solo e a esquerda a ") + y.text + QStringLiteral(" m .") +
+        QStringLiteral(" A diferença entre a direita e a esquerda é de ") + numberText(diff, locale) +
+        QStringLiteral(" m . ") + QStringLiteral("A analise das medidas encontradas sugere ") + conclusion;
+
+    RuleResult result;
+    result.columns = {{col.derived, diff}, {col.report, report}};
+    return result;
+}
+
+RuleResult flexaoPerfil(const ValuesRecord& values, const QLocale& locale)
+{
+    const detail::FlexionColumns& col = detail::profileFlexionColumns();
+    const detail::Input x = detail::strictInput(values, col.first, locale);  // iliac spine
+    const detail::Input y = detail::strictInput(values, col.second, locale); // apex of the back
+    const double diff = y.value - x.value;
+
+    QString conclusion;
+    if (x.value == y.value)
+        conclusion = QStringLiteral(" 90º de flexão anterior .");
+    else if (x.value > y.value)
+        conclusion = QStringLiteral("flexão anterior menor que 90º.");
+    else
+        conclusion = QStringLiteral("flexão anterior maior que 90º.");
+
+    const QString report = QStringLiteral("Na avaliação gráfica, a Espinha Iliaca encontra-se a ") + x.text +
+                           QStringLiteral(" m em relação ao solo e o ápice da curvatura do dorso a ") +
+                           y.text + QStringLiteral(" m .") + QStringLiteral(" A diferença entre elas é de ") +
+                           numberText(diff, locale) + QStringLiteral(" m . ") +
+                           QStringLiteral("A analise das medidas encontradas sugere ") + conclusion;
+
+    RuleResult result;
+    result.columns = {{col.derived, diff}, {col.report, report}};
+    return result;
+}
+
+} // namespace rules

@@ -1,0 +1,186 @@
+// The right and left profile rules. They are twins: the left side's columns end in "_E", and the
+// two differ only in one piece of the report and in the lordosis and hip classifications.
+
+#include "data/TextForm.h"
+#include "rules/RuleSupport.h"
+#include "rules/Rules.h"
+
+namespace rules {
+
+namespace detail {
+
+const ProfileColumns& rightProfileColumns()
+{
+    static const ProfileColumns columns{
+        QStringLiteral("ApicePosteriorPrumo"),    QStringLiteral("PavilhaoAuditivo"),
+        QStringLiteral("AcromioPerfil"),          QStringLiteral("LordoseLombar"),
+        QStringLiteral("CristaIliacaPerfil"),     QStringLiteral("AVL_PavilhaoAuditivo"),
+        QStringLiteral("AVL_AcromioPerfil"),      QStringLiteral("AVL_LordoseLombar"),
+        QStringLiteral("AVL_CristaIliacaPerfil"), QStringLiteral("ResultadoPerfil"),
+    };
+    return columns;
+}
+
+const ProfileColumns& leftProfileColumns()
+{
+    static const ProfileColumns columns{
+        QStringLiteral("ApicePosteriorPrumo_E"),    QStringLiteral("PavilhaoAuditivo_E"),
+        QStringLiteral("AcromioPerfil_E"),          QStringLiteral("LordoseLombar_E"),
+        QStringLiteral("CristaIliacaPerfil_E"),     QStringLiteral("AVL_PavilhaoAuditivo_E"),
+        QStringLiteral("AVL_AcromioPerfil_E"),      QStringLiteral("AVL_LordoseLombar_E"),
+        QStringLiteral("AVL_CristaIliacaPerfil_E"), QStringLiteral("ResultadoPerfil_E"),
+    };
+    return columns;
+}
+
+} // namespace detail
+
+namespace {
+
+enum class Side
+{
+    Right,
+    Left
+};
+
+// Each test in turn; a later test that holds replaces what an earlier one chose.
+QString headFragment(double h)
+{
+    QString f;
+    if (h > 0) f = QStringLiteral("a cabeça encontra-se posicionada dentro dos paramentos fisiológicos, ");
+    if (h >= 1.5)
+        f = QStringLiteral("a cabeça encontra-se posicionada em discreta anteropulsão em relação ao eixo "
+                           "gravitacional com aumento da lordose cervical, ");
+    if (h >= 2.5)
+        f = QStringLiteral("a cabeça encontra-se posicionada em moderada anteropulsão em relação ao eixo "
+                           "gravitacional com aumento da lordose cervical, ");
+    if (h >= 4)
+        f = QStringLiteral("a cabeça encontra-se posicionada em acentuada anteropulsão em relação ao eixo "
+                           "gravitacional com aumento da lordose cervical, ");
+    if (h < 0)
+        f = QStringLiteral("a cabeça encontra-se posicionada em discreta retropulsão em relação ao eixo "
+                           "gravitacional em retificação cervical, ");
+    if (h <= -1)
+        f = QStringLiteral("a cabeça encontra-se posicionada em moderada retropulsão em relação ao eixo "
+                           "gravitacional em retificação cervical, ");
+    if (h <= -2.5)
+        f = QStringLiteral("a cabeça encontra-se posicionada em acentuada retropulsão em relação ao eixo "
+                           "gravitacional em retificação cervical, ");
+    return f;
+}
+
+// The moderate threshold has always been the constant 2.1 held in 80-bit extended precision, which
+// lies just below the double nearest 2.1 and above the double before it. For a double t,
+// "t > extended 2.1" is therefore exactly "t >= double 2.1"; written so, it holds on every platform,
+// including those whose long double is a plain double.
+bool aboveModerateTubercle(double t)
+{
+    return t >= 2.1;
+}
+
+QString tubercleFragment(double t)
+{
+    QString f;
+    if (t >= 0)
+        f = QStringLiteral(
+            "em relação ao eixo gravitacional o Tubérculo Maior encontra-se posicionado dentro "
+            "dos parâmetros de normalidade, ");
+    if (t >= 1)
+        f = QStringLiteral("em relação ao eixo gravitacional o Tubérculo Maior encontra-se posicionado em "
+                           "discreta anteropulsão, ");
+    if (aboveModerateTubercle(t))
+        f = QStringLiteral("em relação ao eixo gravitacional o Tubérculo Maior encontra-se posicionado em "
+                           "moderada anteropulsão, ");
+    if (t >= 3.5)
+        f = QStringLiteral("em relação ao eixo gravitacional o Tubérculo Maior encontra-se posicionado em "
+                           "acentuada anteropulsão, ");
+    return f;
+}
+
+QString lordosisFragment(double d, Side side)
+{
+    const bool right = side == Side::Right;
+    QString f;
+    if (d > 1)
+        f = right ? QStringLiteral("Lordose lombar dentro dos parâmetros de Normalidade, ")
+                  : QStringLiteral("Lordose lombar dentro dos parâmetros de Normalidade.");
+    if (d >= 7.5)
+        f = right ? QStringLiteral("aumento da Lordose lombar fisiólogica, ")
+                  : QStringLiteral("aumento da Lordose lombar fisiólogica. ");
+    if (d <= 1)
+        f = right ? QStringLiteral("retificação da Lordose lombar fisiólogica, ")
+                  : QStringLiteral("retificação da Lordose lombar fisiólogica.");
+    return f;
+}
+
+QString hipFragment(double e, Side side)
+{
+    const bool right = side == Side::Right;
+    QString f;
+    if (e >= 0)
+        f = right ? QStringLiteral("em relação ao eixo o quadril encontra-se bem posicionado. ")
+                  : QStringLiteral("e em relação ao eixo o quadril encontra-se bem posicionado. ");
+    if (e >= 7)
+        f = right ? QStringLiteral("em relação ao eixo o quadril encontra-se em ateropulsão. ")
+                  : QStringLiteral("e em relação ao eixo o quadril encontra-se em ateropulsão. ");
+    if (e < 0)
+        f = right ? QStringLiteral("em relação ao eixo o quadril encontra-se em retroversão. ")
+                  : QStringLiteral("e em relação ao eixo o quadril encontra-se em retroversão. ");
+    return f;
+}
+
+RuleResult evaluateProfile(const ValuesRecord& values, const QLocale& locale, Side side)
+{
+    using detail::Input;
+    const detail::ProfileColumns& col =
+        side == Side::Right ? detail::rightProfileColumns() : detail::leftProfileColumns();
+
+    const Input a = detail::strictInput(values, col.apex, locale);
+    const Input p = detail::strictInput(values, col.ear, locale);
+    const Input c = detail::strictInput(values, col.tubercle, locale);
+    const Input l = detail::strictInput(values, col.lordosis, locale);
+    const Input q = detail::strictInput(values, col.crest, locale);
+
+    const double head = p.value - a.value;
+    const double tubercle = c.value - a.value;
+    const double lordosis = a.value - l.value;
+    const double hip = q.value - a.value;
+
+    const QString report =
+        QStringLiteral("Na avaliação gráfica, o Pavilhão Auditivo encontra-se posicionado a ") + p.text +
+        QStringLiteral(" cm do ápice posterior e ") + numberText(head, locale) +
+        QStringLiteral(" cm em relação ao eixo gravitacional. ") +
+        QStringLiteral(" O Tubérculo Maior encontra-se distanciado ") + c.text +
+        QStringLiteral(" cm do ápice posterior e ") + numberText(tubercle, locale) +
+        QStringLiteral(" cm do fio de prumo. ") + QStringLiteral(" Foi mensurado uma distancia de ") +
+        l.text + QStringLiteral(" cm entre o ápice da lordose lombar ") +
+        QStringLiteral("e o ápice posterior.") +
+        QStringLiteral(" A Crista Ilíaca encontra-se distanciada em ") + q.text +
+        (side == Side::Right ? QStringLiteral(" cm do ápice posterior e ")
+                             : QStringLiteral(" cm do ápice posterior e a ")) +
+        numberText(hip, locale) + QStringLiteral(" cm do fio de prumo. ");
+
+    RuleResult result;
+    result.columns = {{col.earDiff, head},
+                      {col.tubercleDiff, tubercle},
+                      {col.lordosisDiff, lordosis},
+                      {col.crestDiff, hip},
+                      {col.report, report}};
+    result.classification = ProfileClassification{headFragment(head), tubercleFragment(tubercle),
+                                                  lordosisFragment(lordosis, side), hipFragment(hip, side)};
+    return result;
+}
+
+} // namespace
+
+RuleResult perfilDireito(const ValuesRecord& values, const QLocale& locale)
+{
+    return evaluateProfile(values, locale, Side::Right);
+}
+
+RuleResult perfilEsquerdo(const ValuesRecord& values, const QLocale& locale)
+{
+    return evaluateProfile(values, locale, Side::Left);
+}
+
+} // namespace rules

@@ -1,0 +1,113 @@
+// aprumeta-setup: creates and configures an installation's data store.
+//
+//   aprumeta-setup create --sqlite DIR --evaluator NAME [--complete-existing]
+//   aprumeta-setup create --postgresql CONNECTION --evaluator NAME [--complete-existing]
+//   aprumeta-setup evaluator NAME       sets the evaluator name of the settings row
+//   aprumeta-setup access-code          reads the ten-character code from standard input
+//   aprumeta-setup launch-token TOKEN
+//   aprumeta-setup check                opens the store and lists its tables
+//
+// The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
+#include "data/AppError.h"
+#include "data/DataStore.h"
+#include "data/InstallationSettings.h"
+#include "data/Tables.h"
+#include "platform/dataset/Database.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int run(const QCommandLineParser& args)
+{
+    const QStringList positional = args.positionalArguments();
+    const QString command = positional.value(0);
+    InstallationSettings settings(args.isSet(QStringLiteral("config")) ? args.value(QStringLiteral("config"))
+                                                                      : InstallationSettings::defaultPath());
+    if (command == QLatin1String("create")) {
+        AliasConfig alias;
+        if (args.isSet(QStringLiteral("sqlite"))) {
+            alias.engine = AliasConfig::Engine::Sqlite;
+            alias.directory = args.value(QStringLiteral("sqlite"));
+        } else if (args.isSet(QStringLiteral("postgresql"))) {
+            alias.engine = AliasConfig::Engine::PostgreSql;
+            alias.connection = args.value(QStringLiteral("postgresql"));
+        } else {
+            throw AppError(QStringLiteral("Indique --sqlite PASTA ou --postgresql CONEXÃO."));
+        }
+        createDataStore(alias, args.value(QStringLiteral("evaluator")), args.isSet(QStringLiteral("complete-existing")));
+        settings.setAlias(alias);
+        settings.sync();
+        out() << "Banco de dados criado; alias " << kAliasName << " gravado em " << settings.path() << "\n";
+        return 0;
+    }
+    if (command == QLatin1String("evaluator") && positional.size() == 2) {
+        auto db = openDataStore(settings);
+        setEvaluatorName(*db, positional[1]);
+        return 0;
+    }
+    if (command == QLatin1String("access-code")) {
+        QTextStream in(stdin);
+        settings.setAccessCode(in.readLine());
+        settings.sync();
+        return 0;
+    }
+    if (command == QLatin1String("launch-token") && positional.size() == 2) {
+        settings.setLaunchToken(positional[1]);
+        settings.sync();
+        return 0;
+    }
+    if (command == QLatin1String("check")) {
+        auto db = openDataStore(settings);
+        out() << "Configuração: " << settings.path() << "\n"
+              << "Banco de dados: " << db->location() << "\n";
+        for (const TableDef& t : db->tables()) {
+            QSqlQuery q = db->run(QStringLiteral("SELECT count(*) FROM %1").arg(db->quoted(t.name)));
+            out() << "  " << t.fileName << ": " << (q.next() ? q.value(0).toLongLong() : 0) << " registro(s)\n";
+        }
+        out() << "Avaliador: " << evaluatorName(*db) << "\n";
+        return 0;
+    }
+    throw AppError(QStringLiteral("Comando desconhecido. Use --help."));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("aprumeta-setup"));
+    QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral(
+        "Cria e configura o banco de dados de uma instalação do Aprumeta.\n\n"
+        "Comandos:\n"
+        "  create --sqlite PASTA | --postgresql CONEXÃO --evaluator NOME [--complete-existing]\n"
+        "  evaluator NOME\n"
+        "  access-code        (lê o código de dez caracteres da entrada padrão)\n"
+        "  launch-token TOKEN\n"
+        "  check"));
+    args.addHelpOption();
+    args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, evaluator, access-code, launch-token ou check"));
+    args.addOption({QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
+    args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."), QStringLiteral("pasta")});
+    args.addOption({QStringLiteral("postgresql"), QStringLiteral("Conexão libpq (\"service=aprumeta\")."), QStringLiteral("conexão")});
+    args.addOption({QStringLiteral("evaluator"), QStringLiteral("Nome do avaliador da instalação."), QStringLiteral("nome"), QString()});
+    args.addOption({QStringLiteral("complete-existing"), QStringLiteral("Completa um banco existente sem alterar registros.")});
+    args.process(app);
+    try {
+        return run(args);
+    } catch (const AppError& e) {
+        QTextStream(stderr) << e.message() << "\n";
+        return 1;
+    }
+}
