@@ -111,7 +111,7 @@ void TestExportar::tokenFromInstallationSettings()
     {
         QFile f(ini);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[General]\nLaunchToken=ZUMBA\n");
+        f.write("[Installation]\nLaunchToken=ZUMBA\n");
     }
     qputenv("APRUMETA_CONFIG", ini.toLocal8Bit());
     ScriptedInteraction script;
