@@ -24,13 +24,24 @@ namespace {
 // Page rasters are rendered at the resolution of a standard display: A4 gives 794 x 1123.
 constexpr double kScreenDpi = 96.0;
 
-enum Entry { PdfHigh = 1, PdfLow, Jpeg, Bitmap, Enhanced, Windows };
+enum Entry
+{
+    PdfHigh = 1,
+    PdfLow,
+    Jpeg,
+    Bitmap,
+    Enhanced,
+    Windows
+};
 
 } // namespace
 
 TExportQR::TExportQR(QObject* owner) : QObject(owner) {}
 
-TExportQR::~TExportQR() { delete m_progress; }
+TExportQR::~TExportQR()
+{
+    delete m_progress;
+}
 
 const QStringList& TExportQR::filters()
 {
@@ -135,8 +146,10 @@ void TExportQR::exportPages(const QString& base, int entry)
             break;
         default:
 #ifdef APRUMETA_HAVE_PDF
-            if (entry == PdfHigh) pdf->DrawIndexedImage(52, 0, raster(n));
-            else pdf->DrawJpegImage(52, 0, raster(n));
+            if (entry == PdfHigh)
+                pdf->DrawIndexedImage(52, 0, raster(n));
+            else
+                pdf->DrawJpegImage(52, 0, raster(n));
             if (n < count) pdf->NewPage();
 #endif
             break;

@@ -8,7 +8,10 @@
 
 ExportarParts::ExportarParts() = default;
 
-ExportarParts::~ExportarParts() { delete FPreviewQR.data(); }
+ExportarParts::~ExportarParts()
+{
+    delete FPreviewQR.data();
+}
 
 std::unique_ptr<ExportarParts> startExportar(const QStringList& arguments)
 {

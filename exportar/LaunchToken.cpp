@@ -2,7 +2,10 @@
 
 #include "data/InstallationSettings.h"
 
-QString launchToken() { return InstallationSettings().launchToken(); }
+QString launchToken()
+{
+    return InstallationSettings().launchToken();
+}
 
 bool launchTokenAccepted(const QStringList& arguments)
 {

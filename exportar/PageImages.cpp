@@ -6,10 +6,10 @@
 #include <QtEndian>
 #include <array>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
-#include <csetjmp>
 
 namespace pageimages {
 
@@ -73,9 +73,12 @@ void onJpegError(j_common_ptr info)
 QImage toPixelFormat(const QImage& raster, TPixelFormat format)
 {
     switch (format) {
-    case TPixelFormat::pf24bit: return raster.convertToFormat(QImage::Format_RGB888);
-    case TPixelFormat::pf32bit: return raster.convertToFormat(QImage::Format_RGB32);
-    case TPixelFormat::pf8bit: break;
+    case TPixelFormat::pf24bit:
+        return raster.convertToFormat(QImage::Format_RGB888);
+    case TPixelFormat::pf32bit:
+        return raster.convertToFormat(QImage::Format_RGB32);
+    case TPixelFormat::pf8bit:
+        break;
     }
     const QImage rgb = raster.convertToFormat(QImage::Format_RGB888);
     const Palette& p = palette();
@@ -96,9 +99,12 @@ QByteArray bitmapFile(const QImage& source)
 {
     QImage image = source;
     int bits = 24;
-    if (image.format() == QImage::Format_Indexed8) bits = 8;
-    else if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32) bits = 32;
-    else image = image.convertToFormat(QImage::Format_RGB888);
+    if (image.format() == QImage::Format_Indexed8)
+        bits = 8;
+    else if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+        bits = 32;
+    else
+        image = image.convertToFormat(QImage::Format_RGB888);
     const int stride = ((image.width() * bits + 31) / 32) * 4;
     const quint32 paletteSize = bits == 8 ? 256 * 4 : 0;
     const quint32 offset = 14 + 40 + paletteSize;

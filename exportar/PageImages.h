@@ -5,7 +5,12 @@
 #include <QString>
 
 // Colour depths of exported page pictures and the writers of the picture files.
-enum class TPixelFormat { pf8bit, pf24bit, pf32bit };
+enum class TPixelFormat
+{
+    pf8bit,
+    pf24bit,
+    pf32bit
+};
 
 namespace pageimages {
 

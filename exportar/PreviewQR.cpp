@@ -59,7 +59,8 @@ TFPreviewQR::TFPreviewQR(QWidget* mainForm) : QMainWindow(nullptr), m_mainForm(m
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setMovable(false);
-    TBSave = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar"));
+    TBSave =
+        ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar"));
     TBSave->setObjectName(QStringLiteral("TBSave"));
     TBPrint = ToolBar1->addAction(printIcon(this), QStringLiteral("Imprimir"));
     TBPrint->setObjectName(QStringLiteral("TBPrint"));

@@ -2,7 +2,10 @@
 
 #include "platform/report/PagePrinter.h"
 
-TRep::TRep(QObject* owner) : QObject(owner) { setObjectName(QStringLiteral("Rep")); }
+TRep::TRep(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("Rep"));
+}
 
 void TRep::Prepare()
 {

@@ -1,5 +1,6 @@
-#include "exportar/Exportar.h"
 #include "exportar/Main.h"
+
+#include "exportar/Exportar.h"
 #include "platform/controls/GuardedApplication.h"
 
 int main(int argc, char** argv)

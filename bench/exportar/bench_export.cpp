@@ -18,7 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int pages() { return qEnvironmentVariableIsSet("APRUMETA_BENCH_SMOKE") ? 1 : 12; }
+int pages()
+{
+    return qEnvironmentVariableIsSet("APRUMETA_BENCH_SMOKE") ? 1 : 12;
+}
 
 struct Fixture
 {

@@ -18,9 +18,15 @@ namespace {
 constexpr double kUnitsPerMm = 100.0; // logical units: 0.01 mm
 constexpr double kMaxImageDpi = 300.0;
 
-qint32 lu(double mm) { return qint32(std::lround(mm * kUnitsPerMm)); }
+qint32 lu(double mm)
+{
+    return qint32(std::lround(mm * kUnitsPerMm));
+}
 
-quint32 colorRef(const QColor& c) { return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16); }
+quint32 colorRef(const QColor& c)
+{
+    return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+}
 
 class Bytes
 {
@@ -112,7 +118,10 @@ QList<qint32> advances(const TextRun& run)
     return dx;
 }
 
-qint32 fontHeight(const FontSpec& f) { return -qint32(std::lround(f.pointSize * 25.4 / 72.0 * kUnitsPerMm)); }
+qint32 fontHeight(const FontSpec& f)
+{
+    return -qint32(std::lround(f.pointSize * 25.4 / 72.0 * kUnitsPerMm));
+}
 
 // Lowest-free-slot object table, as GDI numbers WMF objects; EMF uses the same scheme.
 class Slots
@@ -147,17 +156,33 @@ public:
         const QSize device = referenceSize(m_page);
         const qint32 w = lu(m_page.size.width()), h = lu(m_page.size.height());
         record(17, [](Bytes& b) { b.u32(8); }); // SETMAPMODE MM_ANISOTROPIC
-        record(9, [&](Bytes& b) { b.i32(w); b.i32(h); });                      // SETWINDOWEXTEX
-        record(10, [](Bytes& b) { b.i32(0); b.i32(0); });                      // SETWINDOWORGEX
-        record(11, [&](Bytes& b) { b.i32(device.width()); b.i32(device.height()); }); // SETVIEWPORTEXTEX
-        record(12, [](Bytes& b) { b.i32(0); b.i32(0); });                      // SETVIEWPORTORGEX
-        record(18, [](Bytes& b) { b.u32(1); });                                // SETBKMODE TRANSPARENT
-        record(22, [](Bytes& b) { b.u32(0); });                                // SETTEXTALIGN TA_TOP|TA_LEFT
+        record(9, [&](Bytes& b) {
+            b.i32(w);
+            b.i32(h);
+        }); // SETWINDOWEXTEX
+        record(10, [](Bytes& b) {
+            b.i32(0);
+            b.i32(0);
+        }); // SETWINDOWORGEX
+        record(11, [&](Bytes& b) {
+            b.i32(device.width());
+            b.i32(device.height());
+        }); // SETVIEWPORTEXTEX
+        record(12, [](Bytes& b) {
+            b.i32(0);
+            b.i32(0);
+        });                                     // SETVIEWPORTORGEX
+        record(18, [](Bytes& b) { b.u32(1); }); // SETBKMODE TRANSPARENT
+        record(22, [](Bytes& b) { b.u32(0); }); // SETTEXTALIGN TA_TOP|TA_LEFT
         // White paper over the whole page: readers that size a picture by what it draws keep the page.
         draw(RectItem{QRectF(QPointF(0, 0), m_page.size), PenSpec{QColor(), 0.0}, QColor(Qt::white)});
         for (const PageItem& item : m_page.items)
             std::visit([this](const auto& i) { draw(i); }, item);
-        record(14, [](Bytes& b) { b.u32(0); b.u32(16); b.u32(20); });         // EOF
+        record(14, [](Bytes& b) {
+            b.u32(0);
+            b.u32(16);
+            b.u32(20);
+        }); // EOF
 
         // The header needs the totals, so it is put in front at the end.
         const QByteArray description = utf16(QStringLiteral("Aprumeta")) + QByteArray(2, '\0') +
@@ -168,8 +193,14 @@ public:
         headSize = (headSize + 3) & ~3u;
         head.u32(1);
         head.u32(headSize);
-        head.i32(0); head.i32(0); head.i32(device.width() - 1); head.i32(device.height() - 1); // bounds
-        head.i32(0); head.i32(0); head.i32(w - 1); head.i32(h - 1);                             // frame
+        head.i32(0);
+        head.i32(0);
+        head.i32(device.width() - 1);
+        head.i32(device.height() - 1); // bounds
+        head.i32(0);
+        head.i32(0);
+        head.i32(w - 1);
+        head.i32(h - 1); // frame
         head.u32(0x464D4520);
         head.u32(0x10000);
         head.u32(headSize + quint32(m_body.data.size()));
@@ -183,7 +214,9 @@ public:
         head.i32(device.height());
         head.i32(qint32(std::lround(m_page.size.width())));
         head.i32(qint32(std::lround(m_page.size.height())));
-        head.u32(0); head.u32(0); head.u32(0);                                  // no pixel format, no OpenGL
+        head.u32(0);
+        head.u32(0);
+        head.u32(0); // no pixel format, no OpenGL
         head.u32(quint32(std::lround(m_page.size.width() * 1000)));
         head.u32(quint32(std::lround(m_page.size.height() * 1000)));
         head.raw(description);
@@ -202,8 +235,7 @@ private:
         return b;
     }
 
-    template <typename F>
-    void record(quint32 type, F fill)
+    template <typename F> void record(quint32 type, F fill)
     {
         Bytes b;
         fill(b);
@@ -215,8 +247,7 @@ private:
     }
 
     // Creates an object in a fresh slot, selects it and deletes the one it replaces.
-    template <typename F>
-    void replace(int& current, quint32 createType, F fill)
+    template <typename F> void replace(int& current, quint32 createType, F fill)
     {
         const int slot = m_slots.take() + 1; // EMF index 0 is the metafile itself
         record(createType, [&](Bytes& b) {
@@ -301,8 +332,11 @@ private:
         const quint32 stringOffset = 76;
         const quint32 dxOffset = stringOffset + ((quint32(text.size()) + 3) & ~3u);
         record(84, [&](Bytes& b) {
-            b.i32(x); b.i32(y); b.i32(x + width); b.i32(y + height); // bounds
-            b.u32(1);                                                // GM_COMPATIBLE
+            b.i32(x);
+            b.i32(y);
+            b.i32(x + width);
+            b.i32(y + height); // bounds
+            b.u32(1);          // GM_COMPATIBLE
             b.f32(0);
             b.f32(0);
             b.i32(x);
@@ -310,7 +344,10 @@ private:
             b.u32(quint32(t.text.size()));
             b.u32(stringOffset);
             b.u32(0);
-            b.i32(0); b.i32(0); b.i32(-1); b.i32(-1);
+            b.i32(0);
+            b.i32(0);
+            b.i32(-1);
+            b.i32(-1);
             b.u32(dxOffset);
             b.raw(text);
             b.pad(4);
@@ -321,15 +358,24 @@ private:
     void draw(const LineItem& l)
     {
         selectPen(l.pen);
-        record(27, [&](Bytes& b) { b.i32(lu(l.from.x())); b.i32(lu(l.from.y())); });
-        record(54, [&](Bytes& b) { b.i32(lu(l.to.x())); b.i32(lu(l.to.y())); });
+        record(27, [&](Bytes& b) {
+            b.i32(lu(l.from.x()));
+            b.i32(lu(l.from.y()));
+        });
+        record(54, [&](Bytes& b) {
+            b.i32(lu(l.to.x()));
+            b.i32(lu(l.to.y()));
+        });
     }
     void draw(const RectItem& r)
     {
         selectPen(r.pen);
         selectBrush(r.brush);
         record(43, [&](Bytes& b) {
-            b.i32(lu(r.rect.left())); b.i32(lu(r.rect.top())); b.i32(lu(r.rect.right())); b.i32(lu(r.rect.bottom()));
+            b.i32(lu(r.rect.left()));
+            b.i32(lu(r.rect.top()));
+            b.i32(lu(r.rect.right()));
+            b.i32(lu(r.rect.bottom()));
         });
     }
     void draw(const ImageItem& i)
@@ -339,10 +385,16 @@ private:
         const qint32 x = lu(i.rect.left()), y = lu(i.rect.top());
         const qint32 cx = lu(i.rect.width()), cy = lu(i.rect.height());
         record(81, [&](Bytes& b) {
-            b.i32(x); b.i32(y); b.i32(x + cx); b.i32(y + cy);
-            b.i32(x); b.i32(y);
-            b.i32(0); b.i32(0);
-            b.i32(rgb.width()); b.i32(rgb.height());
+            b.i32(x);
+            b.i32(y);
+            b.i32(x + cx);
+            b.i32(y + cy);
+            b.i32(x);
+            b.i32(y);
+            b.i32(0);
+            b.i32(0);
+            b.i32(rgb.width());
+            b.i32(rgb.height());
             b.u32(80);
             b.u32(40);
             b.u32(120);
@@ -350,7 +402,8 @@ private:
             b.u32(0); // bits size, filled below
             b.u32(0); // DIB_RGB_COLORS
             b.u32(0x00CC0020);
-            b.i32(cx); b.i32(cy);
+            b.i32(cx);
+            b.i32(cy);
             quint32 headerSize = 0, bitsSize = 0;
             appendDib(b, rgb, &headerSize, &bitsSize);
             const quint32 le = qToLittleEndian(bitsSize);
@@ -381,20 +434,35 @@ public:
     {
         const qint16 w = qint16(std::min(32767, lu(m_page.size.width())));
         const qint16 h = qint16(std::min(32767, lu(m_page.size.height())));
-        record(0x0103, [](Bytes& b) { b.u16(8); });                // SETMAPMODE MM_ANISOTROPIC
-        record(0x020B, [](Bytes& b) { b.i16(0); b.i16(0); });      // SETWINDOWORG (y, x)
-        record(0x020C, [&](Bytes& b) { b.i16(h); b.i16(w); });     // SETWINDOWEXT (y, x)
-        record(0x0102, [](Bytes& b) { b.u16(1); b.u16(0); });      // SETBKMODE TRANSPARENT
-        record(0x012E, [](Bytes& b) { b.u16(0); b.u16(0); });      // SETTEXTALIGN TA_TOP|TA_LEFT
+        record(0x0103, [](Bytes& b) { b.u16(8); }); // SETMAPMODE MM_ANISOTROPIC
+        record(0x020B, [](Bytes& b) {
+            b.i16(0);
+            b.i16(0);
+        }); // SETWINDOWORG (y, x)
+        record(0x020C, [&](Bytes& b) {
+            b.i16(h);
+            b.i16(w);
+        }); // SETWINDOWEXT (y, x)
+        record(0x0102, [](Bytes& b) {
+            b.u16(1);
+            b.u16(0);
+        }); // SETBKMODE TRANSPARENT
+        record(0x012E, [](Bytes& b) {
+            b.u16(0);
+            b.u16(0);
+        }); // SETTEXTALIGN TA_TOP|TA_LEFT
         draw(RectItem{QRectF(QPointF(0, 0), m_page.size), PenSpec{QColor(), 0.0}, QColor(Qt::white)});
         for (const PageItem& item : m_page.items)
             std::visit([this](const auto& i) { draw(i); }, item);
-        record(0x0000, [](Bytes&) {});                              // EOF
+        record(0x0000, [](Bytes&) {}); // EOF
 
         Bytes head;
         head.u32(0x9AC6CDD7);
         head.u16(0);
-        head.i16(0); head.i16(0); head.i16(w); head.i16(h);
+        head.i16(0);
+        head.i16(0);
+        head.i16(w);
+        head.i16(h);
         head.u16(2540);
         head.u32(0);
         quint16 checksum = 0;
@@ -412,8 +480,7 @@ public:
     }
 
 private:
-    template <typename F>
-    void record(quint16 function, F fill)
+    template <typename F> void record(quint16 function, F fill)
     {
         Bytes b;
         fill(b);
@@ -425,8 +492,7 @@ private:
         m_maxRecord = std::max(m_maxRecord, words);
     }
 
-    template <typename F>
-    void replace(int& current, quint16 createFunction, F fill)
+    template <typename F> void replace(int& current, quint16 createFunction, F fill)
     {
         const int slot = m_slots.take();
         record(createFunction, fill);
@@ -522,16 +588,24 @@ private:
     void draw(const LineItem& l)
     {
         selectPen(l.pen);
-        record(0x0214, [&](Bytes& b) { b.i16(c16(lu(l.from.y()))); b.i16(c16(lu(l.from.x()))); });
-        record(0x0213, [&](Bytes& b) { b.i16(c16(lu(l.to.y()))); b.i16(c16(lu(l.to.x()))); });
+        record(0x0214, [&](Bytes& b) {
+            b.i16(c16(lu(l.from.y())));
+            b.i16(c16(lu(l.from.x())));
+        });
+        record(0x0213, [&](Bytes& b) {
+            b.i16(c16(lu(l.to.y())));
+            b.i16(c16(lu(l.to.x())));
+        });
     }
     void draw(const RectItem& r)
     {
         selectPen(r.pen);
         selectBrush(r.brush);
         record(0x041B, [&](Bytes& b) {
-            b.i16(c16(lu(r.rect.bottom()))); b.i16(c16(lu(r.rect.right())));
-            b.i16(c16(lu(r.rect.top()))); b.i16(c16(lu(r.rect.left())));
+            b.i16(c16(lu(r.rect.bottom())));
+            b.i16(c16(lu(r.rect.right())));
+            b.i16(c16(lu(r.rect.top())));
+            b.i16(c16(lu(r.rect.left())));
         });
     }
     void draw(const ImageItem& i)
@@ -575,14 +649,29 @@ void saveBytes(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-QSize referenceSize(const ReportPage& page) { return report::pagePixelSize(page, 96.0); }
+QSize referenceSize(const ReportPage& page)
+{
+    return report::pagePixelSize(page, 96.0);
+}
 
-QByteArray enhanced(const ReportPage& page) { return Emf(page).build(); }
+QByteArray enhanced(const ReportPage& page)
+{
+    return Emf(page).build();
+}
 
-QByteArray placeable(const ReportPage& page) { return Wmf(page).build(); }
+QByteArray placeable(const ReportPage& page)
+{
+    return Wmf(page).build();
+}
 
-void saveEnhanced(const QString& path, const ReportPage& page) { saveBytes(path, enhanced(page)); }
+void saveEnhanced(const QString& path, const ReportPage& page)
+{
+    saveBytes(path, enhanced(page));
+}
 
-void savePlaceable(const QString& path, const ReportPage& page) { saveBytes(path, placeable(page)); }
+void savePlaceable(const QString& path, const ReportPage& page)
+{
+    saveBytes(path, placeable(page));
+}
 
 } // namespace metafile

@@ -13,11 +13,16 @@ void PagePrinter::setReport(Report report)
 
 const ReportPage& PagePrinter::page(int n) const
 {
-    if (n < 1 || n > pageCount())
-        throw AppError(QStringLiteral("Página %1 inexistente no relatório").arg(n));
+    if (n < 1 || n > pageCount()) throw AppError(QStringLiteral("Página %1 inexistente no relatório").arg(n));
     return m_report.pages.at(n - 1);
 }
 
-void PagePrinter::load(const QString& path) { setReport(reportfile::load(path)); }
+void PagePrinter::load(const QString& path)
+{
+    setReport(reportfile::load(path));
+}
 
-void PagePrinter::save(const QString& path) const { reportfile::save(path, m_report); }
+void PagePrinter::save(const QString& path) const
+{
+    reportfile::save(path, m_report);
+}

@@ -59,7 +59,11 @@ public:
         bytes.append(b);
     }
     void str(const QString& s) { blob(s.toUtf8()); }
-    void color(const QColor& c) { u32(c.isValid() ? c.rgba() : 0u); u8(c.isValid() ? 1 : 0); }
+    void color(const QColor& c)
+    {
+        u32(c.isValid() ? c.rgba() : 0u);
+        u8(c.isValid() ? 1 : 0);
+    }
     void point(const QPointF& p)
     {
         f64(p.x());
@@ -249,7 +253,8 @@ PageItem readItem(Reader& r)
         i.data = r.blob();
         return i;
     }
-    default: throw Damaged{};
+    default:
+        throw Damaged{};
     }
 }
 

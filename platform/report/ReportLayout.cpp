@@ -15,11 +15,13 @@ void offset(PageItem& item, QPointF by)
     std::visit(
         [by](auto& i) {
             using T = std::decay_t<decltype(i)>;
-            if constexpr (std::is_same_v<T, TextRun>) i.topLeft += by;
+            if constexpr (std::is_same_v<T, TextRun>)
+                i.topLeft += by;
             else if constexpr (std::is_same_v<T, LineItem>) {
                 i.from += by;
                 i.to += by;
-            } else i.rect.translate(by);
+            } else
+                i.rect.translate(by);
         },
         item);
 }
@@ -29,9 +31,12 @@ double topOf(const PageItem& item)
     return std::visit(
         [](const auto& i) -> double {
             using T = std::decay_t<decltype(i)>;
-            if constexpr (std::is_same_v<T, TextRun>) return i.topLeft.y();
-            else if constexpr (std::is_same_v<T, LineItem>) return std::min(i.from.y(), i.to.y());
-            else return i.rect.top();
+            if constexpr (std::is_same_v<T, TextRun>)
+                return i.topLeft.y();
+            else if constexpr (std::is_same_v<T, LineItem>)
+                return std::min(i.from.y(), i.to.y());
+            else
+                return i.rect.top();
         },
         item);
 }
@@ -43,8 +48,10 @@ double bottomOf(const PageItem& item)
             using T = std::decay_t<decltype(i)>;
             if constexpr (std::is_same_v<T, TextRun>)
                 return i.topLeft.y() + QFontMetricsF(report::unitFont(i.font)).height() / report::kUnitsPerMm;
-            else if constexpr (std::is_same_v<T, LineItem>) return std::max(i.from.y(), i.to.y());
-            else return i.rect.bottom();
+            else if constexpr (std::is_same_v<T, LineItem>)
+                return std::max(i.from.y(), i.to.y());
+            else
+                return i.rect.bottom();
         },
         item);
 }
@@ -60,7 +67,8 @@ WrappedText wrapText(const QString& text, const FontSpec& font, double width, Qt
     const double lineHeight = metrics.height() / report::kUnitsPerMm;
     const double widthUnits = width * report::kUnitsPerMm;
     QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
     double y = 0.0;
     for (const QString& paragraph : paragraphs) {
@@ -106,8 +114,10 @@ double Band::Element::top() const
     return std::visit(
         [](const auto& e) -> double {
             using T = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<T, Line>) return std::min(e.from.y(), e.to.y());
-            else return e.rect.top();
+            if constexpr (std::is_same_v<T, Line>)
+                return std::min(e.from.y(), e.to.y());
+            else
+                return e.rect.top();
         },
         what);
 }
@@ -117,8 +127,10 @@ double Band::Element::bottom() const
     return std::visit(
         [](const auto& e) -> double {
             using T = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<T, Line>) return std::max(e.from.y(), e.to.y());
-            else return e.rect.bottom();
+            if constexpr (std::is_same_v<T, Line>)
+                return std::max(e.from.y(), e.to.y());
+            else
+                return e.rect.bottom();
         },
         what);
 }
@@ -156,7 +168,8 @@ Band::Laid Band::layOut() const
     std::vector<WrappedText> wrapped(size_t(m_elements.size()));
     for (qsizetype i = 0; i < m_elements.size(); ++i) {
         if (const auto* t = std::get_if<TextBox>(&m_elements[i].what)) {
-            wrapped[size_t(i)] = wrapText(t->text, t->font, t->rect.width(), t->alignment, t->wordWrap, t->color);
+            wrapped[size_t(i)] =
+                wrapText(t->text, t->font, t->rect.width(), t->alignment, t->wordWrap, t->color);
             if (t->grows && wrapped[size_t(i)].height > t->rect.height())
                 growths.push_back({t->rect.bottom(), wrapped[size_t(i)].height - t->rect.height()});
         }

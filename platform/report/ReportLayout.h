@@ -25,8 +25,8 @@ struct TextBox
 struct ImageBox
 {
     QRectF rect;
-    QByteArray data;      // encoded picture; empty prints an empty frame
-    bool frame = true;    // a thin frame around the box
+    QByteArray data;        // encoded picture; empty prints an empty frame
+    bool frame = true;      // a thin frame around the box
     bool keepAspect = true; // scaled to fit, centred; otherwise stretched
 };
 

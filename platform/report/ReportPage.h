@@ -92,4 +92,7 @@ struct Report
 };
 
 // The size of an A4 page in millimetres.
-inline constexpr QSizeF a4Size() { return QSizeF(210.0, 297.0); }
+inline constexpr QSizeF a4Size()
+{
+    return QSizeF(210.0, 297.0);
+}

@@ -8,7 +8,10 @@
 
 namespace readers {
 
-bool available(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+bool available(const QString& program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
 
 int run(const QString& program, const QStringList& arguments, QByteArray* output, int timeoutMs)
 {
@@ -37,10 +40,10 @@ QImage viaDjpeg(const QString& jpegFile)
 QImage viaWmf2gd(const QString& wmfFile, int width)
 {
     const QString png = wmfFile + QStringLiteral(".png");
-    if (run(QStringLiteral("wmf2gd"), {QStringLiteral("-t"), QStringLiteral("png"),
-                                       QStringLiteral("--maxwidth=%1").arg(width),
-                                       QStringLiteral("--maxheight=%1").arg(width * 2), QStringLiteral("--maxpect"),
-                                       QStringLiteral("-o"), png, wmfFile}) != 0)
+    if (run(QStringLiteral("wmf2gd"),
+            {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=%1").arg(width),
+             QStringLiteral("--maxheight=%1").arg(width * 2), QStringLiteral("--maxpect"),
+             QStringLiteral("-o"), png, wmfFile}) != 0)
         return {};
     return QImage(png);
 }
@@ -51,7 +54,8 @@ QImage viaLibreOffice(const QString& emfFile, const QString& workDir)
     QByteArray out;
     if (run(QStringLiteral("soffice"),
             {QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--headless"),
-             QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"), workDir, emfFile},
+             QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"), workDir,
+             emfFile},
             &out, 300000) != 0)
         return {};
     return QImage(QDir(workDir).filePath(QFileInfo(emfFile).completeBaseName() + QStringLiteral(".png")));
@@ -60,9 +64,10 @@ QImage viaLibreOffice(const QString& emfFile, const QString& workDir)
 QImage viaPdftoppm(const QString& pdfFile, int dpi, int page)
 {
     const QString prefix = pdfFile + QStringLiteral("-page");
-    if (run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                         QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfFile, prefix}) != 0)
+    if (run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdfFile, prefix}) != 0)
         return {};
     return QImage(prefix + QStringLiteral(".png"));
 }
@@ -70,8 +75,10 @@ QImage viaPdftoppm(const QString& pdfFile, int dpi, int page)
 double difference(const QImage& a, const QImage& b, QSize at)
 {
     if (a.isNull() || b.isNull()) return 255.0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB888).scaled(at, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888).scaled(at, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage x =
+        a.convertToFormat(QImage::Format_RGB888).scaled(at, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage y =
+        b.convertToFormat(QImage::Format_RGB888).scaled(at, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     double sum = 0.0;
     for (int row = 0; row < at.height(); ++row) {
         const uchar* p = x.constScanLine(row);

@@ -10,7 +10,8 @@ namespace readers {
 
 bool available(const QString& program);
 // Runs a program; returns its exit code (-1 when it could not run) and its output.
-int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr, int timeoutMs = 120000);
+int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+        int timeoutMs = 120000);
 
 QImage viaDjpeg(const QString& jpegFile);
 QImage viaWmf2gd(const QString& wmfFile, int width);

@@ -81,8 +81,8 @@ void TestExportar::launchToken_data()
     QTest::newRow("trailing characters") << QStringList{exe, QStringLiteral("KALVAX")} << false;
     QTest::newRow("trailing blank") << QStringList{exe, QStringLiteral("KALVA ")} << false;
     QTest::newRow("token") << QStringList{exe, QStringLiteral("KALVA")} << true;
-    QTest::newRow("token and a second argument") << QStringList{exe, QStringLiteral("KALVA"), QStringLiteral("x")}
-                                                 << true;
+    QTest::newRow("token and a second argument")
+        << QStringList{exe, QStringLiteral("KALVA"), QStringLiteral("x")} << true;
 }
 
 void TestExportar::launchToken()
@@ -166,7 +166,8 @@ void TestExportar::damagedFileAtStartUpEndsTool()
     ScriptedInteraction script;
     auto parts = startWith(script, bad);
     QTRY_VERIFY(!parts->MainForm->isVisible());
-    QCOMPARE(script.messages(), QStringList{QStringLiteral("Arquivo de relatório inválido ou danificado: ") + bad});
+    QCOMPARE(script.messages(),
+             QStringList{QStringLiteral("Arquivo de relatório inválido ou danificado: ") + bad});
     QCOMPARE(script.shown().last().icon, Interaction::Icon::Error);
 }
 
@@ -189,7 +190,8 @@ void TestExportar::abrirExameReplacesPagesAndTitle()
     ScriptedInteraction script;
     auto parts = startWith(script, fixtures::writeSampleReport(m_dir.path(), 3));
     parts->FPreviewQR->Preview->setPageNumber(3);
-    const QString untitled = fixtures::writeSampleReport(m_dir.path(), 12, QStringLiteral("sem titulo.qrp"), QString());
+    const QString untitled =
+        fixtures::writeSampleReport(m_dir.path(), 12, QStringLiteral("sem titulo.qrp"), QString());
     script.answerFile({untitled, 0});
     parts->FPreviewQR->Button1->click();
     QVERIFY(script.messages().isEmpty());

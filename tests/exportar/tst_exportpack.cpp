@@ -16,7 +16,15 @@
 
 namespace {
 
-enum Entry { PdfHigh = 1, PdfLow, Jpeg, Bitmap, Enhanced, Windows };
+enum Entry
+{
+    PdfHigh = 1,
+    PdfLow,
+    Jpeg,
+    Bitmap,
+    Enhanced,
+    Windows
+};
 
 QStringList filesIn(const QString& dir)
 {
@@ -81,11 +89,16 @@ void TestExportPack::baseName_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("base");
-    QTest::newRow("one dot") << "/x/rel.jpg" << "/x/rel";
-    QTest::newRow("several dots") << "/laudos/maria.silva.pdf" << "/laudos/maria";
-    QTest::newRow("no dot") << "/laudos/maria" << "/laudos/maria";
-    QTest::newRow("dot in the folder only") << "/a.b/maria" << "/a.b/maria";
-    QTest::newRow("leading dot") << "/x/.pdf" << "/x/";
+    QTest::newRow("one dot") << "/x/rel.jpg"
+                             << "/x/rel";
+    QTest::newRow("several dots") << "/laudos/maria.silva.pdf"
+                                  << "/laudos/maria";
+    QTest::newRow("no dot") << "/laudos/maria"
+                            << "/laudos/maria";
+    QTest::newRow("dot in the folder only") << "/a.b/maria"
+                                            << "/a.b/maria";
+    QTest::newRow("leading dot") << "/x/.pdf"
+                                 << "/x/";
 }
 
 void TestExportPack::baseName()
@@ -157,7 +170,8 @@ void TestExportPack::exportsEachEntry()
     e.run(script, dir.filePath(QStringLiteral("rel.x.jpg")), entry);
     QCOMPARE(script.messages(), QStringList());
     QCOMPARE(filesIn(dir.path()), files);
-    QCOMPARE(e.texts, (QStringList{"Página... 1 de3", "Pagina... 1 de 3", "Pagina... 2 de 3", "Pagina... 3 de 3"}));
+    QCOMPARE(e.texts,
+             (QStringList{"Página... 1 de3", "Pagina... 1 de 3", "Pagina... 2 de 3", "Pagina... 3 de 3"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!progressWindowShown());
 }
@@ -236,8 +250,8 @@ void TestExportPack::readersAcceptWhatWeWrite()
             // left edge and the top edge down (14 points above the bottom).
             const QImage sheet = readers::viaPdftoppm(pdf, 96, page);
             QCOMPARE(sheet.size(), QSize(816, 1056));
-            back = sheet.copy(QRect(qRound(52 * 96 / 72.0), 0, qRound(506 * 96 / 72.0),
-                                    qRound(778 * 96 / 72.0)));
+            back = sheet.copy(
+                QRect(qRound(52 * 96 / 72.0), 0, qRound(506 * 96 / 72.0), qRound(778 * 96 / 72.0)));
         }
         QVERIFY2(!back.isNull(), "the reader rendered nothing");
         // libwmf crops a picture to what it draws; the PDF pages are compared where they lie.

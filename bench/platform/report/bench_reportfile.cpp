@@ -9,7 +9,10 @@
 
 namespace {
 
-int pages() { return qEnvironmentVariableIsSet("APRUMETA_BENCH_SMOKE") ? 1 : 12; }
+int pages()
+{
+    return qEnvironmentVariableIsSet("APRUMETA_BENCH_SMOKE") ? 1 : 12;
+}
 
 struct Fixture
 {

@@ -47,14 +47,16 @@ PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const auto add = [&](const QString& name, const QString& text, QStyle::StandardPixmap icon,
                          std::function<void()> handler) {
-        QAction* a = bar->addAction(icon == QStyle::SP_CustomBase ? textIcon(text) : style()->standardIcon(icon), text);
+        QAction* a = bar->addAction(
+            icon == QStyle::SP_CustomBase ? textIcon(text) : style()->standardIcon(icon), text);
         a->setObjectName(name);
         connectGuarded(a, &QAction::triggered, this, [handler](bool) { handler(); });
         return a;
     };
     add(QStringLiteral("ZoomFit"), QStringLiteral("Zoom to fit"), QStyle::SP_TitleBarNormalButton,
         [this] { m_preview->zoomToFit(); });
-    add(QStringLiteral("Zoom100"), QStringLiteral("100%"), QStyle::SP_CustomBase, [this] { m_preview->setZoom(100); });
+    add(QStringLiteral("Zoom100"), QStringLiteral("100%"), QStyle::SP_CustomBase,
+        [this] { m_preview->setZoom(100); });
     add(QStringLiteral("ZoomWidth"), QStringLiteral("Zoom to width"), QStyle::SP_TitleBarMaxButton,
         [this] { m_preview->zoomToWidth(); });
     bar->addSeparator();
@@ -77,7 +79,8 @@ PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
     add(QStringLiteral("LoadReport"), QStringLiteral("Load Report"), QStyle::SP_DialogOpenButton,
         [this] { loadReport(); });
     bar->addSeparator();
-    add(QStringLiteral("ClosePreview"), QStringLiteral("Close"), QStyle::SP_DialogCloseButton, [this] { accept(); });
+    add(QStringLiteral("ClosePreview"), QStringLiteral("Close"), QStyle::SP_DialogCloseButton,
+        [this] { accept(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +95,10 @@ PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
     updateState();
 }
 
-QAction* PreviewWindow::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+QAction* PreviewWindow::action(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName);
+}
 
 void PreviewWindow::updateState()
 {
@@ -130,4 +136,7 @@ void PreviewWindow::print()
     if (m_printer) reportprint::printWithDialog(m_printer->report(), this);
 }
 
-void PreviewWindow::printerSetup() { reportprint::printerSetup(this); }
+void PreviewWindow::printerSetup()
+{
+    reportprint::printerSetup(this);
+}

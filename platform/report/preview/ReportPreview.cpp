@@ -66,13 +66,15 @@ void ReportPreview::setPagePrinter(PagePrinter* printer)
 {
     if (m_printer) disconnect(m_printer, nullptr, this, nullptr);
     m_printer = printer;
-    if (m_printer)
-        connect(m_printer, &PagePrinter::pagesChanged, this, [this] { setPageNumber(m_page); });
+    if (m_printer) connect(m_printer, &PagePrinter::pagesChanged, this, [this] { setPageNumber(m_page); });
     m_page = 1;
     refresh();
 }
 
-int ReportPreview::pageCount() const { return m_printer ? m_printer->pageCount() : 0; }
+int ReportPreview::pageCount() const
+{
+    return m_printer ? m_printer->pageCount() : 0;
+}
 
 void ReportPreview::setPageNumber(int page)
 {
@@ -108,7 +110,8 @@ void ReportPreview::resizeEvent(QResizeEvent* event)
 
 void ReportPreview::refresh()
 {
-    const ReportPage* page = (m_printer && m_page <= m_printer->pageCount()) ? &m_printer->page(m_page) : nullptr;
+    const ReportPage* page =
+        (m_printer && m_page <= m_printer->pageCount()) ? &m_printer->page(m_page) : nullptr;
     const QSizeF mm = page ? page->size : a4Size();
     const QSizeF at100(mm.width() / 25.4 * kScreenDpi, mm.height() / 25.4 * kScreenDpi);
     const QSizeF room = QSizeF(viewport()->size()) - QSizeF(2 * kPaperMargin, 2 * kPaperMargin);

@@ -14,7 +14,12 @@ class ReportPreview : public QScrollArea
     Q_OBJECT
 
 public:
-    enum class ZoomMode { Percent, Fit, Width };
+    enum class ZoomMode
+    {
+        Percent,
+        Fit,
+        Width
+    };
 
     explicit ReportPreview(QWidget* parent = nullptr);
 

@@ -74,16 +74,18 @@ Report sampleReport(int pages, const QString& title)
             const double top = section == 0 ? 3.7 : 116.4;
             detail.image({QRectF(4.2, top, 63.8, 104.5), photo});
             detail.frame({QRectF(72, top, 114.6, 8), PenSpec{}, QColor(230, 230, 230)});
-            detail.text({QRectF(72, top + 1, 114.6, 7),
-                         QStringLiteral("Face Ventral - página %1").arg(i + 1), heading, Qt::AlignHCenter, false});
+            detail.text({QRectF(72, top + 1, 114.6, 7), QStringLiteral("Face Ventral - página %1").arg(i + 1),
+                         heading, Qt::AlignHCenter, false});
             const QStringList labels = {QStringLiteral("Acrômio Direito"), QStringLiteral("Acrômio Esquerdo"),
                                         QStringLiteral("Glabela")};
             for (int r = 0; r < labels.size(); ++r) {
                 detail.text({QRectF(82.5 - 72 + 72, top + 12 + 4.2 * r, 70, 4.2), labels[r], plain});
-                detail.text({QRectF(160.9, top + 12 + 4.2 * r, 10, 4.2), QStringLiteral("1,%1").arg(r + 2), plain});
+                detail.text(
+                    {QRectF(160.9, top + 12 + 4.2 * r, 10, 4.2), QStringLiteral("1,%1").arg(r + 2), plain});
                 detail.text({QRectF(171.5, top + 12 + 4.2 * r, 10, 4.2), QStringLiteral("mt"), plain});
             }
-            detail.text({QRectF(72, top + 28, 114.6, 7), QStringLiteral("Laudo"), heading, Qt::AlignHCenter, false});
+            detail.text(
+                {QRectF(72, top + 28, 114.6, 7), QStringLiteral("Laudo"), heading, Qt::AlignHCenter, false});
             detail.text({QRectF(74, top + 36, 108, 42.6), laudo, plain, Qt::AlignLeft, true, section == 0});
             detail.text({QRectF(74, top + 80, 110, 5), QStringLiteral("Observações:"), plain});
         }
@@ -93,7 +95,8 @@ Report sampleReport(int pages, const QString& title)
     Band footer(12.7);
     footer.text({QRectF(0, 2, 190, 4), QStringLiteral("Sistema Kalvatro de Avaliação - Aprumeta"), small,
                  Qt::AlignHCenter, false});
-    footer.text({QRectF(0, 6, 190, 4), QStringLiteral("www.kalvatro.com.br"), small, Qt::AlignHCenter, false});
+    footer.text(
+        {QRectF(0, 6, 190, 4), QStringLiteral("www.kalvatro.com.br"), small, Qt::AlignHCenter, false});
     report.setFooterBand(footer);
     return report.build(title);
 }

@@ -188,7 +188,7 @@ void TestReportFile::rendersA4At96Dpi()
     // Margins stay white; the title, the photograph and the footer are drawn where laid out.
     const auto px = [](double mm) { return int(mm / 25.4 * 96); };
     QCOMPARE(nonWhite(page, QRect(0, 0, px(9), 1123)), 0);
-    QVERIFY(nonWhite(page, QRect(px(10 + 52.9), px(10), px(60), px(7))) > 100);      // title text
+    QVERIFY(nonWhite(page, QRect(px(10 + 52.9), px(10), px(60), px(7))) > 100); // title text
     // The photograph keeps its aspect: 63.8 x 47.9 mm centred in its box; its sky is at the top.
     const QColor photo = page.pixelColor(px(10 + 4.2 + 5), px(76));
     QVERIFY2(photo.blue() > photo.red() + 40, qPrintable(photo.name()));

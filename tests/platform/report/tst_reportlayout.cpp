@@ -106,7 +106,8 @@ void TestReportLayout::bandsPaginateWithFooterOnEveryPage()
     ReportLayout report;
     report.setTitleBand(Band(30).text({QRectF(0, 0, 100, 8), QStringLiteral("Título"), FontSpec()}));
     for (int i = 0; i < 5; ++i)
-        report.addDetailBand(Band(100).text({QRectF(0, 0, 100, 8), QStringLiteral("Detalhe %1").arg(i), FontSpec()}));
+        report.addDetailBand(
+            Band(100).text({QRectF(0, 0, 100, 8), QStringLiteral("Detalhe %1").arg(i), FontSpec()}));
     report.setFooterBand(Band(12.7).text({QRectF(0, 2, 190, 4), QStringLiteral("Rodapé"), FontSpec()}));
     const Report r = report.build(QStringLiteral("T"));
     // 264.3 mm per page: title + 2 details, then 2 details, then 1.

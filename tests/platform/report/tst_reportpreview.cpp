@@ -4,8 +4,13 @@
 #include "platform/report/ReportFile.h"
 #include "platform/report/preview/PreviewWindow.h"
 #include "platform/report/preview/ReportPreview.h"
+#include "platform/report/preview/ReportPrinting.h"
 
 #include <QAction>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +23,8 @@ private Q_SLOTS:
     void zoomModes();
     void savesAndLoadsReports();
     void damagedFileShowsOneError();
+    void printsEveryPage();
+    void printWithoutPrinter();
 };
 
 void TestReportPreview::navigatesPages()
@@ -103,8 +110,41 @@ void TestReportPreview::damagedFileShowsOneError()
     f.close();
     script.answerFile({bad, 0});
     window.action(QStringLiteral("LoadReport"))->trigger();
-    QCOMPARE(script.messages(), QStringList{QStringLiteral("Arquivo de relatório inválido ou danificado: ") + bad});
+    QCOMPARE(script.messages(),
+             QStringList{QStringLiteral("Arquivo de relatório inválido ou danificado: ") + bad});
     QCOMPARE(printer.pageCount(), 3);
+}
+
+void TestReportPreview::printsEveryPage()
+{
+    // A PDF-file printer stands in for a CUPS queue: one sheet per page, in A4.
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    reportprint::printPages(fixtures::sampleReport(3), printer);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {printer.outputFileName()});
+    QVERIFY(info.waitForFinished());
+    const QString out = QString::fromLocal8Bit(info.readAll());
+    QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("(A4)")), qPrintable(out));
+}
+
+void TestReportPreview::printWithoutPrinter()
+{
+    ScriptedInteraction script;
+    PagePrinter printer;
+    printer.setReport(fixtures::sampleReport(1));
+    PreviewWindow window(&printer);
+    window.action(QStringLiteral("Print"))->trigger();
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        QCOMPARE(script.messages(), QStringList{QStringLiteral("Nenhuma impressora instalada")});
+    } else {
+        QCOMPARE(script.shown().last().kind, QStringLiteral("modal")); // the print dialog, cancelled
+        QVERIFY(script.messages().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestReportPreview)
