@@ -44,6 +44,7 @@ private Q_SLOTS:
     void abrirExameMissingFile();
     void abrirExameReplacesPagesAndTitle();
     void closingPreviewEndsTool();
+    void salvarExportsLoadedPagesIn32Bits();
 
 private:
     // Starts the tool with the token and shows MainForm, answering the first dialog with path.
@@ -214,6 +215,23 @@ void TestExportar::closingPreviewEndsTool()
     QCOMPARE(closed.size(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!parts->FPreviewQR);
+}
+
+void TestExportar::salvarExportsLoadedPagesIn32Bits()
+{
+    ScriptedInteraction script;
+    auto parts = startWith(script, fixtures::writeSampleReport(m_dir.path(), 3));
+    QTemporaryDir out;
+    script.answerFile({out.filePath(QStringLiteral("laudo.bmp")), 3});
+    parts->FPreviewQR->TBSave->trigger();
+    QVERIFY(script.messages().isEmpty());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{"laudo00001.BMP", "laudo00002.BMP", "laudo00003.BMP"}));
+    QFile f(out.filePath(QStringLiteral("laudo00002.BMP")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray header = f.read(30);
+    QCOMPARE(int(uchar(header[28])), 32);
+    parts->FPreviewQR->close();
 }
 
 QTEST_MAIN(TestExportar)

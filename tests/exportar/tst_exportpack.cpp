@@ -241,7 +241,16 @@ void TestExportPack::readersAcceptWhatWeWrite()
         const QImage reference = report::renderPage(e.printer.page(page), 96);
         QImage back;
         if (entry == Windows) {
-            back = readers::viaWmf2gd(TExportQR::pageFileName(dir.filePath("r"), page, ".WMF"), 794);
+            const QString wmf = TExportQR::pageFileName(dir.filePath("r"), page, ".WMF");
+            back = readers::viaWmf2gd(wmf, 794);
+            // libwmf's SVG writer passes the text through as it is stored: Windows-1252.
+            QByteArray svg;
+            QCOMPARE(readers::run(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), wmf + ".svg", wmf}), 0);
+            QFile svgFile(wmf + ".svg");
+            QVERIFY(svgFile.open(QIODevice::ReadOnly));
+            svg = svgFile.readAll();
+            QVERIFY(svg.contains(">A</text>"));
+            QVERIFY(svg.contains(">\xE7</text>")); // the "ç" of "Avaliação"
         } else {
             const QString pdf = dir.filePath(QStringLiteral("r.PDF"));
             QByteArray out;
