@@ -560,10 +560,23 @@ private:
 
     static QByteArray windows1252(const QString& s)
     {
+        // Code points of bytes 0x80 to 0x9F; 0 where the code page has none.
+        static constexpr char16_t kHigh[32] = {
+            0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
         QByteArray out;
         out.reserve(s.size());
-        for (QChar c : s)
-            out.append(c.unicode() < 256 ? char(c.unicode()) : '?');
+        for (QChar c : s) {
+            const char16_t u = c.unicode();
+            char byte = '?';
+            if (u < 0x80 || (u >= 0xA0 && u < 0x100))
+                byte = char(u);
+            else
+                for (int i = 0; i < 32; ++i)
+                    if (kHigh[i] && kHigh[i] == u) byte = char(0x80 + i);
+            out.append(byte);
+        }
         return out;
     }
 
