@@ -72,7 +72,9 @@ PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
     bar->addSeparator();
     add(QStringLiteral("PrintSetup"), QStringLiteral("Printer setup"), QStyle::SP_FileDialogDetailedView,
         [this] { printerSetup(); });
-    add(QStringLiteral("Print"), QStringLiteral("Print"), QStyle::SP_DialogApplyButton, [this] { print(); });
+    add(QStringLiteral("Print"), QStringLiteral("Print"), QStyle::SP_CustomBase, [this] {
+        print();
+    })->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), textIcon(QStringLiteral("Print"))));
     bar->addSeparator();
     add(QStringLiteral("SaveReport"), QStringLiteral("Save Report"), QStyle::SP_DialogSaveButton,
         [this] { saveReport(); });
