@@ -11,34 +11,10 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-// A printer drawn in the style's colours, for themes without a print icon.
-QIcon printIcon(const QWidget* w)
-{
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
-    if (!themed.isNull()) return themed;
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(w->palette().color(QPalette::WindowText), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(7, 3, 10, 7));
-    p.setBrush(QColor(120, 120, 130));
-    p.drawRoundedRect(QRectF(3, 9, 18, 9), 2, 2);
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(7, 14, 10, 7));
-    return QIcon(pm);
-}
-
-} // namespace
 
 TFPreviewQR::TFPreviewQR(QWidget* mainForm) : QMainWindow(nullptr), m_mainForm(mainForm)
 {
@@ -62,7 +38,8 @@ TFPreviewQR::TFPreviewQR(QWidget* mainForm) : QMainWindow(nullptr), m_mainForm(m
     TBSave =
         ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar"));
     TBSave->setObjectName(QStringLiteral("TBSave"));
-    TBPrint = ToolBar1->addAction(printIcon(this), QStringLiteral("Imprimir"));
+    TBPrint = ToolBar1->addAction(reportprint::printerIcon(palette().color(QPalette::WindowText)),
+                                  QStringLiteral("Imprimir"));
     TBPrint->setObjectName(QStringLiteral("TBPrint"));
     TBExit = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sair"));
     TBExit->setObjectName(QStringLiteral("TBExit"));

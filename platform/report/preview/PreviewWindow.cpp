@@ -74,7 +74,7 @@ PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
         [this] { printerSetup(); });
     add(QStringLiteral("Print"), QStringLiteral("Print"), QStyle::SP_CustomBase, [this] {
         print();
-    })->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), textIcon(QStringLiteral("Print"))));
+    })->setIcon(reportprint::printerIcon(palette().color(QPalette::WindowText)));
     bar->addSeparator();
     add(QStringLiteral("SaveReport"), QStringLiteral("Save Report"), QStyle::SP_DialogSaveButton,
         [this] { saveReport(); });

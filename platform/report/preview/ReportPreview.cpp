@@ -3,6 +3,7 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/PagePrinter.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -24,6 +25,7 @@ public:
         m_page = page ? *page : ReportPage();
         m_hasPage = page != nullptr;
         m_scale = scale;
+        m_cache = QImage();
         const QSize paper = paperSize();
         setFixedSize(paper + QSize(2 * kPaperMargin, 2 * kPaperMargin));
         update();
@@ -41,14 +43,23 @@ protected:
         p.fillRect(rect(), palette().color(QPalette::Dark));
         const QRect paper(QPoint(kPaperMargin, kPaperMargin), paperSize());
         p.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 90));
-        p.fillRect(paper, Qt::white);
-        if (m_hasPage) report::paintPage(p, m_page, paper);
+        // The page is drawn once per page and zoom; scrolling only copies it.
+        if (m_cache.size() != paper.size()) {
+            m_cache = QImage(paper.size(), QImage::Format_RGB32);
+            m_cache.fill(Qt::white);
+            if (m_hasPage) {
+                QPainter page(&m_cache);
+                report::paintPage(page, m_page, QRectF(QPointF(0, 0), QSizeF(paper.size())));
+            }
+        }
+        p.drawImage(paper.topLeft(), m_cache);
     }
 
 private:
     ReportPage m_page;
     bool m_hasPage = false;
     double m_scale = 1.0;
+    QImage m_cache;
 };
 
 ReportPreview::ReportPreview(QWidget* parent) : QScrollArea(parent), m_canvas(new PageCanvas(this))

@@ -6,6 +6,7 @@
 
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -61,6 +62,24 @@ void printerSetup(QWidget* parent)
     requirePrinter();
     QPageSetupDialog dialog(&sharedPrinter(), parent);
     ui().execModal(dialog);
+}
+
+QIcon printerIcon(const QColor& outline)
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
+    if (!themed.isNull()) return themed;
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(outline, 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(7, 3, 10, 7));
+    p.setBrush(QColor(120, 120, 130));
+    p.drawRoundedRect(QRectF(3, 9, 18, 9), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(7, 14, 10, 7));
+    return QIcon(pm);
 }
 
 } // namespace reportprint

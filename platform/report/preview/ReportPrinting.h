@@ -2,6 +2,9 @@
 
 #include "platform/report/ReportPage.h"
 
+#include <QColor>
+#include <QIcon>
+
 class QPrinter;
 class QWidget;
 
@@ -17,5 +20,8 @@ void printWithDialog(const Report& report, QWidget* parent);
 
 // The printer set-up dialog; remembered for the next print of this program run.
 void printerSetup(QWidget* parent);
+
+// The print button's icon: the theme's, or a small printer drawn in the given colour.
+QIcon printerIcon(const QColor& outline);
 
 } // namespace reportprint
