@@ -6,6 +6,8 @@
 //   aprumeta-setup access-code          reads the ten-character code from standard input
 //   aprumeta-setup launch-token TOKEN
 //   aprumeta-setup check                opens the store and lists its tables
+//   aprumeta-setup config-path          prints the configuration file; exit status 0 when it names
+//                                       the data location, 3 when not yet
 //
 // The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
 #include "data/AppError.h"
@@ -67,6 +69,10 @@ int run(const QCommandLineParser& args)
         settings.sync();
         return 0;
     }
+    if (command == QLatin1String("config-path")) {
+        out() << settings.path() << "\n";
+        return settings.hasAlias() ? 0 : 3;
+    }
     if (command == QLatin1String("check")) {
         auto db = openDataStore(settings);
         out() << "Configuração: " << settings.path() << "\n"
@@ -95,9 +101,10 @@ int main(int argc, char** argv)
         "  evaluator NOME\n"
         "  access-code        (lê o código de dez caracteres da entrada padrão)\n"
         "  launch-token TOKEN\n"
-        "  check"));
+        "  check\n"
+        "  config-path        (código de saída 3 quando o alias ainda não está configurado)"));
     args.addHelpOption();
-    args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, evaluator, access-code, launch-token ou check"));
+    args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, evaluator, access-code, launch-token, check ou config-path"));
     args.addOption({QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
     args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."), QStringLiteral("pasta")});
     args.addOption({QStringLiteral("postgresql"), QStringLiteral("Conexão libpq (\"service=aprumeta\")."), QStringLiteral("conexão")});

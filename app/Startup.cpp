@@ -1,0 +1,98 @@
+#include "app/Startup.h"
+
+#include "app/Help.h"
+#include "app/Pictures.h"
+#include "app/Unittestecadastro.h"
+#include "app/WindowTable.h"
+#include "data/AppError.h"
+#include "data/DataStore.h"
+#include "data/InstallationSettings.h"
+#include "platform/controls/Interaction.h"
+#include "platform/dataset/Database.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <exception>
+
+Shell::Shell(const InstallationSettings& settings) : m_db(openDataStore(settings))
+{
+    m_main = std::make_unique<TForm2>(*m_db, settings);
+    m_order << QStringLiteral("TForm2");
+    WindowContext context{*m_db, settings, m_main.get()};
+    for (const WindowEntry& entry : windowTable()) {
+        QDialog* window = entry.create ? entry.create(context) : nullptr;
+        if (window) {
+            // Owned by the main window: released with it at the end of the program.
+            window->setParent(m_main.get(), window->windowFlags());
+            if (entry.helpContext > 0) setHelpContext(window, entry.helpContext);
+            m_order << entry.className;
+        }
+        m_main->addWindow(entry.className, window, entry.placeholder);
+    }
+}
+
+Shell::~Shell()
+{
+    // The windows hold data sets on the store: they go first.
+    m_main.reset();
+}
+
+namespace {
+
+// For start-up measurements: with APRUMETA_QUIT_AFTER_PAINT set, the program ends as soon as the
+// main window has painted for the first time.
+class FirstPaintQuit : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        return false;
+    }
+};
+
+} // namespace
+
+int runMainProgram(QApplication& app)
+{
+    const InstallationSettings settings;
+    setHelpLocation(settings.helpLocation());
+    QApplication::setApplicationName(QStringLiteral("Aprumeta"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Aprumeta 3.1"));
+    QLocale::setDefault(QLocale::system());
+    // The program speaks Portuguese whatever the desktop's language: so do Qt's own dialog buttons.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
+    initPictures();
+
+    std::unique_ptr<Shell> shell;
+    try {
+        shell = std::make_unique<Shell>(settings);
+    } catch (const AppError& e) {
+        // Before the error translation is in force: the error as it is, then the end.
+        ui().message(e.message(), Interaction::Icon::Error);
+        return 1;
+    } catch (const std::exception& e) {
+        ui().message(QString::fromLocal8Bit(e.what()), Interaction::Icon::Error);
+        return 1;
+    }
+    installHelpKey();
+
+    TForm2& main = shell->mainWindow();
+    if (qEnvironmentVariableIsSet("APRUMETA_QUIT_AFTER_PAINT"))
+        main.installEventFilter(new FirstPaintQuit(&main));
+    main.fitToWorkArea();
+    main.show();
+    const int code = app.exec();
+    shell.reset();
+    return code;
+}

@@ -1,0 +1,35 @@
+#include "app/WindowTable.h"
+
+#include "app/Principal.h"
+#include "app/Sobre.h"
+#include "app/frmAdmin.h"
+#include "registers/CadPacientes.h"
+#include "registers/CadTipos.h"
+#include "registers/ConsPacientes.h"
+
+const std::vector<WindowEntry>& windowTable()
+{
+    static const std::vector<WindowEntry> table = {
+        {QStringLiteral("TFrmCadPacientes"), 300,
+         [](WindowContext& c) -> QDialog* { return new TFrmCadPacientes(c.db, c.mainWindow); }, false},
+        // The backup content comes later; the window already installs the error handler.
+        {QStringLiteral("TFrmPrincipal"), 0,
+         [](WindowContext& c) -> QDialog* { return new TFrmPrincipal(c.mainWindow); }, true},
+        {QStringLiteral("TFrmConsPacientes"), 0,
+         [](WindowContext& c) -> QDialog* { return new TFrmConsPacientes(c.db, c.mainWindow); }, false},
+        {QStringLiteral("TFrmCadTipos"), 500,
+         [](WindowContext& c) -> QDialog* { return new TFrmCadTipos(c.db, c.mainWindow); }, false},
+        {QStringLiteral("TFrmSobre"), 0,
+         [](WindowContext& c) -> QDialog* { return new TFrmSobre(c.settings, c.mainWindow); }, false},
+        {QStringLiteral("TAvaliadorArticular"), 0, nullptr, false},
+        {QStringLiteral("TfResize"), 0, nullptr, false},
+        {QStringLiteral("TfrmAdm"), 0,
+         [](WindowContext& c) -> QDialog* { return new TfrmAdm(c.db, c.settings, c.mainWindow); }, false},
+    };
+    return table;
+}
+
+QString notAvailableMessage()
+{
+    return QStringLiteral("Esta função ainda não está disponível nesta versão do Aprumeta.");
+}

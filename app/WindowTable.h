@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Database;
+class InstallationSettings;
+class QDialog;
+class QWidget;
+
+// What a long-lived window gets when it is created at start-up.
+struct WindowContext
+{
+    Database& db;
+    const InstallationSettings& settings;
+    QWidget* mainWindow;
+};
+
+// The long-lived windows after the main window, in the order they are created at start-up. Each
+// is created once, lives until the program ends and is shown modally from the main window.
+//
+// A window that is not built yet has no `create`: its menu items and tiles then say that the
+// function is not available yet. Building a window means filling in its `create` here, e.g.
+//     {"TFrmCadPacientes", 300, [](WindowContext& c) { return new TFrmCadPacientes(c.db, c.mainWindow); }},
+struct WindowEntry
+{
+    QString className;
+    int helpContext = 0; // set on the window when it is created
+    std::function<QDialog*(WindowContext&)> create;
+    // Created at start-up but not yet usable by the person (shown as not available yet).
+    bool placeholder = false;
+};
+
+const std::vector<WindowEntry>& windowTable();
+
+// The text shown for a function whose window is not built yet.
+QString notAvailableMessage();

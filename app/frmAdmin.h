@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class Database;
+class InstallationSettings;
+class QPushButton;
+
+// The restricted administration area: asks for the access code every time it is shown (a wrong
+// code ends the program) and can empty the client table.
+class TfrmAdm : public QDialog
+{
+public:
+    TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* parent = nullptr);
+
+    QPushButton* Button1 = nullptr; // "Excluir todos os Clientes"
+    bool accessGranted() const { return m_granted; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void Button1Click();
+
+    Database& m_db;
+    const InstallationSettings& m_settings;
+    bool m_granted = false;
+};

@@ -1,0 +1,500 @@
+#include "editor/ImageEditor.h"
+
+#include "data/AppError.h"
+#include "data/TextForm.h"
+#include "editor/EditorHost.h"
+#include "editor/UpDownEdit.h"
+#include "platform/controls/ErrorGuard.h"
+#include "platform/controls/Interaction.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// "Estilo da Linha" lists the brush styles in its own order; each entry maps by name.
+const FillStyle kFillStyleOfEntry[] = {FillStyle::Solid,      FillStyle::Clear,   FillStyle::BDiagonal,
+                                       FillStyle::FDiagonal,  FillStyle::Cross,   FillStyle::DiagCross,
+                                       FillStyle::Horizontal, FillStyle::Vertical};
+
+QGroupBox* groupBox(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+} // namespace
+
+ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageView(this))
+{
+    m_view->setObjectName(QStringLiteral("ImageEnDBVect1"));
+    m_view->setMinimumSize(200, 200);
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel5"));
+    buildToolPanel(panel);
+    buildSidePanel();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_sidePanel);
+    layout->addWidget(panel, 0, Qt::AlignTop);
+
+    connect(m_view, &ImageView::MeasureHint, this, &ImageEditor::ImageEnDBVect1MeasureHint);
+    // Any change of the objects must reach the record when it is posted.
+    connect(document(), &VectorDocument::edited, this, [this] { guarded([this] { editRecord(); }); });
+
+    m_deleteAction = new QAction(QStringLiteral("E&xcluir Objeto Selecionado"), this);
+    m_deleteAction->setObjectName(QStringLiteral("ExcluirObjetoSelecionado1"));
+    m_selectAllAction = new QAction(QStringLiteral("&Selecionar Todos Objetos"), this);
+    m_selectAllAction->setObjectName(QStringLiteral("SelecionarTodosObjetos1"));
+    connectGuarded(m_deleteAction, &QAction::triggered, this,
+                   [this](bool) { ExcluirObjetoSelecionado1Click(); });
+    connectGuarded(m_selectAllAction, &QAction::triggered, this,
+                   [this](bool) { SelecionarTodosObjetos1Click(); });
+
+    auto* undo = new QShortcut(QKeySequence::Undo, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto* redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, nullptr, nullptr,
+                               Qt::WidgetWithChildrenShortcut);
+    auto* redo2 = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this, nullptr, nullptr,
+                                Qt::WidgetWithChildrenShortcut);
+    connectGuarded(undo, &QShortcut::activated, this, [this] { document()->undo(); });
+    connectGuarded(redo, &QShortcut::activated, this, [this] { document()->redo(); });
+    connectGuarded(redo2, &QShortcut::activated, this, [this] { document()->redo(); });
+}
+
+QToolButton* ImageEditor::addTool(QWidget* box, const QString& name, const QString& caption,
+                                  TMouseInteractItem mouse, TVectorInteractItem vector)
+{
+    auto* b = new QToolButton(box);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setCheckable(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    box->layout()->addWidget(b);
+    m_tools.append({b, mouse, vector});
+    connectGuarded(b, &QToolButton::clicked, this, [this, b](bool) { toolClick(b); });
+    return b;
+}
+
+void ImageEditor::buildToolPanel(QWidget* panel)
+{
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(4);
+    auto* back = new QPushButton(QStringLiteral("Retornar"), panel);
+    back->setObjectName(QStringLiteral("btRetornar"));
+    connectGuarded(back, &QPushButton::clicked, this, [this](bool) { btRetornarClick(); });
+    v->addWidget(back);
+
+    const auto noMouse = TMouseInteractItem(0);
+    const auto noVector = TVectorInteractItem(0);
+
+    auto* zoom = groupBox(QStringLiteral("GroupBoxZoom"), QStringLiteral(" Zoom "), panel);
+    auto* zl = new QVBoxLayout(zoom);
+    auto* zoomRow = new QHBoxLayout;
+    m_zoomBox = new QComboBox(zoom);
+    m_zoomBox->setObjectName(QStringLiteral("ComboBox9"));
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomBox->addItems({"100", "200", "400", "600", "800", "1000", "1600", "2000"});
+    m_zoomBox->setEditText(QStringLiteral("100"));
+    zoomRow->addWidget(m_zoomBox, 1);
+    zoomRow->addWidget(new QLabel(QStringLiteral("%"), zoom));
+    zl->addLayout(zoomRow);
+    addTool(zoom, QStringLiteral("SpeedButton8"), QStringLiteral("Arrastar"), miScroll, noVector);
+    v->addWidget(zoom);
+    connectGuarded(m_zoomBox, &QComboBox::editTextChanged, this,
+                   [this](const QString&) { ComboBox9Change(); });
+
+    auto* select = groupBox(QStringLiteral("GroupBoxSelecionar"), QStringLiteral("Selecionar"), panel);
+    new QVBoxLayout(select);
+    addTool(select, QStringLiteral("SpeedButton13"), QStringLiteral("Objeto"), noMouse, vmObjectSelect);
+    addTool(select, QStringLiteral("SpeedButton7"), QStringLiteral("Retângulo"), miSelect, noVector);
+    addTool(select, QStringLiteral("SpeedButton11"), QStringLiteral("Poligono"), miSelectPolygon, noVector);
+    v->addWidget(select);
+
+    auto* measures = groupBox(QStringLiteral("GroupBoxMedidas"), QStringLiteral("Medidas"), panel);
+    new QVBoxLayout(measures);
+    addTool(measures, QStringLiteral("SpeedButton2"), QStringLiteral("Área"), noMouse, vmArea);
+    addTool(measures, QStringLiteral("SpeedButton3"), QStringLiteral("Perímetro"), noMouse, vmPerimeter);
+    addTool(measures, QStringLiteral("SpeedButton15"), QStringLiteral("Distancia"), noMouse, vmDistance);
+    addTool(measures, QStringLiteral("SpeedButton19"), QStringLiteral("Ângulo"), noMouse, vmAngle);
+    v->addWidget(measures);
+
+    auto* insert = groupBox(QStringLiteral("GroupBoxInserir"), QStringLiteral("Inserir Objetos"), panel);
+    new QVBoxLayout(insert);
+    addTool(insert, QStringLiteral("SpeedButton5"), QStringLiteral("Linha"), noMouse, vmLine);
+    addTool(insert, QStringLiteral("SpeedButton6"), QStringLiteral("Caixa"), noMouse, vmBox);
+    addTool(insert, QStringLiteral("SpeedButton17"), QStringLiteral("Regua"), noMouse, vmRuler);
+    m_ocultar = new QToolButton(insert);
+    m_ocultar->setObjectName(QStringLiteral("SpeedButtonOcultar"));
+    m_ocultar->setText(QStringLiteral("Ocultar Objetos"));
+    m_ocultar->setCheckable(true);
+    m_ocultar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    insert->layout()->addWidget(m_ocultar);
+    connectGuarded(m_ocultar, &QToolButton::clicked, this, [this](bool) { SpeedButton16Click(); });
+    auto* remove = new QToolButton(insert);
+    remove->setObjectName(QStringLiteral("SpeedButtonExcluir"));
+    remove->setText(QStringLiteral("Excluir Objetos"));
+    remove->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    insert->layout()->addWidget(remove);
+    connectGuarded(remove, &QToolButton::clicked, this, [this](bool) { ExcluirObjetoSelecionado1Click(); });
+    v->addWidget(insert);
+
+    m_ferramentas = new QToolButton(panel);
+    m_ferramentas->setObjectName(QStringLiteral("SpeedButtonFerramentas"));
+    m_ferramentas->setText(QStringLiteral("Ferramentas"));
+    m_ferramentas->setCheckable(true);
+    m_ferramentas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont bold = m_ferramentas->font();
+    bold.setBold(true);
+    m_ferramentas->setFont(bold);
+    connectGuarded(m_ferramentas, &QToolButton::clicked, this, [this](bool) { Button12Click(); });
+    v->addWidget(m_ferramentas);
+    v->addStretch(1);
+}
+
+void ImageEditor::buildSidePanel()
+{
+    m_sidePanel = new QScrollArea(this);
+    m_sidePanel->setObjectName(QStringLiteral("ScrollBox1"));
+    m_sidePanel->setWidgetResizable(true);
+    m_sidePanel->setFixedWidth(290);
+    m_sidePanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+
+    // Mensuração
+    auto* measuring = groupBox(QStringLiteral("GroupBox6"), QStringLiteral("Mensuração"), content);
+    auto* mf = new QFormLayout(measuring);
+    m_unitList = new QComboBox(measuring);
+    m_unitList->setObjectName(QStringLiteral("ComboBox2"));
+    m_unitList->addItems({"Pixels", "Polegadas", "Km", "Mt", "Cm", "mm", "Micron"});
+    m_unitList->setCurrentIndex(ieuCENTIMETERS);
+    m_view->setMUnit(ieuCENTIMETERS);
+    mf->addRow(QStringLiteral("Unidade"), m_unitList);
+    auto* scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(new QLabel(QStringLiteral("1:"), measuring));
+    m_scaleEdit = new QLineEdit(QStringLiteral("1"), measuring);
+    m_scaleEdit->setObjectName(QStringLiteral("Edit1"));
+    scaleRow->addWidget(m_scaleEdit);
+    mf->addRow(QStringLiteral("Escala"), scaleRow);
+    m_digits = new UpDownEdit(QStringLiteral("Edit3"), QStringLiteral("UpDown1"), 1, 100, 2, measuring);
+    mf->addRow(QStringLiteral("Digitos"), m_digits);
+    m_precision = new UpDownEdit(QStringLiteral("Edit4"), QStringLiteral("UpDown3"), 1, 100, 15, measuring);
+    mf->addRow(QStringLiteral("Precisão"), m_precision);
+    v->addWidget(measuring);
+    connectGuarded(m_unitList, &QComboBox::currentIndexChanged, this, [this](int) { ComboBox2Change(); });
+    connectGuarded(m_scaleEdit, &QLineEdit::textChanged, this, [this](const QString&) { ComboBox2Change(); });
+    connectGuarded(m_digits, &UpDownEdit::textChanged, this, [this](const QString&) { ComboBox2Change(); });
+    connectGuarded(m_precision, &UpDownEdit::textChanged, this,
+                   [this](const QString&) { ComboBox2Change(); });
+
+    // Objetos
+    auto* objects = groupBox(QStringLiteral("GroupBox5"), QStringLiteral(" Objetos"), content);
+    auto* of = new QFormLayout(objects);
+    m_lineColor = new QPushButton(objects);
+    m_lineColor->setObjectName(QStringLiteral("Panel4"));
+    setSwatch(m_lineColor, Qt::black);
+    of->addRow(QStringLiteral("Cor da linha"), m_lineColor);
+    m_fillColor = new QPushButton(objects);
+    m_fillColor->setObjectName(QStringLiteral("Panel6"));
+    setSwatch(m_fillColor, Qt::yellow);
+    of->addRow(QStringLiteral("Cor da Tinta"), m_fillColor);
+    m_lineStyle = new QComboBox(objects);
+    m_lineStyle->setObjectName(QStringLiteral("ComboBox4"));
+    m_lineStyle->addItems({"________________", "___ ___ ___ ___ __", "- - - - - - - - - - - - - - - -",
+                           "__ _ __ _ __ _ __ _", "_ _ ___ _ _ ___ _ _", "|nvisivel", "Borda"});
+    m_lineStyle->setCurrentIndex(-1);
+    of->addRow(QStringLiteral("Tipo de Linha"), m_lineStyle);
+    m_lineWidth = new UpDownEdit(QStringLiteral("Edit2"), QStringLiteral("UpDown2"), 1, 100, 1, objects);
+    of->addRow(QStringLiteral("Espessura da Linha"), m_lineWidth);
+    m_fillStyle = new QComboBox(objects);
+    m_fillStyle->setObjectName(QStringLiteral("ComboBox3"));
+    m_fillStyle->addItems(
+        {"Solid", "Clear", "BDiagonal", "FDiagonal", "Cross", "DiagCross", "Horizontal", "Vertical"});
+    m_fillStyle->setCurrentIndex(-1);
+    of->addRow(QStringLiteral("Estilo da Linha"), m_fillStyle);
+    auto makeCheck = [&](const char* name, const char* caption) {
+        auto* c = new QCheckBox(QString::fromUtf8(caption), objects);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setChecked(true);
+        of->addRow(c);
+        connectGuarded(c, &QCheckBox::clicked, this, [this](bool) { ComboBox4Change(); });
+        return c;
+    };
+    m_visible = makeCheck("CheckBox1", "Visivel");
+    m_selectable = makeCheck("CheckBox4", "Selecionavel");
+    m_movable = makeCheck("CheckBox2", "Movivel");
+    m_sizeable = makeCheck("CheckBox3", "Ajustavel");
+    auto* tabs = new QTabWidget(objects);
+    auto* lineTab = new QWidget;
+    auto* lf = new QFormLayout(lineTab);
+    const QStringList marks = {"Sem", "Para Dentro", "Para Fora"};
+    m_startMark = new QComboBox(lineTab);
+    m_startMark->setObjectName(QStringLiteral("ComboBox5"));
+    m_startMark->addItems(marks);
+    m_startMark->setCurrentIndex(-1);
+    lf->addRow(QStringLiteral("Ponta"), m_startMark);
+    m_endMark = new QComboBox(lineTab);
+    m_endMark->setObjectName(QStringLiteral("ComboBox6"));
+    m_endMark->addItems(marks);
+    m_endMark->setCurrentIndex(-1);
+    lf->addRow(QStringLiteral("Final"), m_endMark);
+    tabs->addTab(lineTab, QStringLiteral("Linha"));
+    of->addRow(tabs);
+    v->addWidget(objects);
+    v->addStretch(1);
+
+    for (QComboBox* list : {m_lineStyle, m_startMark, m_endMark})
+        connectGuarded(list, &QComboBox::currentIndexChanged, this, [this](int) { ComboBox4Change(); });
+    connectGuarded(m_fillStyle, &QComboBox::activated, this, [this](int) { ComboBox4Change(); });
+    connectGuarded(m_lineWidth, &UpDownEdit::textChanged, this,
+                   [this](const QString&) { ComboBox4Change(); });
+    connectGuarded(m_lineColor, &QPushButton::clicked, this, [this](bool) { Panel4Click(); });
+    connectGuarded(m_fillColor, &QPushButton::clicked, this, [this](bool) { Panel6Click(); });
+
+    m_sidePanel->setWidget(content);
+    m_sidePanel->hide();
+}
+
+QList<QToolButton*> ImageEditor::toolButtons() const
+{
+    QList<QToolButton*> list;
+    for (const Tool& t : m_tools)
+        list << t.button;
+    return list;
+}
+
+// ---------------------------------------------------------------- tools and modes
+
+void ImageEditor::toolClick(QToolButton* sender)
+{
+    const auto it =
+        std::find_if(m_tools.cbegin(), m_tools.cend(), [&](const Tool& t) { return t.button == sender; });
+    if (it == m_tools.cend()) return;
+    if (sender->isChecked()) {
+        if (it->mouse)
+            m_view->setMouseInteract(m_view->mouseInteract() | it->mouse);
+        else
+            m_view->setVectorInteract(m_view->vectorInteract() | it->vector);
+    }
+    refreshToolLooks();
+    if (!(m_view->mouseInteract() & (TMouseInteract(miSelect) | miSelectPolygon | miSelectCircle)))
+        m_view->removeSelection();
+    switch (it->vector) {
+    case vmObjectSelect:
+    case vmLine:
+    case vmBox:
+    case vmAngle:
+        editRecord();
+        break;
+    case vmRuler:
+        editRecord();
+        m_view->setMUnit(m_unitList->currentIndex());
+        break;
+    default:
+        break;
+    }
+}
+
+void ImageEditor::refreshToolLooks()
+{
+    for (const Tool& t : m_tools) {
+        const bool on =
+            t.mouse ? bool(m_view->mouseInteract() & t.mouse) : bool(m_view->vectorInteract() & t.vector);
+        t.button->setChecked(on);
+    }
+}
+
+void ImageEditor::activate()
+{
+    m_view->setVectorInteract(TVectorInteract(vmObjectSelect));
+    refreshToolLooks();
+    m_unitList->setCurrentIndex(ieuCENTIMETERS);
+    m_view->setMUnit(ieuCENTIMETERS);
+}
+
+void ImageEditor::editRecord()
+{
+    if (m_host) m_host->editPhotoRecord();
+}
+
+void ImageEditor::scaleFromEdit()
+{
+    double scale = 0;
+    if (!parseNumber(m_scaleEdit->text(), &scale))
+        throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(m_scaleEdit->text()));
+    m_view->setMeasureScale(scale);
+}
+
+void ImageEditor::setZoomText(const QString& text)
+{
+    guarded([&] {
+        if (m_zoomBox->currentText() == text)
+            ComboBox9Change();
+        else
+            m_zoomBox->setEditText(text);
+    });
+}
+
+void ImageEditor::showRecord(const QByteArray& blob, const QString& zoom, const QString& scale,
+                             const QString& precision)
+{
+    const PhotoBlobRead read = decodePhotoBlob(blob);
+    document()->load(read);
+    if (!read.problem.isEmpty()) ui().message(read.problem, Interaction::Icon::Warning);
+    // The handlers run as for typed changes; setting an unchanged text runs them too.
+    setZoomText(zoom);
+    m_scaleEdit->setText(scale);
+    m_precision->setText(precision);
+    guarded([&] { ComboBox2Change(); });
+}
+
+// ---------------------------------------------------------------- measuring settings
+
+void ImageEditor::ComboBox2Change()
+{
+    m_view->setMUnit(m_unitList->currentIndex());
+    double scale = 0;
+    if (parseNumber(m_scaleEdit->text(), &scale)) m_view->setMeasureScale(scale);
+    bool ok = false;
+    const int digits = m_digits->text().trimmed().toInt(&ok);
+    m_view->setFloatDigits(ok ? digits : 2);
+    const int precision = m_precision->text().trimmed().toInt(&ok);
+    m_view->setFloatPrecision(ok ? precision : 15);
+}
+
+void ImageEditor::Button12Click()
+{
+    m_sidePanel->setVisible(!m_sidePanel->isVisible());
+    m_ferramentas->setChecked(m_sidePanel->isVisible());
+    editRecord();
+    if (m_host) {
+        const QString stored = m_host->writeScaleField(m_scaleEdit->text());
+        if (stored != m_scaleEdit->text()) m_scaleEdit->setText(stored);
+    }
+    scaleFromEdit();
+}
+
+void ImageEditor::ImageEnDBVect1MeasureHint(const QString&, double)
+{
+    // The hint shows the text as the view built it.
+}
+
+// ---------------------------------------------------------------- zoom
+
+void ImageEditor::ComboBox9Change()
+{
+    const QString text = m_zoomBox->currentText();
+    if (text == QLatin1String("Fit")) {
+        m_view->fit();
+    } else {
+        bool ok = false;
+        const int percent = text.toInt(&ok);
+        m_view->setZoom(ok ? percent : 100);
+    }
+    editRecord();
+    if (m_host) m_host->writeZoomField(text);
+    scaleFromEdit();
+}
+
+// ---------------------------------------------------------------- objects
+
+ObjectStyle ImageEditor::panelStyle(ObjectStyle s) const
+{
+    s.lineColor = m_lineColor->property("color").value<QColor>();
+    s.fillColor = m_fillColor->property("color").value<QColor>();
+    // A list with no entry chosen keeps the value the object has.
+    if (m_fillStyle->currentIndex() >= 0) s.fillStyle = kFillStyleOfEntry[m_fillStyle->currentIndex()];
+    if (m_lineStyle->currentIndex() >= 0) s.lineStyle = LineStyle(m_lineStyle->currentIndex());
+    bool ok = false;
+    const int width = m_lineWidth->text().trimmed().toInt(&ok);
+    s.lineWidth = ok ? std::clamp(width, 1, 100) : 1;
+    if (m_startMark->currentIndex() >= 0) s.startMark = LineEnd(m_startMark->currentIndex());
+    if (m_endMark->currentIndex() >= 0) s.endMark = LineEnd(m_endMark->currentIndex());
+    s.visible = m_visible->isChecked();
+    s.selectable = m_selectable->isChecked();
+    s.movable = m_movable->isChecked();
+    s.sizeable = m_sizeable->isChecked();
+    return s;
+}
+
+void ImageEditor::ComboBox4Change()
+{
+    VectorDocument* doc = document();
+    const QList<int> selected = doc->selection();
+    doc->setDefaults(panelStyle(doc->defaults()));
+    doc->beginChange();
+    for (int i : selected) {
+        const ObjectStyle s = panelStyle(doc->object(i).style);
+        doc->setStyle(i, s);
+        if (!s.selectable) doc->setSelected(i, false);
+    }
+    doc->endChange();
+    m_view->viewport()->update();
+}
+
+void ImageEditor::setSwatch(QPushButton* swatch, const QColor& color)
+{
+    swatch->setProperty("color", color);
+    swatch->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid gray; min-height: 18px;").arg(color.name()));
+}
+
+void ImageEditor::Panel4Click()
+{
+    if (const auto c = ui().chooseColor(m_lineColor->property("color").value<QColor>()))
+        setSwatch(m_lineColor, c->toRgb());
+    ComboBox4Change();
+}
+
+void ImageEditor::Panel6Click()
+{
+    if (const auto c = ui().chooseColor(m_fillColor->property("color").value<QColor>()))
+        setSwatch(m_fillColor, c->toRgb());
+    ComboBox4Change();
+}
+
+void ImageEditor::SpeedButton16Click()
+{
+    document()->setObjectsHidden(m_ocultar->isChecked());
+}
+
+void ImageEditor::ExcluirObjetoSelecionado1Click()
+{
+    VectorDocument* doc = document();
+    doc->beginChange();
+    while (!doc->selection().isEmpty())
+        doc->removeObject(doc->selection().first());
+    doc->endChange();
+}
+
+void ImageEditor::SelecionarTodosObjetos1Click()
+{
+    document()->selectAll();
+}
+
+void ImageEditor::btRetornarClick()
+{
+    if (m_host) m_host->closeEditorWindow();
+    QCoreApplication::processEvents();
+}

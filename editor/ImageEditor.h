@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/imageview/ImageView.h"
+
+#include <QColor>
+#include <QWidget>
+
+class EditorHost;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class UpDownEdit;
+
+// The image measurement editor: the view with its tool panel, the side panel of measuring settings
+// and object properties, and the zoom box. The window that embeds it implements EditorHost and
+// calls activate() whenever it becomes the active window.
+class ImageEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ImageEditor(QWidget* parent = nullptr);
+
+    void setHost(EditorHost* host) { m_host = host; }
+    ImageView* view() const { return m_view; }
+    VectorDocument* document() const { return m_view->document(); }
+
+    // Shows a photo record: its blob, then its zoom, scale and precision texts, whose change
+    // handlers run as for typed changes. A blob whose objects cannot be read shows its photo and
+    // reports the problem once.
+    void showRecord(const QByteArray& blob, const QString& zoom, const QString& scale,
+                    const QString& precision);
+    // What is to be stored in the record's `Photo`.
+    QByteArray blob() const { return document()->blob(); }
+
+    // Writes the zoom box's text; its change handler runs as for a typed change.
+    void setZoomText(const QString& text);
+
+    // The activation steps: object selection, unit "Cm".
+    void activate();
+
+    // For the holding window's menu "&Editar Objetos".
+    QAction* deleteSelectedAction() const { return m_deleteAction; }
+    QAction* selectAllAction() const { return m_selectAllAction; }
+
+    // The tool buttons, in panel order.
+    QList<QToolButton*> toolButtons() const;
+
+private:
+    struct Tool
+    {
+        QToolButton* button;
+        TMouseInteractItem mouse; // 0 when the tool is a vector tool
+        TVectorInteractItem vector;
+    };
+
+    void buildToolPanel(QWidget* panel);
+    void buildSidePanel();
+    QToolButton* addTool(QWidget* box, const QString& name, const QString& caption, TMouseInteractItem mouse,
+                         TVectorInteractItem vector);
+
+    void toolClick(QToolButton* sender);
+    void refreshToolLooks();
+    void editRecord();
+    void scaleFromEdit();
+
+    void ComboBox2Change();
+    void Button12Click();
+    void ComboBox9Change();
+    void ComboBox4Change();
+    void Panel4Click();
+    void Panel6Click();
+    void SpeedButton16Click();
+    void ExcluirObjetoSelecionado1Click();
+    void SelecionarTodosObjetos1Click();
+    void btRetornarClick();
+    void ImageEnDBVect1MeasureHint(const QString& text, double value);
+    ObjectStyle panelStyle(ObjectStyle style) const;
+    void setSwatch(QPushButton* swatch, const QColor& color);
+
+    EditorHost* m_host = nullptr;
+    ImageView* m_view;
+    QList<Tool> m_tools;
+    QScrollArea* m_sidePanel = nullptr;
+    QToolButton* m_ferramentas = nullptr;
+    QToolButton* m_ocultar = nullptr;
+    QComboBox* m_zoomBox = nullptr;
+    // Mensuração
+    QComboBox* m_unitList = nullptr;
+    QLineEdit* m_scaleEdit = nullptr;
+    UpDownEdit* m_digits = nullptr;
+    UpDownEdit* m_precision = nullptr;
+    // Objetos
+    QPushButton* m_lineColor = nullptr;
+    QPushButton* m_fillColor = nullptr;
+    QComboBox* m_lineStyle = nullptr;
+    UpDownEdit* m_lineWidth = nullptr;
+    QComboBox* m_fillStyle = nullptr;
+    QCheckBox* m_visible = nullptr;
+    QCheckBox* m_selectable = nullptr;
+    QCheckBox* m_movable = nullptr;
+    QCheckBox* m_sizeable = nullptr;
+    QComboBox* m_startMark = nullptr;
+    QComboBox* m_endMark = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_selectAllAction = nullptr;
+};

@@ -1,0 +1,888 @@
+#include "platform/imageview/ImageView.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kHitTolerance = 5.0; // screen pixels
+constexpr double kGripSize = 7.0;
+constexpr double kAngleArcRadius = 24.0;
+constexpr qsizetype kSmoothObjectLimit = 60;
+
+// Halves an RGB32 image, averaging each 2 x 2 block.
+QImage halved(const QImage& src)
+{
+    const int w = std::max(1, src.width() / 2), h = std::max(1, src.height() / 2);
+    QImage out(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const quint32* r0 =
+            reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y, src.height() - 1)));
+        const quint32* r1 =
+            reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y + 1, src.height() - 1)));
+        quint32* d = reinterpret_cast<quint32*>(out.scanLine(y));
+        const int last = src.width() - 1;
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::min(2 * x, last), x1 = std::min(2 * x + 1, last);
+            const quint32 a = r0[x0], b = r0[x1], c = r1[x0], e = r1[x1];
+            const quint32 rb =
+                ((a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (e & 0xff00ff) + 0x20002) >> 2;
+            const quint32 g = (((a >> 8) & 0xff00ff) + ((b >> 8) & 0xff00ff) + ((c >> 8) & 0xff00ff) +
+                               ((e >> 8) & 0xff00ff) + 0x20002) >>
+                              2;
+            d[x] = (rb & 0xff00ff) | ((g & 0xff00ff) << 8) | 0xff000000;
+        }
+    }
+    return out;
+}
+
+Qt::PenStyle penStyle(LineStyle s)
+{
+    switch (s) {
+    case LineStyle::Solid:
+        return Qt::SolidLine;
+    case LineStyle::Dash:
+        return Qt::DashLine;
+    case LineStyle::Dot:
+        return Qt::DotLine;
+    case LineStyle::DashDot:
+        return Qt::DashDotLine;
+    case LineStyle::DashDotDot:
+        return Qt::DashDotDotLine;
+    case LineStyle::None:
+        return Qt::NoPen;
+    case LineStyle::InsideFrame:
+        return Qt::SolidLine;
+    }
+    return Qt::SolidLine;
+}
+
+Qt::BrushStyle brushStyle(FillStyle s)
+{
+    switch (s) {
+    case FillStyle::Solid:
+        return Qt::SolidPattern;
+    case FillStyle::Clear:
+        return Qt::NoBrush;
+    case FillStyle::Horizontal:
+        return Qt::HorPattern;
+    case FillStyle::Vertical:
+        return Qt::VerPattern;
+    case FillStyle::FDiagonal:
+        return Qt::FDiagPattern;
+    case FillStyle::BDiagonal:
+        return Qt::BDiagPattern;
+    case FillStyle::Cross:
+        return Qt::CrossPattern;
+    case FillStyle::DiagCross:
+        return Qt::DiagCrossPattern;
+    }
+    return Qt::NoBrush;
+}
+
+const QFont& labelFont()
+{
+    static const QFont font(QStringLiteral("Arial"), 10);
+    return font;
+}
+
+double screenAngle(QPointF from, QPointF to) // degrees, counter-clockwise on the screen
+{
+    return std::atan2(-(to.y() - from.y()), to.x() - from.x()) * 180.0 / std::numbers::pi;
+}
+
+} // namespace
+
+ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent), m_document(new VectorDocument(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    m_modes.setMouseInteract(TMouseInteract(miZoom) | miSelect);
+    connect(m_document, &VectorDocument::photoChanged, this, &ImageView::photoChanged);
+    connect(m_document, &VectorDocument::objectsChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_document, &VectorDocument::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_document, &VectorDocument::scaleChanged, this, [this] {
+        updateHint(m_hintPos);
+        viewport()->update();
+    });
+}
+
+// ---------------------------------------------------------------- geometry
+
+QSizeF ImageView::contentSize() const
+{
+    const QSize s = m_document->photo().image.size();
+    return QSizeF(s.width() * m_zoom / 100.0, s.height() * m_zoom / 100.0);
+}
+
+QPointF ImageView::origin() const
+{
+    const QSizeF c = contentSize();
+    const QSize v = viewport()->size();
+    const double x = c.width() < v.width() ? (v.width() - c.width()) / 2.0 : -horizontalScrollBar()->value();
+    const double y =
+        c.height() < v.height() ? (v.height() - c.height()) / 2.0 : -verticalScrollBar()->value();
+    return {std::floor(x), std::floor(y)};
+}
+
+QPointF ImageView::toImage(QPointF p) const
+{
+    return (p - origin()) * (100.0 / m_zoom);
+}
+
+QPointF ImageView::toView(QPointF p) const
+{
+    return p * (m_zoom / 100.0) + origin();
+}
+
+void ImageView::updateScrollBars()
+{
+    const QSizeF c = contentSize();
+    const QSize v = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(c.width())) - v.width()));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(c.height())) - v.height()));
+    horizontalScrollBar()->setPageStep(v.width());
+    verticalScrollBar()->setPageStep(v.height());
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+void ImageView::scrollTo(QPointF imagePoint, QPointF viewPoint)
+{
+    horizontalScrollBar()->setValue(int(std::lround(imagePoint.x() * m_zoom / 100.0 - viewPoint.x())));
+    verticalScrollBar()->setValue(int(std::lround(imagePoint.y() * m_zoom / 100.0 - viewPoint.y())));
+}
+
+void ImageView::setZoom(double percent)
+{
+    if (!(percent > 0)) return;
+    percent = std::min(percent, kMaxZoom);
+    const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
+    const QPointF keep = toImage(centre);
+    m_zoom = percent;
+    updateScrollBars();
+    scrollTo(keep, centre);
+    viewport()->update();
+    Q_EMIT zoomChanged(m_zoom);
+}
+
+void ImageView::fit()
+{
+    const QSize s = m_document->photo().image.size();
+    if (s.width() <= 0 || s.height() <= 0) return;
+    const QSize v = viewport()->size();
+    setZoom(std::min(double(v.width()) / s.width(), double(v.height()) / s.height()) * 100.0);
+}
+
+void ImageView::photoChanged()
+{
+    m_reduced = QImage();
+    m_selection.clear();
+    m_openPolygon.clear();
+    m_anglePoints.clear();
+    m_drag = Drag::None;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void ImageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ImageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- modes
+
+void ImageView::setMouseInteract(TMouseInteract modes)
+{
+    m_modes.setMouseInteract(modes);
+    if (!m_modes.selecting()) m_openPolygon.clear();
+    m_anglePoints.clear();
+    m_drag = Drag::None;
+    if (!(m_modes.vectorInteract() & (TVectorInteract(vmArea) | vmPerimeter))) hideHint();
+    updateCursor();
+    viewport()->update();
+    Q_EMIT modesChanged();
+}
+
+void ImageView::setVectorInteract(TVectorInteract modes)
+{
+    const TVectorInteract before = m_modes.vectorInteract();
+    m_modes.setVectorInteract(modes);
+    if (m_modes.vectorInteract() == before) return;
+    m_anglePoints.clear();
+    m_drag = Drag::None;
+    if (!m_modes.selecting()) m_openPolygon.clear();
+    if (m_modes.vectorInteract() & (TVectorInteract(vmArea) | vmPerimeter))
+        updateHint(m_pointerInside ? m_pointerView
+                                   : QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+    else
+        hideHint();
+    updateCursor();
+    viewport()->update();
+    Q_EMIT modesChanged();
+}
+
+void ImageView::updateCursor()
+{
+    if (m_modes.mouseInteract() & miScroll)
+        viewport()->setCursor(Qt::OpenHandCursor);
+    else if (m_modes.vectorInteract() & vmObjectSelect)
+        viewport()->setCursor(Qt::ArrowCursor);
+    else
+        viewport()->setCursor(Qt::CrossCursor);
+}
+
+void ImageView::setSelection(const QList<QPolygonF>& parts)
+{
+    m_selection = parts;
+    m_openPolygon.clear();
+    if (m_hintVisible) updateHint(m_hintPos);
+    viewport()->update();
+}
+
+void ImageView::removeSelection()
+{
+    if (m_selection.isEmpty() && m_openPolygon.isEmpty()) return;
+    m_selection.clear();
+    m_openPolygon.clear();
+    if (m_hintVisible) updateHint(m_hintPos);
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- measuring
+
+void ImageView::setMUnit(int unit)
+{
+    m_unit = measure::unitFromInt(unit);
+    if (m_hintVisible) updateHint(m_hintPos);
+    viewport()->update();
+}
+
+void ImageView::setFloatDigits(int digits)
+{
+    m_digits = digits;
+    if (m_hintVisible) updateHint(m_hintPos);
+    viewport()->update();
+}
+
+void ImageView::setFloatPrecision(int precision)
+{
+    m_precision = precision;
+    if (m_hintVisible) updateHint(m_hintPos);
+    viewport()->update();
+}
+
+measure::PixelSize ImageView::pixelSize(int unit) const
+{
+    return measure::pixelSize(unit, m_document->dpiX(), m_document->dpiY(), m_document->measureScale());
+}
+
+QString ImageView::objectLabel(const VectorObject& o) const
+{
+    if (o.kind == ObjectKind::Ruler)
+        return measure::lengthText(measure::distance(o.points[0], o.points[1], pixelSize(o.rulerUnit)),
+                                   o.rulerUnit, m_digits, m_precision);
+    if (o.kind == ObjectKind::Angle)
+        return measure::angleText(measure::angleDegrees(o.points[0], o.points[1], o.points[2]), m_digits,
+                                  m_precision);
+    return {};
+}
+
+void ImageView::showHint(const QString& text, double value, QPointF viewPoint)
+{
+    m_hintText = text;
+    m_hintPos = viewPoint;
+    m_hintVisible = true;
+    Q_EMIT MeasureHint(m_hintText, value);
+    viewport()->update();
+}
+
+void ImageView::hideHint()
+{
+    if (!m_hintVisible) return;
+    m_hintVisible = false;
+    viewport()->update();
+}
+
+void ImageView::updateHint(QPointF viewPoint)
+{
+    const TVectorInteract v = m_modes.vectorInteract();
+    if (m_drag == Drag::Distance) {
+        const QPointF d = viewPoint - m_pressView;
+        const double value =
+            m_distanceHint.shown(measure::screenDistance(d.x(), d.y(), m_zoom, pixelSize(m_unit)));
+        showHint(measure::lengthText(value, m_unit, m_digits, m_precision), value, viewPoint);
+    } else if (v & vmArea) {
+        const double value = m_areaHint.shown(measure::selectionArea(m_selection, pixelSize(m_unit)));
+        showHint(measure::areaText(value, m_unit, m_digits, m_precision), value, viewPoint);
+    } else if (v & vmPerimeter) {
+        double raw = measure::selectionOutline(m_selection, pixelSize(m_unit));
+        if (!m_openPolygon.isEmpty())
+            raw += measure::openOutline(m_openPolygon, toImage(viewPoint), pixelSize(m_unit));
+        const double value = m_outlineHint.shown(raw);
+        showHint(measure::lengthText(value, m_unit, m_digits, m_precision), value, viewPoint);
+    } else {
+        hideHint();
+    }
+}
+
+// ---------------------------------------------------------------- hit testing
+
+QList<QPointF> ImageView::grips(const VectorObject& o) const
+{
+    if (o.kind == ObjectKind::Box) {
+        const QPointF a = o.points[0], b = o.points[1];
+        return {a, QPointF(b.x(), a.y()), b, QPointF(a.x(), b.y())};
+    }
+    QList<QPointF> list;
+    for (int i = 0; i < o.pointCount(); ++i)
+        list << o.points[i];
+    return list;
+}
+
+int ImageView::hitGrip(QPointF viewPoint, int* grip) const
+{
+    if (m_document->objectsHidden()) return -1;
+    for (qsizetype i = m_document->count() - 1; i >= 0; --i) {
+        const VectorObject& o = m_document->object(i);
+        if (!m_document->isSelected(i) || !o.style.visible) continue;
+        const QList<QPointF> g = grips(o);
+        for (qsizetype k = 0; k < g.size(); ++k) {
+            const QPointF d = toView(g[k]) - viewPoint;
+            if (std::fabs(d.x()) <= kGripSize && std::fabs(d.y()) <= kGripSize) {
+                *grip = int(k);
+                return int(i);
+            }
+        }
+    }
+    return -1;
+}
+
+int ImageView::hitObject(QPointF viewPoint) const
+{
+    if (m_document->objectsHidden()) return -1;
+    for (qsizetype i = m_document->count() - 1; i >= 0; --i) {
+        const VectorObject& o = m_document->object(i);
+        if (!o.style.visible || !o.style.selectable) continue;
+        const double tolerance = kHitTolerance + o.style.lineWidth * m_zoom / 200.0;
+        QList<QPointF> p;
+        for (int k = 0; k < o.pointCount(); ++k)
+            p << toView(o.points[k]);
+        bool hit = false;
+        switch (o.kind) {
+        case ObjectKind::Line:
+        case ObjectKind::Ruler:
+            hit = segmentDistance(viewPoint, p[0], p[1]) <= tolerance;
+            break;
+        case ObjectKind::Angle:
+            hit = segmentDistance(viewPoint, p[1], p[0]) <= tolerance ||
+                  segmentDistance(viewPoint, p[1], p[2]) <= tolerance;
+            break;
+        case ObjectKind::Box: {
+            const QRectF r = QRectF(p[0], p[1]).normalized();
+            if (o.style.fillStyle != FillStyle::Clear && r.contains(viewPoint)) {
+                hit = true;
+                break;
+            }
+            const QPointF c[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+            for (int k = 0; k < 4 && !hit; ++k)
+                hit = segmentDistance(viewPoint, c[k], c[(k + 1) % 4]) <= tolerance;
+            break;
+        }
+        }
+        if (hit) return int(i);
+    }
+    return -1;
+}
+
+void ImageView::resizeGrip(int index, int grip, QPointF p)
+{
+    const VectorObject& o = m_document->object(index);
+    if (o.kind != ObjectKind::Box) {
+        m_document->setPoint(index, grip, p);
+        return;
+    }
+    // Box corners: 0 (p0), 1 (p1.x, p0.y), 2 (p1), 3 (p0.x, p1.y).
+    QPointF a = o.points[0], b = o.points[1];
+    switch (grip) {
+    case 0:
+        a = p;
+        break;
+    case 1:
+        b.setX(p.x());
+        a.setY(p.y());
+        break;
+    case 2:
+        b = p;
+        break;
+    case 3:
+        a.setX(p.x());
+        b.setY(p.y());
+        break;
+    }
+    m_document->beginChange();
+    m_document->setPoint(index, 0, a);
+    m_document->setPoint(index, 1, b);
+    m_document->endChange();
+}
+
+// ---------------------------------------------------------------- mouse
+
+void ImageView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF pos = event->position();
+    const QPointF img = toImage(pos);
+    m_pressView = pos;
+    m_pressImage = img;
+    m_lastImage = img;
+    const TMouseInteract mouse = m_modes.mouseInteract();
+    const TVectorInteract vector = m_modes.vectorInteract();
+
+    if (mouse & miScroll) {
+        m_drag = Drag::Pan;
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    } else if (mouse & miSelect) {
+        m_drag = Drag::SelectRect;
+    } else if (mouse & miSelectPolygon) {
+        if (m_openPolygon.size() >= 3 && QLineF(toView(m_openPolygon.first()), pos).length() <= kGripSize) {
+            closePolygon();
+        } else {
+            if (m_openPolygon.isEmpty()) m_selection.clear();
+            m_openPolygon << img;
+        }
+    } else if (vector & vmObjectSelect) {
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
+        int grip = -1;
+        const int gripIndex = shift ? -1 : hitGrip(pos, &grip);
+        if (gripIndex >= 0 && m_document->object(gripIndex).style.sizeable) {
+            m_drag = Drag::Resize;
+            m_dragIndex = gripIndex;
+            m_dragGrip = grip;
+            m_document->beginChange();
+        } else if (const int hit = hitObject(pos); hit >= 0) {
+            if (shift)
+                m_document->setSelected(hit, !m_document->isSelected(hit));
+            else if (!m_document->isSelected(hit)) {
+                m_document->clearSelection();
+                m_document->setSelected(hit, true);
+            }
+            if (m_document->isSelected(hit)) {
+                m_drag = Drag::Move;
+                m_document->beginChange();
+            }
+        } else if (!shift) {
+            m_document->clearSelection();
+        }
+    } else if (vector & vmDistance) {
+        m_drag = Drag::Distance;
+        updateHint(pos);
+    } else if (vector & vmAngle) {
+        m_anglePoints << img;
+        if (m_anglePoints.size() == 3) {
+            VectorObject o;
+            o.kind = ObjectKind::Angle;
+            o.points = {m_anglePoints[0], m_anglePoints[1], m_anglePoints[2]};
+            o.style = m_document->defaults();
+            m_anglePoints.clear();
+            m_document->addObject(o);
+        }
+    } else if (vector & (TVectorInteract(vmLine) | vmBox | vmRuler)) {
+        m_drag = Drag::NewObject;
+    }
+    m_pointerView = pos;
+    viewport()->update();
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF pos = event->position();
+    const QPointF img = toImage(pos);
+    const QPointF previous = m_pointerView;
+    m_pointerView = pos;
+    m_pointerInside = true;
+    switch (m_drag) {
+    case Drag::Pan: {
+        const QPointF d = pos - previous;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - int(std::lround(d.x())));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - int(std::lround(d.y())));
+        break;
+    }
+    case Drag::SelectRect:
+        m_selection = {QPolygonF(QRectF(m_pressImage, img).normalized())};
+        break;
+    case Drag::Move: {
+        QList<int> movable;
+        for (int i : m_document->selection())
+            if (m_document->object(i).style.movable) movable << i;
+        m_document->moveObjects(movable, img - m_lastImage);
+        break;
+    }
+    case Drag::Resize:
+        resizeGrip(m_dragIndex, m_dragGrip, img);
+        break;
+    default:
+        break;
+    }
+    m_lastImage = img;
+    if (m_hintVisible || m_drag == Drag::Distance) updateHint(pos);
+    viewport()->update();
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF pos = event->position();
+    const QPointF img = toImage(pos);
+    switch (m_drag) {
+    case Drag::Pan:
+        updateCursor();
+        break;
+    case Drag::SelectRect:
+        if (QLineF(m_pressView, pos).length() < 2)
+            m_selection.clear();
+        else
+            m_selection = {QPolygonF(QRectF(m_pressImage, img).normalized())};
+        break;
+    case Drag::Distance:
+        hideHint();
+        break;
+    case Drag::NewObject:
+        if (QLineF(m_pressView, pos).length() >= 2) {
+            VectorObject o;
+            const TVectorInteract v = m_modes.vectorInteract();
+            o.kind = (v & vmBox) ? ObjectKind::Box : (v & vmRuler) ? ObjectKind::Ruler : ObjectKind::Line;
+            o.points = {m_pressImage, img, QPointF()};
+            o.style = m_document->defaults();
+            o.rulerUnit = measure::unitFromInt(m_unit);
+            m_document->addObject(o);
+        }
+        break;
+    case Drag::Move:
+    case Drag::Resize:
+        m_document->endChange();
+        break;
+    case Drag::None:
+        break;
+    }
+    m_drag = Drag::None;
+    if (m_hintVisible) updateHint(pos);
+    viewport()->update();
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click places the last corner (unless its first click already did) and closes the polygon.
+    if (event->button() == Qt::LeftButton && (m_modes.mouseInteract() & miSelectPolygon)) {
+        if (!m_openPolygon.isEmpty()) m_openPolygon << toImage(event->position());
+        closePolygon();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void ImageView::closePolygon()
+{
+    QPolygonF poly = m_openPolygon;
+    // The double click's two presses land on one point: drop repeated corners.
+    while (poly.size() > 1 && QLineF(poly.last(), poly[poly.size() - 2]).length() * m_zoom / 100.0 < 1.0)
+        poly.removeLast();
+    m_openPolygon.clear();
+    m_selection.clear();
+    if (poly.size() >= 3) m_selection = {poly};
+    if (m_hintVisible) updateHint(m_pointerView);
+    viewport()->update();
+}
+
+void ImageView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && (!m_openPolygon.isEmpty() || !m_anglePoints.isEmpty())) {
+        m_openPolygon.clear();
+        m_anglePoints.clear();
+        viewport()->update();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_openPolygon.isEmpty()) {
+        closePolygon();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ImageView::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    setZoom(delta > 0 ? m_zoom + 50 : m_zoom - 50);
+    viewport()->update();
+    event->accept();
+}
+
+void ImageView::leaveEvent(QEvent* event)
+{
+    m_pointerInside = false;
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+// ---------------------------------------------------------------- painting
+
+void ImageView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    paintContent(painter, event->rect());
+}
+
+void ImageView::paintContent(QPainter& painter, const QRect& rect)
+{
+    painter.fillRect(rect, Qt::white);
+    drawPhoto(painter, rect);
+    // Smooth edges cost about three times the drawing time: kept for the usual handful of objects,
+    // dropped when so many are drawn that a repaint would miss the next frame.
+    painter.setRenderHint(QPainter::Antialiasing, m_document->count() <= kSmoothObjectLimit);
+    if (!m_document->objectsHidden()) {
+        for (const VectorObject& o : m_document->objects())
+            if (o.style.visible) drawObject(painter, o);
+        // Grips of the selected objects.
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        for (int i : m_document->selection()) {
+            const VectorObject& o = m_document->object(i);
+            if (!o.style.visible) continue;
+            for (const QPointF& g : grips(o)) {
+                const QPointF c = toView(g);
+                painter.drawRect(QRectF(c.x() - 3.5, c.y() - 3.5, 7, 7));
+            }
+        }
+    }
+    drawSelection(painter);
+    drawGestures(painter);
+    drawHint(painter);
+}
+
+void ImageView::drawPhoto(QPainter& painter, const QRect& rect)
+{
+    const QImage& image = m_document->photo().image;
+    if (image.isNull()) return;
+    const QPointF o = origin();
+    const double z = m_zoom / 100.0;
+    const QRectF target(o, contentSize());
+    const QRectF visible = target.intersected(QRectF(rect));
+    if (visible.isEmpty()) return;
+    if (m_zoom == 100.0) {
+        painter.drawImage(o, image, QRectF(visible.topLeft() - o, visible.size()));
+        return;
+    }
+    if (z < 1.0) {
+        // Below 100 % the photo is shown from a copy made once per zoom at the size shown: halved
+        // (2 x 2 averages) down to the nearest power of two and then smoothed to the exact size, so
+        // a repaint is a plain copy of the visible part.
+        const QSize shown(std::max(1, int(std::lround(image.width() * z))),
+                          std::max(1, int(std::lround(image.height() * z))));
+        if (m_reduced.isNull() || m_reducedFactor != z) {
+            QImage r = image;
+            while (r.width() / 2 >= shown.width() && r.height() / 2 >= shown.height())
+                r = halved(r);
+            m_reduced =
+                r.size() == shown ? r : r.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_reducedFactor = z;
+        }
+        const QRectF src =
+            QRectF(visible.topLeft() - o, visible.size()).intersected(QRectF(m_reduced.rect()));
+        painter.drawImage(o + src.topLeft(), m_reduced, src);
+        return;
+    }
+    // Above 100 %: only the visible part of the photo, filtered bilinearly, one pixel of margin.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    QRectF src((visible.left() - o.x()) / z, (visible.top() - o.y()) / z, visible.width() / z,
+               visible.height() / z);
+    src = QRectF(QPointF(std::floor(src.left()) - 1, std::floor(src.top()) - 1),
+                 QPointF(std::ceil(src.right()) + 1, std::ceil(src.bottom()) + 1))
+              .intersected(QRectF(image.rect()));
+    const QRectF dst(o.x() + src.left() * z, o.y() + src.top() * z, src.width() * z, src.height() * z);
+    painter.save();
+    painter.setClipRect(visible);
+    painter.drawImage(dst, image, src);
+    painter.restore();
+}
+
+void ImageView::drawObject(QPainter& painter, const VectorObject& o) const
+{
+    const double z = m_zoom / 100.0;
+    const ObjectStyle& s = o.style;
+    QPen pen(s.lineColor, s.lineWidth * z, penStyle(s.lineStyle), Qt::FlatCap, Qt::MiterJoin);
+    const QBrush brush(s.fillColor, brushStyle(s.fillStyle));
+    const QPointF p0 = toView(o.points[0]), p1 = toView(o.points[1]);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    switch (o.kind) {
+    case ObjectKind::Line: {
+        painter.drawLine(p0, p1);
+        painter.setBrush(brush);
+        const QPolygonF start = arrowHead(p0, p1, s.startMark, z);
+        const QPolygonF end = arrowHead(p1, p0, s.endMark, z);
+        if (!start.isEmpty()) painter.drawPolygon(start);
+        if (!end.isEmpty()) painter.drawPolygon(end);
+        break;
+    }
+    case ObjectKind::Box: {
+        QRectF r = QRectF(p0, p1).normalized();
+        if (s.lineStyle == LineStyle::InsideFrame) {
+            const double h = s.lineWidth * z / 2.0;
+            r.adjust(h, h, -h, -h);
+        }
+        painter.setBrush(brush);
+        painter.drawRect(r);
+        break;
+    }
+    case ObjectKind::Ruler: {
+        painter.drawLine(p0, p1);
+        const QLineF line(p0, p1);
+        if (line.length() > 0) {
+            QLineF n = line.normalVector().unitVector();
+            const QPointF d = (n.p2() - n.p1()) * 6.0;
+            painter.drawLine(p0 - d, p0 + d);
+            painter.drawLine(p1 - d, p1 + d);
+        }
+        double angle = -screenAngle(p0, p1);
+        if (angle > 90) angle -= 180;
+        if (angle < -90) angle += 180;
+        const QImage& label = labelImage(objectLabel(o), s.lineColor);
+        painter.save();
+        painter.translate((p0 + p1) / 2.0);
+        painter.rotate(angle);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QPointF(-label.width() / 2.0, -label.height() - 1.0), label);
+        painter.restore();
+        break;
+    }
+    case ObjectKind::Angle: {
+        const QPointF pa = p0, pv = p1, pb = toView(o.points[2]);
+        painter.drawLine(pv, pa);
+        painter.drawLine(pv, pb);
+        const double value = measure::angleDegrees(o.points[0], o.points[1], o.points[2]);
+        const double start = screenAngle(pv, pa);
+        double ccw = std::fmod(screenAngle(pv, pb) - start + 720.0, 360.0);
+        const double span = std::fabs(ccw - value) <= std::fabs((360.0 - ccw) - value) ? ccw : ccw - 360.0;
+        const double radius = kAngleArcRadius;
+        const QRectF arc(pv.x() - radius, pv.y() - radius, 2 * radius, 2 * radius);
+        painter.drawArc(arc, int(std::lround(start * 16)), int(std::lround(span * 16)));
+        // The value sits just outside the arc, in the middle of the angle.
+        const double mid = (start + span / 2.0) * std::numbers::pi / 180.0;
+        const QPointF at = pv + QPointF(std::cos(mid), -std::sin(mid)) * (radius + 14);
+        const QImage& label = labelImage(objectLabel(o), s.lineColor);
+        painter.drawImage(at - QPointF(label.width() / 2.0, label.height() / 2.0), label);
+        break;
+    }
+    }
+}
+
+const QImage& ImageView::labelImage(const QString& text, const QColor& color) const
+{
+    // Labels are drawn from images made once per text and colour: rasterizing the glyphs of turned
+    // text again on every repaint costs more than the whole photo.
+    const QString key = text + QLatin1Char('|') + QString::number(color.rgba());
+    auto it = m_labels.find(key);
+    if (it != m_labels.end()) return *it;
+    if (m_labels.size() > 2000) m_labels.clear();
+    const QFontMetrics fm(labelFont());
+    QImage image(fm.horizontalAdvance(text) + 2, fm.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(labelFont());
+    p.setPen(color);
+    p.drawText(QPointF(1, fm.ascent()), text);
+    p.end();
+    return *m_labels.insert(key, image);
+}
+
+void ImageView::drawSelection(QPainter& painter) const
+{
+    auto outline = [&](const QPolygonF& poly, bool closed) {
+        QPolygonF v;
+        for (const QPointF& p : poly)
+            v << toView(p);
+        QPen white(Qt::white, 1);
+        QPen dash(Qt::black, 1, Qt::DashLine);
+        painter.setBrush(Qt::NoBrush);
+        for (const QPen& pen : {white, dash}) {
+            painter.setPen(pen);
+            if (closed)
+                painter.drawPolygon(v);
+            else
+                painter.drawPolyline(v);
+        }
+    };
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const QPolygonF& part : m_selection)
+        outline(part, true);
+    if (!m_openPolygon.isEmpty()) {
+        QPolygonF withPointer = m_openPolygon;
+        withPointer << toImage(m_pointerView);
+        outline(withPointer, false);
+        // The first corner: clicking it closes the polygon.
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::yellow);
+        const QPointF f = toView(m_openPolygon.first());
+        painter.drawRect(QRectF(f.x() - 3.5, f.y() - 3.5, 7, 7));
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void ImageView::drawGestures(QPainter& painter) const
+{
+    const ObjectStyle& d = m_document->defaults();
+    if (m_drag == Drag::Distance) {
+        painter.setPen(QPen(Qt::red, 1));
+        painter.drawLine(m_pressView, m_pointerView);
+    } else if (m_drag == Drag::NewObject) {
+        VectorObject o;
+        const TVectorInteract v = m_modes.vectorInteract();
+        o.kind = (v & vmBox) ? ObjectKind::Box : (v & vmRuler) ? ObjectKind::Ruler : ObjectKind::Line;
+        o.points = {m_pressImage, toImage(m_pointerView), QPointF()};
+        o.style = d;
+        o.rulerUnit = measure::unitFromInt(m_unit);
+        drawObject(painter, o);
+    } else if (!m_anglePoints.isEmpty()) {
+        painter.setPen(QPen(d.lineColor, std::max(1.0, d.lineWidth * m_zoom / 100.0)));
+        QPolygonF arms;
+        for (const QPointF& p : m_anglePoints)
+            arms << toView(p);
+        arms << m_pointerView;
+        painter.drawPolyline(arms);
+    }
+}
+
+void ImageView::drawHint(QPainter& painter) const
+{
+    if (!m_hintVisible) return;
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics fm(font);
+    QRectF box(0, 0, fm.horizontalAdvance(m_hintText) + 10, fm.height() + 6);
+    QPointF at = m_hintPos + QPointF(16, 16);
+    at.setX(std::min(at.x(), viewport()->width() - box.width() - 2));
+    at.setY(std::min(at.y(), viewport()->height() - box.height() - 2));
+    box.moveTopLeft(QPointF(std::max(0.0, at.x()), std::max(0.0, at.y())));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(box.translated(2, 2), QColor(0, 0, 0, 60));
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(255, 255, 225));
+    painter.drawRect(box);
+    painter.drawText(box, Qt::AlignCenter, m_hintText);
+}

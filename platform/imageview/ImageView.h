@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/imageview/Measure.h"
+#include "platform/imageview/Modes.h"
+#include "platform/imageview/VectorDocument.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPolygonF>
+
+class QPainter;
+
+// The vector image view: shows the document's photo at a zoom, with its objects, the image
+// selection and the measuring hint, and turns mouse gestures into document operations according
+// to the two mode sets.
+class ImageView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr double kMaxZoom = 10000.0;
+
+    explicit ImageView(QWidget* parent = nullptr);
+
+    VectorDocument* document() const { return m_document; }
+
+    // Zoom in percent of the photo's pixel size. 0 or less is refused; more than kMaxZoom is
+    // taken as kMaxZoom. The photo point at the centre of the view stays at the centre.
+    double zoom() const { return m_zoom; }
+    void setZoom(double percent);
+    // The zoom at which the whole photo is visible; a photo without width or height is not fitted.
+    void fit();
+
+    TMouseInteract mouseInteract() const { return m_modes.mouseInteract(); }
+    void setMouseInteract(TMouseInteract modes);
+    TVectorInteract vectorInteract() const { return m_modes.vectorInteract(); }
+    void setVectorInteract(TVectorInteract modes);
+
+    // The image selection: closed polygons in image pixels.
+    const QList<QPolygonF>& selection() const { return m_selection; }
+    void setSelection(const QList<QPolygonF>& parts);
+    void removeSelection();
+    // The polygon being drawn (not yet closed).
+    const QPolygonF& openPolygon() const { return m_openPolygon; }
+
+    // Measuring settings.
+    int MUnit() const { return m_unit; }
+    void setMUnit(int unit);
+    double MeasureScale() const { return m_document->measureScale(); }
+    void setMeasureScale(double scale) { m_document->setMeasureScale(scale); }
+    int FloatDigits() const { return m_digits; }
+    void setFloatDigits(int digits);
+    int FloatPrecision() const { return m_precision; }
+    void setFloatPrecision(int precision);
+    measure::PixelSize pixelSize(int unit) const;
+    QString objectLabel(const VectorObject& object) const; // ruler length or angle value
+
+    // The measuring hint box.
+    bool hintVisible() const { return m_hintVisible; }
+    QString hintText() const { return m_hintText; }
+
+    QPointF toImage(QPointF viewPoint) const;
+    QPointF toView(QPointF imagePoint) const;
+    // Paints the view's content into `painter` over `rect` (view coordinates); used by paintEvent.
+    void paintContent(QPainter& painter, const QRect& rect);
+
+Q_SIGNALS:
+    // Raised before the hint box is drawn, with its text and value.
+    void MeasureHint(const QString& text, double value);
+    void zoomChanged(double zoom);
+    void modesChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    enum class Drag
+    {
+        None,
+        Pan,
+        SelectRect,
+        Distance,
+        NewObject,
+        Move,
+        Resize
+    };
+
+    QPointF origin() const;
+    QSizeF contentSize() const;
+    void updateScrollBars();
+    void scrollTo(QPointF imagePoint, QPointF viewPoint);
+    void photoChanged();
+    void updateHint(QPointF viewPoint);
+    void showHint(const QString& text, double value, QPointF viewPoint);
+    void hideHint();
+    int hitObject(QPointF viewPoint) const;
+    int hitGrip(QPointF viewPoint, int* grip) const;
+    QList<QPointF> grips(const VectorObject& object) const;
+    void resizeGrip(int index, int grip, QPointF imagePoint);
+    void closePolygon();
+    void updateCursor();
+
+    void drawPhoto(QPainter& painter, const QRect& rect);
+    void drawObject(QPainter& painter, const VectorObject& object) const;
+    void drawSelection(QPainter& painter) const;
+    void drawGestures(QPainter& painter) const;
+    void drawHint(QPainter& painter) const;
+    const QImage& labelImage(const QString& text, const QColor& color) const;
+
+    VectorDocument* m_document;
+    InteractionModes m_modes;
+    double m_zoom = 100.0;
+    int m_unit = ieuPIXELS;
+    int m_digits = 2;
+    int m_precision = 15;
+
+    QList<QPolygonF> m_selection;
+    QPolygonF m_openPolygon;
+    QList<QPointF> m_anglePoints;
+
+    Drag m_drag = Drag::None;
+    QPointF m_pressView;  // view coordinates
+    QPointF m_pressImage; // image coordinates
+    QPointF m_lastImage;
+    QPointF m_pointerView;
+    bool m_pointerInside = false;
+    int m_dragIndex = -1;
+    int m_dragGrip = -1;
+
+    bool m_hintVisible = false;
+    QString m_hintText;
+    QPointF m_hintPos;
+    measure::HintValue m_areaHint;
+    measure::HintValue m_outlineHint;
+    measure::HintValue m_distanceHint;
+
+    // The photo at the size shown, for zooms below 100, so a repaint never filters the full image.
+    mutable QImage m_reduced;
+    mutable double m_reducedFactor = 1.0;
+    mutable QHash<QString, QImage> m_labels;
+};

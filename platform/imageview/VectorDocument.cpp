@@ -1,0 +1,186 @@
+#include "platform/imageview/VectorDocument.h"
+
+namespace {
+constexpr qsizetype kUndoLimit = 500;
+}
+
+VectorDocument::VectorDocument(QObject* parent) : QObject(parent) {}
+
+void VectorDocument::setPhoto(Photo photo)
+{
+    m_photo = std::move(photo);
+    Q_EMIT photoChanged();
+}
+
+double VectorDocument::dpiX() const
+{
+    return m_photo.dpiX > 0 ? m_photo.dpiX : measure::kAssumedDpi;
+}
+double VectorDocument::dpiY() const
+{
+    return m_photo.dpiY > 0 ? m_photo.dpiY : measure::kAssumedDpi;
+}
+
+void VectorDocument::load(const PhotoBlobRead& read)
+{
+    m_photo = read.photo;
+    m_undo.clear();
+    m_redo.clear();
+    m_objects = read.hasObjects ? read.block.objects : ObjectList();
+    m_selected = QList<bool>(m_objects.size(), false);
+    if (read.hasObjects) m_measureScale = read.block.measureScale;
+    Q_EMIT photoChanged();
+    Q_EMIT objectsChanged();
+    Q_EMIT selectionChanged();
+    Q_EMIT scaleChanged();
+}
+
+void VectorDocument::setObjects(ObjectList objects)
+{
+    m_undo.clear();
+    m_redo.clear();
+    m_objects = std::move(objects);
+    m_selected = QList<bool>(m_objects.size(), false);
+    Q_EMIT objectsChanged();
+    Q_EMIT selectionChanged();
+}
+
+void VectorDocument::setMeasureScale(double scale)
+{
+    if (scale == m_measureScale) return;
+    m_measureScale = scale;
+    Q_EMIT scaleChanged();
+}
+
+QList<int> VectorDocument::selection() const
+{
+    QList<int> list;
+    for (qsizetype i = 0; i < m_selected.size(); ++i)
+        if (m_selected[i]) list.append(int(i));
+    return list;
+}
+
+void VectorDocument::setSelected(qsizetype i, bool on)
+{
+    if (i < 0 || i >= m_selected.size() || m_selected[i] == on) return;
+    m_selected[i] = on;
+    Q_EMIT selectionChanged();
+}
+
+void VectorDocument::clearSelection()
+{
+    if (!m_selected.contains(true)) return;
+    m_selected.fill(false);
+    Q_EMIT selectionChanged();
+}
+
+void VectorDocument::selectAll()
+{
+    m_selected.fill(true);
+    Q_EMIT selectionChanged();
+}
+
+void VectorDocument::setObjectsHidden(bool hidden)
+{
+    if (hidden == m_hidden) return;
+    m_hidden = hidden;
+    Q_EMIT objectsChanged();
+}
+
+void VectorDocument::beginChange()
+{
+    if (m_changeDepth++ == 0) m_before = m_objects;
+}
+
+void VectorDocument::endChange()
+{
+    if (m_changeDepth == 0 || --m_changeDepth > 0) return;
+    if (m_objects == m_before) return;
+    m_undo.append({m_before, m_objects});
+    if (m_undo.size() > kUndoLimit) m_undo.removeFirst();
+    m_redo.clear();
+    m_before.clear();
+    Q_EMIT edited();
+}
+
+void VectorDocument::changed()
+{
+    Q_EMIT objectsChanged();
+}
+
+int VectorDocument::addObject(const VectorObject& object)
+{
+    beginChange();
+    m_objects.append(object);
+    m_selected.append(false);
+    endChange();
+    changed();
+    return int(m_objects.size() - 1);
+}
+
+void VectorDocument::moveObjects(const QList<int>& indexes, QPointF delta)
+{
+    if (delta.isNull()) return;
+    beginChange();
+    for (int i : indexes)
+        if (i >= 0 && i < m_objects.size()) m_objects[i].moveBy(delta);
+    endChange();
+    changed();
+}
+
+void VectorDocument::setPoint(qsizetype i, int point, QPointF position)
+{
+    if (i < 0 || i >= m_objects.size() || point < 0 || point >= m_objects[i].pointCount()) return;
+    beginChange();
+    m_objects[i].points[point] = position;
+    endChange();
+    changed();
+}
+
+void VectorDocument::setStyle(qsizetype i, const ObjectStyle& style)
+{
+    if (i < 0 || i >= m_objects.size()) return;
+    beginChange();
+    m_objects[i].style = style;
+    endChange();
+    changed();
+}
+
+void VectorDocument::removeObject(qsizetype i)
+{
+    if (i < 0 || i >= m_objects.size()) return;
+    beginChange();
+    m_objects.removeAt(i);
+    const bool wasSelected = m_selected.takeAt(i);
+    endChange();
+    changed();
+    if (wasSelected) Q_EMIT selectionChanged();
+}
+
+void VectorDocument::restore(const ObjectList& objects)
+{
+    // The selection stays when the step kept the objects in place (a move, a resize, a property).
+    const bool samePlaces = objects.size() == m_objects.size();
+    m_objects = objects;
+    if (!samePlaces) m_selected = QList<bool>(m_objects.size(), false);
+    Q_EMIT objectsChanged();
+    Q_EMIT selectionChanged();
+}
+
+void VectorDocument::undo()
+{
+    if (m_undo.isEmpty() || m_changeDepth > 0) return;
+    Step step = m_undo.takeLast();
+    restore(step.before);
+    m_redo.append(std::move(step));
+    Q_EMIT edited();
+}
+
+void VectorDocument::redo()
+{
+    if (m_redo.isEmpty() || m_changeDepth > 0) return;
+    Step step = m_redo.takeLast();
+    restore(step.after);
+    m_undo.append(std::move(step));
+    Q_EMIT edited();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/imageview/PhotoBlob.h"
+#include "platform/imageview/VectorObject.h"
+
+#include <QList>
+#include <QObject>
+
+// What the view shows and edits: the photo, its objects with their selection, the defaults for
+// the next object and the measure scale. Every change of the objects is one undo step; a gesture
+// that changes them many times (a drag) is grouped with beginChange() / endChange().
+class VectorDocument : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VectorDocument(QObject* parent = nullptr);
+
+    const Photo& photo() const { return m_photo; }
+    // Replaces the photo; the objects stay.
+    void setPhoto(Photo photo);
+    // The photo's resolution, or the assumed one when it carries none.
+    double dpiX() const;
+    double dpiY() const;
+
+    const ObjectList& objects() const { return m_objects; }
+    qsizetype count() const { return m_objects.size(); }
+    const VectorObject& object(qsizetype i) const { return m_objects[i]; }
+
+    // Loading replaces photo, objects and scale and forgets selection and undo history.
+    void load(const PhotoBlobRead& read);
+    void setObjects(ObjectList objects);
+    ObjectBlock block() const { return {m_objects, m_measureScale}; }
+    QByteArray blob() const { return encodePhotoBlob(m_photo, block()); }
+
+    double measureScale() const { return m_measureScale; }
+    void setMeasureScale(double scale);
+
+    const ObjectStyle& defaults() const { return m_defaults; }
+    void setDefaults(const ObjectStyle& style) { m_defaults = style; }
+
+    // Selection.
+    bool isSelected(qsizetype i) const { return m_selected.value(i); }
+    QList<int> selection() const;
+    void setSelected(qsizetype i, bool on);
+    void clearSelection();
+    void selectAll();
+
+    // Drawing only: hidden objects stay, keep their selection and are stored.
+    bool objectsHidden() const { return m_hidden; }
+    void setObjectsHidden(bool hidden);
+
+    // Changes of the objects.
+    int addObject(const VectorObject& object);
+    void moveObjects(const QList<int>& indexes, QPointF delta);
+    void setPoint(qsizetype i, int point, QPointF position);
+    void setStyle(qsizetype i, const ObjectStyle& style);
+    void removeObject(qsizetype i);
+    void beginChange();
+    void endChange();
+
+    bool canUndo() const { return !m_undo.isEmpty(); }
+    bool canRedo() const { return !m_redo.isEmpty(); }
+    void undo();
+    void redo();
+
+Q_SIGNALS:
+    void photoChanged();
+    void objectsChanged();
+    void selectionChanged();
+    void scaleChanged();
+    // The user changed the objects (one undo step was made, undone or redone).
+    void edited();
+
+private:
+    struct Step
+    {
+        ObjectList before;
+        ObjectList after;
+    };
+    void changed();
+    void restore(const ObjectList& objects);
+
+    Photo m_photo;
+    ObjectList m_objects;
+    QList<bool> m_selected;
+    ObjectStyle m_defaults;
+    double m_measureScale = 1.0;
+    bool m_hidden = false;
+    int m_changeDepth = 0;
+    ObjectList m_before;
+    QList<Step> m_undo;
+    QList<Step> m_redo;
+};

@@ -1,0 +1,299 @@
+#include "registers/CadPacientes.h"
+
+#include "data/DataStore.h"
+#include "data/TextForm.h"
+#include "platform/controls/DBEdit.h"
+#include "platform/controls/DBGrid.h"
+#include "platform/controls/DataSource.h"
+#include "platform/controls/ErrorGuard.h"
+#include "platform/controls/Interaction.h"
+#include "platform/controls/MaskEdit.h"
+#include "platform/dataset/Table.h"
+#include "registers/Age.h"
+#include "registers/ConsClientes.h"
+#include "registers/Pick.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QLabel* caption(QWidget* parent, const QString& text, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    l->move(x, y);
+    return l;
+}
+
+template <typename W> W* place(W* w, int x, int y, int width, int height = 24)
+{
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+} // namespace
+
+TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("FrmCadPacientes"));
+    setWindowTitle(QStringLiteral("Cadastro de Clientes"));
+    setProperty("helpTopic", 300);
+    BtIncluir->setText(QStringLiteral("&Adicionar"));
+
+    TbClientes = new Table(db, QStringLiteral("Clientes.db"), this);
+    TbClientes->addLookupField(QStringLiteral("Avaliador"), QStringLiteral("CodAvaliador"),
+                               QStringLiteral("Avaliador.db"), QStringLiteral("Codigo"),
+                               QStringLiteral("Avaliador"), 30);
+    TbTipos = new Table(db, QStringLiteral("Tipos.db"), this);
+    TbAvaliador = new Table(db, QStringLiteral("Avaliador.db"), this);
+    TbContatos = new Table(db, QStringLiteral("Contatos.db"), this);
+    TbContatos->addLookupField(QStringLiteral("Tipo"), QStringLiteral("CodTipo"), QStringLiteral("Tipos.db"),
+                               QStringLiteral("Codigo"), QStringLiteral("Tipo"), 30);
+    TbContatos->setMaster(TbClientes, QStringLiteral("Codigo"), QStringLiteral("CodCliente"));
+    // A new client takes its code from the counter as soon as its row exists.
+    TbClientes->afterInsert = [this](DataSet& set) {
+        set.fieldByName(QStringLiteral("Codigo")).setValue(nextClientCode(m_db));
+    };
+
+    DsCliente = new DataSource(TbClientes, this);
+    DsContatos = new DataSource(TbContatos, this);
+    DsCliente->setEnabled(false);
+    DsContatos->setEnabled(false);
+
+    QWidget* p = Panel1;
+    caption(p, QStringLiteral("Codigo:"), 16, 12);
+    EdCodigo = place(new DBEdit(p), 16, 30, 80);
+    EdCodigo->setObjectName(QStringLiteral("EdCodigo"));
+    EdCodigo->setDataSource(DsCliente, QStringLiteral("Codigo"));
+    EdCodigo->setAlwaysReadOnly(true);
+    EdCodigo->setEnabled(false);
+
+    caption(p, QStringLiteral("Nome:"), 110, 12);
+    EdNome = place(new DBEdit(p), 110, 30, 380);
+    EdNome->setObjectName(QStringLiteral("EdNome"));
+    EdNome->setUpperCase(true);
+    EdNome->setDataSource(DsCliente, QStringLiteral("Nome"));
+
+    caption(p, QStringLiteral("Nascimento:"), 504, 12);
+    EdNascimento = place(new DateMaskEdit(p), 504, 30, 100);
+    EdNascimento->setObjectName(QStringLiteral("EdNascimento"));
+    EdNascimento->setFieldName(QStringLiteral("Nascimento"));
+
+    caption(p, QStringLiteral("Sexo:"), 16, 62);
+    CbSexo = place(new DBComboBox(p), 16, 80, 140);
+    CbSexo->setObjectName(QStringLiteral("CbSexo"));
+    CbSexo->addItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")});
+    CbSexo->setDataSource(DsCliente, QStringLiteral("Sexo"));
+
+    caption(p, QStringLiteral("Aptidão Fisica:"), 170, 62);
+    CbAptidao = place(new DBComboBox(p), 170, 80, 170);
+    CbAptidao->setObjectName(QStringLiteral("CbAptidao"));
+    CbAptidao->addItems({QStringLiteral("Nadador"), QStringLiteral("Futebolista"), QStringLiteral("Outros")});
+    CbAptidao->setDataSource(DsCliente, QStringLiteral("Pratica_Fisica"));
+
+    caption(p, QStringLiteral("Endereço:"), 16, 112);
+    EdEndereco = place(new DBEdit(p), 16, 130, 420);
+    EdEndereco->setObjectName(QStringLiteral("EdEndereco"));
+    EdEndereco->setUpperCase(true);
+    EdEndereco->setDataSource(DsCliente, QStringLiteral("Endereco"));
+
+    caption(p, QStringLiteral("Bairro:"), 450, 112);
+    EdBairro = place(new DBEdit(p), 450, 130, 240);
+    EdBairro->setObjectName(QStringLiteral("EdBairro"));
+    EdBairro->setUpperCase(true);
+    EdBairro->setDataSource(DsCliente, QStringLiteral("Bairro"));
+
+    caption(p, QStringLiteral("Cidade:"), 16, 162);
+    EdCidade = place(new DBEdit(p), 16, 180, 260);
+    EdCidade->setObjectName(QStringLiteral("EdCidade"));
+    EdCidade->setUpperCase(true);
+    EdCidade->setDataSource(DsCliente, QStringLiteral("Cidade"));
+
+    caption(p, QStringLiteral("UF:"), 290, 162);
+    EdUF = place(new DBEdit(p), 290, 180, 44);
+    EdUF->setObjectName(QStringLiteral("EdUF"));
+    EdUF->setUpperCase(true);
+    EdUF->setDataSource(DsCliente, QStringLiteral("UF"));
+
+    caption(p, QStringLiteral("CEP:"), 348, 162);
+    EdCEP = place(new DBEdit(p), 348, 180, 100);
+    EdCEP->setObjectName(QStringLiteral("EdCEP"));
+    EdCEP->setEditMask(QStringLiteral("99999-999;1;_"));
+    EdCEP->setDataSource(DsCliente, QStringLiteral("CEP"));
+
+    caption(p, QStringLiteral("Contatos do Cliente:"), 16, 214);
+    DBGrid1 = place(new DBGrid(p), 16, 232, 530, 150);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setToolTip(QStringLiteral("Cadastra os contatos do cliente com a empresa."));
+    DBGrid1->setDataSource(DsContatos);
+    DBGrid1->setColumns({{QStringLiteral("Tipo"), QStringLiteral("Tipo"), 190, false, {}},
+                         {QStringLiteral("Contato"), QStringLiteral("Contato"), 300, false, {}}});
+
+    caption(p, QStringLiteral("Idade:"), 570, 214);
+    EdIdade = place(new DBEdit(p), 570, 232, 60);
+    EdIdade->setObjectName(QStringLiteral("EdIdade"));
+    EdIdade->setDataSource(DsCliente, QStringLiteral("Idade"));
+
+    caption(p, QStringLiteral("Data:"), 570, 266);
+    EdData = place(new DateMaskEdit(p), 570, 284, 100);
+    EdData->setObjectName(QStringLiteral("EdData"));
+    EdData->setFieldName(QStringLiteral("Data"));
+    // The reference date is the day the program started (this window is created then); it is not
+    // refreshed later, so a session that runs past midnight keeps it.
+    EdData->setText(dateText(QDate::currentDate()));
+
+    Panel1->setMinimumSize(710, 400);
+    setFixedSize(740, 480);
+
+    // Tab order: the operation buttons except Confirmar, the fields, the contacts, Confirmar, the age.
+    QList<QWidget*> order{BtIncluir,    BtAlterar, BtExcluir, BtCancelar,  BtSair,   EdNome,
+                          EdNascimento, CbSexo,    CbAptidao, EdEndereco,  EdBairro, EdCidade,
+                          EdUF,         EdCEP,     DBGrid1,   BtConfirmar, EdIdade,  EdData};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(PopupMenu1->addAction(QStringLiteral("&Incluir")), &QAction::triggered, this,
+            [this] { guarded([this] { contactInclude(); }); });
+    connect(PopupMenu1->addAction(QStringLiteral("&Alterar")), &QAction::triggered, this,
+            [this] { guarded([this] { contactChange(); }); });
+    connect(PopupMenu1->addAction(QStringLiteral("&Excluir")), &QAction::triggered, this,
+            [this] { guarded([this] { contactDelete(); }); });
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
+
+    connect(EdNascimento, &MaskEdit::exited, this, [this] {
+        if (!EdNascimento->isReadOnly()) guarded([this] { ConfereIdade(); });
+    });
+    connect(EdIdade, &MaskEdit::exited, this, [this] { guarded([this] { EdIdadeExit(); }); });
+    connect(DsCliente, &DataSource::dataChanged, this, [this] { followState(); });
+    followState();
+}
+
+TFrmCadPacientes::~TFrmCadPacientes() = default;
+
+QString TFrmCadPacientes::ageZeroMessage()
+{
+    return QStringLiteral("A Data \"Aniversário\" Informarda Não é Válida! Proceda a Correção.");
+}
+
+QString TFrmCadPacientes::ageRangeMessage()
+{
+    return QStringLiteral("A idade Informarda Não é Válida! Deve ser entre 6 e 100 anos.");
+}
+
+QList<DataSource*> TFrmCadPacientes::dataSources() const
+{
+    return {DsCliente, DsContatos};
+}
+
+int TFrmCadPacientes::pickRecord()
+{
+    return pickWith<TFrmConsClientes>(m_db, this);
+}
+
+void TFrmCadPacientes::openTables()
+{
+    TbClientes->open();
+    TbTipos->open();
+    TbAvaliador->open();
+    TbContatos->open();
+}
+
+void TFrmCadPacientes::closeTables()
+{
+    TbContatos->close();
+    TbAvaliador->close();
+    TbTipos->close();
+    TbClientes->close();
+}
+
+void TFrmCadPacientes::followState()
+{
+    // The date of birth is typed only for a row being inserted or changed; it stays empty in Idle.
+    EdNascimento->setReadOnly(!DsCliente->canModify());
+}
+
+void TFrmCadPacientes::cleanUp()
+{
+    EdNascimento->setText(QString());
+}
+
+void TFrmCadPacientes::BtIncluirClick()
+{
+    TFrmCadastro::BtIncluirClick();
+    TbClientes->fieldByName(QStringLiteral("Pontos")).setValue(0);
+    EdNome->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmCadPacientes::BtAlterarClick()
+{
+    TFrmCadastro::BtAlterarClick();
+    const QString birth =
+        DsCliente->isActive() ? TbClientes->fieldByName(QStringLiteral("Empresa")).asString() : QString();
+    if (birth.isEmpty()) {
+        EdNascimento->setText(QString());
+        return;
+    }
+    EdNascimento->setText(birth);
+    ConfereIdade();
+}
+
+void TFrmCadPacientes::BtConfirmarClick()
+{
+    DBGrid1->commitEdit();
+    TFrmCadastro::BtConfirmarClick();
+}
+
+void TFrmCadPacientes::ConfereIdade()
+{
+    const int age = ::ConfereIdade(EdNascimento->text(), EdData->text());
+    if (!TbClientes->isEditing() || !DsCliente->isEnabled()) return;
+    TbClientes->fieldByName(QStringLiteral("Idade")).setValue(age);
+    TbClientes->fieldByName(QStringLiteral("Empresa")).setAsString(EdNascimento->text());
+}
+
+void TFrmCadPacientes::EdIdadeExit()
+{
+    if (!DsCliente->canModify()) return;
+    const Field& idade = TbClientes->fieldByName(QStringLiteral("Idade"));
+    auto refocus = [this](QWidget* w) {
+        QTimer::singleShot(0, w, [w] { w->setFocus(Qt::OtherFocusReason); });
+    };
+    if (!idade.isNull() && idade.asFloat() == 0) {
+        ui().message(ageZeroMessage());
+        refocus(EdNascimento);
+    } else if (idade.isNull() || idade.asFloat() <= 5 || idade.asFloat() >= 101) {
+        ui().message(ageRangeMessage());
+        refocus(EdIdade);
+    }
+}
+
+void TFrmCadPacientes::contactInclude()
+{
+    if (!DsContatos->isActive()) return;
+    DBGrid1->commitEdit();
+    TbContatos->append();
+    DBGrid1->setSelectedIndex(0);
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmCadPacientes::contactChange()
+{
+    if (!DsContatos->isActive() || TbContatos->isEmpty()) return;
+    TbContatos->edit();
+}
+
+void TFrmCadPacientes::contactDelete()
+{
+    if (!DsContatos->isActive() || TbContatos->recNo() < 0) return;
+    if (ui().message(QStringLiteral("Deseja Realmente Excluir este Contato?"), Interaction::Icon::Question,
+                     Interaction::Buttons::YesNo,
+                     QStringLiteral("Itens do Pedido")) == Interaction::Answer::Yes)
+        TbContatos->remove();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "registers/Cadastro.h"
+
+class Database;
+class DataSource;
+class DateMaskEdit;
+class DBComboBox;
+class DBEdit;
+class DBGrid;
+class QLabel;
+class QMenu;
+
+// The client register: adds, changes and deletes clients with their contacts. The date of birth is
+// kept as text in Empresa and the age is computed from it against the "Data:" box, which holds the
+// date on which the window was created (program start) unless the user changes it.
+class TFrmCadPacientes : public TFrmCadastro
+{
+    Q_OBJECT
+public:
+    explicit TFrmCadPacientes(Database& db, QWidget* parent = nullptr);
+    ~TFrmCadPacientes() override;
+
+    // Computes the age from "Nascimento:" and "Data:" into Idade and stores the birth text in Empresa
+    // (while the client row is being inserted or changed). Raises the invalid-date error.
+    void ConfereIdade();
+
+    Table* TbClientes;
+    Table* TbContatos;
+    Table* TbTipos;
+    Table* TbAvaliador;
+    DataSource* DsCliente;
+    DataSource* DsContatos;
+
+    DBEdit* EdCodigo;
+    DBEdit* EdNome;
+    DateMaskEdit* EdNascimento;
+    DBComboBox* CbSexo;
+    DBComboBox* CbAptidao;
+    DBEdit* EdEndereco;
+    DBEdit* EdBairro;
+    DBEdit* EdCidade;
+    DBEdit* EdUF;
+    DBEdit* EdCEP;
+    DBGrid* DBGrid1;
+    DBEdit* EdIdade;
+    DateMaskEdit* EdData;
+    QMenu* PopupMenu1;
+
+    static QString ageZeroMessage();
+    static QString ageRangeMessage();
+
+protected:
+    Table* mainTable() const override { return TbClientes; }
+    QList<DataSource*> dataSources() const override;
+    int pickRecord() override;
+    void openTables() override;
+    void closeTables() override;
+    void cleanUp() override;
+
+    void BtIncluirClick() override;
+    void BtAlterarClick() override;
+    void BtConfirmarClick() override;
+
+private:
+    void EdIdadeExit();
+    void contactInclude();
+    void contactChange();
+    void contactDelete();
+    void followState();
+
+    Database& m_db;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+class Database;
+class DataSource;
+class DBGrid;
+class DBNavigator;
+class QFrame;
+class QPushButton;
+class Table;
+
+// The contact types: a grid editor over Tipos.db. Enter on the name column moves to the next row, or
+// opens a new one at the end of the table; "&Sair" saves the row being typed.
+class TFrmCadTipos : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmCadTipos(Database& db, QWidget* parent = nullptr);
+    ~TFrmCadTipos() override;
+
+    Table* TbTipos;
+    DataSource* DsTipos;
+    DBGrid* DBGrid1;
+    QFrame* Panel1;
+    DBNavigator* DBNavigator1;
+    QPushButton* BtExcluir;
+    QPushButton* BtSair;
+
+    static QColor codeColor();
+
+public Q_SLOTS:
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void DBGrid1KeyEnter();
+    void BtExcluirClick();
+    // Saves the row being typed; a new row left empty is dropped instead.
+    void saveTyped();
+    bool atEnd() const;
+
+    bool m_pastEnd = false;
+    int m_pastEndRow = -1;
+    bool m_open = false;
+};

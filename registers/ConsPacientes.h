@@ -1,0 +1,49 @@
+#pragma once
+
+#include "registers/Consulta.h"
+
+#include <functional>
+
+class Database;
+class DataSource;
+class DBGrid;
+class MaskEdit;
+class Query;
+class QLabel;
+class QPushButton;
+
+// The client picker: lists every client at once, narrows the list on every change of the search
+// text, Enter in the search box moves to the list and Enter or a double-click picks. The picked()
+// signal tells the caller that a pick was made (also when the list was empty).
+class TFrmConsPacientes : public TFrmConsulta
+{
+    Q_OBJECT
+public:
+    // `showRegister` shows the client register for "Cadastrar Novo"; without one a register window
+    // is made for the occasion.
+    explicit TFrmConsPacientes(Database& db, QWidget* parent = nullptr,
+                               std::function<void()> showRegister = {});
+    ~TFrmConsPacientes() override;
+
+    QLabel* Label1;
+    MaskEdit* EdNome;
+    DBGrid* DBGrid1;
+    QLabel* Label2;
+    QLabel* Image1;
+    QLabel* Label3;
+    QLabel* Label4;
+    QPushButton* BtCadastrar;
+    Query* Query1;
+    DataSource* DsQuery;
+
+protected:
+    void FormDblClick() override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void search();
+    void choose();
+    Database& m_db;
+    std::function<void()> m_showRegister;
+};

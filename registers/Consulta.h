@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+// The base query window: "&Consultar" and "&Sair" at the top right. A pick stores the row's code in
+// CodigoEscolhido, announces it and closes the window; any other way of closing picks nothing.
+class TFrmConsulta : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmConsulta(QWidget* parent = nullptr);
+
+    QPushButton* BtConsultar;
+    QPushButton* BtSair;
+
+Q_SIGNALS:
+    // A pick was made (code 0 when the list was empty).
+    void picked(int code);
+
+protected:
+    virtual void BtConsultarClick() {}
+    // A double-click on the free area of the window.
+    virtual void FormDblClick() {}
+    // Stores the code, announces the pick and closes.
+    void pick(int code);
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};

@@ -1,0 +1,3 @@
+#include "registers/Pick.h"
+
+int CodigoEscolhido = 0;

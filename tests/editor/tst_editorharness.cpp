@@ -1,0 +1,60 @@
+#include "editor/EditorHarness.h"
+#include "editor/ImageEditor.h"
+#include "platform/controls/ScriptedInteraction.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+// The harness stands in for the workspace: a picture imported, drawn on, stored and shown again.
+class TestEditorHarness : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void importDrawStoreReload()
+    {
+        ScriptedInteraction ui;
+        QTemporaryDir dir;
+        const QString picture = dir.filePath("foto.png");
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(QColor(200, 180, 160));
+        image.setDotsPerMeterX(2835); // 72 dpi
+        image.setDotsPerMeterY(2835);
+        QVERIFY(image.save(picture));
+
+        EditorHarness harness;
+        harness.resize(1000, 700);
+        harness.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&harness));
+        harness.editor()->activate();
+        harness.importPicture(picture);
+        QVERIFY(!harness.editing()); // stored at once
+        QCOMPARE(harness.zoomField(), QStringLiteral("Fit"));
+        QVERIFY(QFile::exists(dir.filePath("foto.apf")));
+
+        ImageView* view = harness.editor()->view();
+        QTest::mouseClick(harness.editor()->findChild<QToolButton*>("SpeedButton17"),
+                          Qt::LeftButton); // Regua
+        QVERIFY(harness.editing());
+        const QPoint a = view->toView({20, 100}).toPoint(), b = view->toView({200, 100}).toPoint();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, a);
+        QTest::mouseMove(view->viewport(), b);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, b);
+        QCOMPARE(harness.editor()->document()->count(), 1);
+        const ObjectList drawn = harness.editor()->document()->objects();
+        harness.post();
+        QVERIFY(!harness.editing());
+
+        harness.editor()->document()->setObjects({});
+        harness.reload();
+        QCOMPARE(harness.editor()->document()->objects(), drawn);
+        QCOMPARE(harness.editor()->document()->dpiX(), 72.0);
+        QCOMPARE(harness.editor()->document()->photo().image.size(), QSize(300, 200));
+        QVERIFY(ui.messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestEditorHarness)
+#include "tst_editorharness.moc"

@@ -1,0 +1,382 @@
+#include "RegisterFixture.h"
+#include "platform/controls/DBEdit.h"
+#include "platform/controls/DBGrid.h"
+#include "platform/controls/MaskEdit.h"
+#include "registers/CadPacientes.h"
+#include "registers/CadTipos.h"
+#include "registers/ConsClientes.h"
+#include "registers/ConsPacientes.h"
+#include "registers/Pick.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+
+void typeInGrid(QAbstractItemView* grid, const QString& text)
+{
+    QTest::keyClicks(grid, text.left(1));
+    QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+}
+
+} // namespace
+
+class TestQueries : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestStore> m_store;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<ScriptedInteraction> m_script;
+
+    Database& store()
+    {
+        m_store = std::make_unique<TestStore>(QStringLiteral("sqlite"));
+        m_db = m_store->open();
+        m_script = std::make_unique<ScriptedInteraction>();
+        return *m_db;
+    }
+    void seed()
+    {
+        for (const char* n :
+             {"SIMONE", "SIDNEI", "ASSIS", "SILVA", "BEATRIZ", "silvana", "O'HARA", "50% OFF"})
+            storeClient(*m_db, QString::fromUtf8(n));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { installErrorTranslation(); }
+    void cleanup()
+    {
+        m_script.reset();
+        m_db.reset();
+        m_store.reset();
+    }
+
+    void consClientesSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("prefix, any case") << "si" << QStringList({"SIDNEI", "SILVA", "silvana", "SIMONE"});
+        QTest::newRow("not contained") << "SSIS" << QStringList();
+        QTest::newRow("quote") << "O'" << QStringList({"O'HARA"});
+        QTest::newRow("percent acts as a wildcard") << "%OFF" << QStringList({"50% OFF"});
+        QTest::newRow("underscore acts as a wildcard") << "_IDNEI" << QStringList({"SIDNEI"});
+    }
+    void consClientesSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        store();
+        seed();
+        TFrmConsClientes q(*m_db);
+        q.show();
+        QCOMPARE(q.windowTitle(), QString("Consulta de Clientes"));
+        QCOMPARE(q.DBGrid1->model()->rowCount(), 0);
+        q.EdNome->setFocus();
+        QTest::keyClicks(q.EdNome, typed);
+        QCOMPARE(q.EdNome->text(), typed.toUpper());
+        QTest::keyClick(q.EdNome, Qt::Key_Return);
+        QCOMPARE(gridColumn(q.DBGrid1), names);
+        QCOMPARE(m_script->messages(),
+                 names.isEmpty() ? QStringList("Cliente não encontrado!") : QStringList());
+        QVERIFY(q.isVisible());
+        if (!names.isEmpty()) {
+            CodigoEscolhido = 0;
+            QVERIFY(doubleClickRow(q.DBGrid1, names.first()));
+            QVERIFY(CodigoEscolhido > 0);
+            QCOMPARE(q.result(), int(QDialog::Accepted));
+        }
+    }
+
+    void consClientesMaxLength()
+    {
+        store();
+        TFrmConsClientes q(*m_db);
+        QTest::keyClicks(q.EdNome, QString(45, QLatin1Char('x')));
+        QCOMPARE(q.EdNome->text(), QString(40, QLatin1Char('X')));
+    }
+
+    void pickerNarrowsAsTyped()
+    {
+        store();
+        seed();
+        TFrmConsPacientes p(*m_db);
+        QVERIFY(p.BtConsultar->isHidden() && p.BtSair->isHidden());
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QCOMPARE(p.DBGrid1->model()->rowCount(), 8);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.EdNome));
+        QTest::keyClicks(p.EdNome, "b");
+        QCOMPARE(gridColumn(p.DBGrid1), QStringList("BEATRIZ"));
+        QTest::keyClicks(p.EdNome, "x");
+        QCOMPARE(p.DBGrid1->model()->rowCount(), 0);
+        QTest::keyClick(p.EdNome, Qt::Key_Backspace);
+        QTest::keyClick(p.EdNome, Qt::Key_Backspace);
+        QCOMPARE(p.DBGrid1->model()->rowCount(), 8);
+        QCOMPARE(m_script->messages(), QStringList());
+    }
+
+    // Enter in the search box moves to the list; Enter in the list picks its first client and tells
+    // the caller.
+    void pickerEnterTwice()
+    {
+        store();
+        seed();
+        TFrmConsPacientes p(*m_db);
+        QSignalSpy picks(&p, &TFrmConsulta::picked);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        const QString firstName = gridColumn(p.DBGrid1).first();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.DBGrid1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(picks.size(), 1);
+        const int first = storedRow(*m_db, "Clientes.db", "Nome", firstName)["Codigo"].toInt();
+        QCOMPARE(picks.first().first().toInt(), first);
+        QCOMPARE(CodigoEscolhido, first);
+        QVERIFY(!p.isVisible());
+    }
+
+    // A pick on an empty list still tells the caller (code 0); the close box picks nothing.
+    void pickerEmptyAndClosed()
+    {
+        store();
+        {
+            TFrmConsPacientes p(*m_db);
+            QSignalSpy picks(&p, &TFrmConsulta::picked);
+            p.show();
+            QTest::mouseDClick(p.DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(30, 10));
+            QCOMPARE(picks.size(), 1);
+            QCOMPARE(picks.first().first().toInt(), 0);
+        }
+        {
+            CodigoEscolhido = 0;
+            TFrmConsPacientes p(*m_db);
+            QSignalSpy picks(&p, &TFrmConsulta::picked);
+            p.show();
+            p.close();
+            QCOMPARE(picks.size(), 0);
+            QCOMPARE(CodigoEscolhido, 0);
+        }
+    }
+
+    // "Cadastrar Novo" shows the register; the new client is listed once the text changes.
+    void pickerRegistersNew()
+    {
+        store();
+        seed();
+        TFrmCadPacientes reg(*m_db);
+        TFrmConsPacientes p(*m_db, nullptr, [&] { ui().execModal(reg); });
+        p.show();
+        m_script->onModal([](QDialog& d) {
+            auto& r = dynamic_cast<TFrmCadPacientes&>(d);
+            r.show();
+            r.BtIncluir->click();
+            r.EdNome->setFocus();
+            QTest::keyClicks(r.EdNome, "zeca");
+            r.BtConfirmar->click();
+            r.BtSair->click();
+            return r.result();
+        });
+        p.BtCadastrar->click();
+        QCOMPARE(m_script->messages(), QStringList());
+        QCOMPARE(p.DBGrid1->model()->rowCount(), 8);
+        QTest::keyClicks(p.EdNome, "Z");
+        QCOMPARE(gridColumn(p.DBGrid1), QStringList("ZECA"));
+    }
+
+    // The pick protocol as a caller uses it: a fresh window per pick.
+    void pickWithFreshWindows()
+    {
+        store();
+        seed();
+        m_script->onModal([](QDialog& d) {
+            auto& q = dynamic_cast<TFrmConsClientes&>(d);
+            q.show();
+            q.EdNome->setText("BEA");
+            q.BtConsultar->click();
+            doubleClickRow(q.DBGrid1, "BEATRIZ");
+            return q.result();
+        });
+        const int code = pickWith<TFrmConsClientes>(*m_db);
+        QCOMPARE(code, storedRow(*m_db, "Clientes.db", "Nome", "BEATRIZ")["Codigo"].toInt());
+        m_script->onModal([](QDialog& d) {
+            auto& q = dynamic_cast<TFrmConsClientes&>(d);
+            // A new window: empty search box and grid.
+            const bool fresh = q.EdNome->text().isEmpty() && q.DBGrid1->model()->rowCount() == 0;
+            q.show();
+            q.BtSair->click();
+            return fresh ? 1 : 0;
+        });
+        QCOMPARE(pickWith<TFrmConsClientes>(*m_db), 0);
+        QCOMPARE(m_script->shown().size(), 2);
+    }
+
+    // ---- contact types ---------------------------------------------------------------------------
+
+    void typesLook()
+    {
+        store();
+        TFrmCadTipos t(*m_db);
+        t.show();
+        QCOMPARE(t.windowTitle(), QString("Cadastro de Tipos de Contatos"));
+        const QColor khaki = QColor::fromRgb(9100767 & 0xff, (9100767 >> 8) & 0xff, (9100767 >> 16) & 0xff);
+        QCOMPARE(TFrmCadTipos::codeColor(), khaki);
+        QCOMPARE(t.DBNavigator1->firstButton()->toolTip(), QString("Primeiro Registro"));
+        QCOMPARE(t.DBNavigator1->priorButton()->toolTip(), QString("Registro Anterior"));
+        QCOMPARE(t.DBNavigator1->nextButton()->toolTip(), QString("Próximo Registro"));
+        QCOMPARE(t.DBNavigator1->lastButton()->toolTip(), QString("Último Registro"));
+        QCOMPARE(t.BtSair->toolTip(), QString("Fecha a Tela"));
+        t.TbTipos->append();
+        QCOMPARE(t.DBGrid1->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), khaki);
+        QVERIFY(!(t.DBGrid1->model()->flags(t.DBGrid1->model()->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(t.DBGrid1->model()->flags(t.DBGrid1->model()->index(0, 1)) & Qt::ItemIsEditable);
+        t.BtSair->click();
+        QCOMPARE(rowCount(*m_db, "Tipos.db"), 0);
+    }
+
+    // Typing names with Enter: the first Enter on the name column of an empty table opens a row;
+    // on the last row it saves and stops at the end; two more open a new row.
+    void typesEnterKey()
+    {
+        store();
+        TFrmCadTipos t(*m_db);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowActive(&t));
+        DBGrid* g = t.DBGrid1;
+        g->setFocus();
+        g->setSelectedIndex(1);
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(t.TbTipos->state(), DataSet::State::Insert);
+        QCOMPARE(g->selectedIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(g->selectedIndex(), 1);
+        typeInGrid(g, "TELEFONE");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // saves, cursor at the end mark
+        QCOMPARE(t.TbTipos->state(), DataSet::State::Insert); // a new row opens at once after an appended one
+        QCOMPARE(rowCount(*m_db, "Tipos.db"), 1);
+        t.TbTipos->cancel();
+        QCOMPARE(t.TbTipos->recordCount(), 1);
+
+        // On the last stored row: Enter three times.
+        g->setSelectedIndex(1);
+        typeInGrid(g, "CELULAR");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(t.TbTipos->state(), DataSet::State::Browse);
+        QCOMPARE(t.TbTipos->fieldByName("Tipo").asString(), QString("CELULAR"));
+        QCOMPARE(t.TbTipos->recNo(), 0);
+        QCOMPARE(g->selectedIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(g->selectedIndex(), 1);
+        QCOMPARE(t.TbTipos->state(), DataSet::State::Browse);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(t.TbTipos->state(), DataSet::State::Insert);
+        QCOMPARE(g->selectedIndex(), 0);
+        QCOMPARE(t.TbTipos->recordCount(), 2);
+        // "&Sair" with the new row empty adds nothing; with a name typed it saves it.
+        t.BtSair->click();
+        QCOMPARE(rowCount(*m_db, "Tipos.db"), 1);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowActive(&t));
+        t.TbTipos->append();
+        g->setFocus();
+        g->setSelectedIndex(1);
+        typeInGrid(g, "E-MAIL");
+        t.BtSair->click();
+        QVERIFY(!t.isVisible());
+        Table stored(*m_db, "Tipos.db");
+        stored.open();
+        QCOMPARE(stored.recordCount(), 2);
+        QCOMPARE(stored.valueAt(1, "Tipo").toString(), QString("E-MAIL"));
+        QCOMPARE(m_script->messages(), QStringList());
+    }
+
+    // In the middle of the table Enter on the name column moves to the next row.
+    void typesEnterMovesDown()
+    {
+        store();
+        {
+            Table tipos(*m_db, "Tipos.db");
+            tipos.open();
+            for (const char* n : {"A", "B", "C"}) {
+                tipos.append();
+                tipos.fieldByName("Tipo").setValue(QString::fromLatin1(n));
+                tipos.post();
+            }
+        }
+        TFrmCadTipos t(*m_db);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowActive(&t));
+        t.DBGrid1->setFocus();
+        t.DBGrid1->setSelectedIndex(1);
+        QTest::keyClick(t.DBGrid1, Qt::Key_Return);
+        QCOMPARE(t.TbTipos->recNo(), 1);
+        QCOMPARE(t.DBGrid1->currentIndex().row(), 1);
+        QCOMPARE(t.DBGrid1->selectedIndex(), 0);
+        t.DBNavigator1->lastButton()->click();
+        QCOMPARE(t.DBGrid1->currentIndex().row(), 2);
+        t.DBNavigator1->firstButton()->click();
+        QCOMPARE(t.DBGrid1->currentIndex().row(), 0);
+    }
+
+    void typesDelete()
+    {
+        store();
+        {
+            Table tipos(*m_db, "Tipos.db");
+            tipos.open();
+            for (const char* n : {"TELEFONE", "FAX"}) {
+                tipos.append();
+                tipos.fieldByName("Tipo").setValue(QString::fromLatin1(n));
+                tipos.post();
+            }
+        }
+        TFrmCadTipos t(*m_db);
+        t.show();
+        t.DBNavigator1->lastButton()->click();
+        m_script->answer(Interaction::Answer::No);
+        t.BtExcluir->click();
+        QCOMPARE(rowCount(*m_db, "Tipos.db"), 2);
+        QCOMPARE(m_script->shown().last().caption, QString("Tipos de Contato"));
+        QCOMPARE(m_script->shown().last().text, QString("Deseja Realmente Excluir esse Tipo de Contato?"));
+        m_script->answer(Interaction::Answer::Yes);
+        t.BtExcluir->click();
+        QCOMPARE(rowCount(*m_db, "Tipos.db"), 1);
+        QCOMPARE(storedRow(*m_db, "Tipos.db", "Tipo", "TELEFONE")["Tipo"].toString(), QString("TELEFONE"));
+    }
+
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("APRUMETA_SCREENSHOTS");
+        if (dir.isEmpty()) QSKIP("APRUMETA_SCREENSHOTS not set");
+        store();
+        seed();
+        {
+            Table tipos(*m_db, "Tipos.db");
+            tipos.open();
+            for (const char* n : {"TELEFONE", "CELULAR", "E-MAIL"}) {
+                tipos.append();
+                tipos.fieldByName("Tipo").setValue(QString::fromLatin1(n));
+                tipos.post();
+            }
+        }
+        TFrmCadTipos t(*m_db);
+        t.show();
+        t.grab().save(dir + "/cadtipos-idle.png");
+        t.TbTipos->append();
+        t.DBGrid1->setSelectedIndex(1);
+        t.DBGrid1->model()->setData(t.DBGrid1->model()->index(3, 1), "WHATSAPP");
+        t.grab().save(dir + "/cadtipos-pending.png");
+        t.TbTipos->cancel();
+        TFrmConsPacientes p(*m_db);
+        p.show();
+        p.grab().save(dir + "/conspacientes-idle.png");
+        QTest::keyClicks(p.EdNome, "SI");
+        p.grab().save(dir + "/conspacientes-typed.png");
+    }
+};
+
+QTEST_MAIN(TestQueries)
+#include "tst_queries.moc"
