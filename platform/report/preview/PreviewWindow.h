@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class PagePrinter;
+class QAction;
+class QLabel;
+class ReportPreview;
+
+// The standard preview window of reports: zoom to fit, 100 % and to width, page navigation,
+// printer set-up, print, "Save Report", "Load Report" and close.
+class PreviewWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The window shows the printer's pages (not owned).
+    explicit PreviewWindow(PagePrinter* printer, QWidget* parent = nullptr);
+
+    ReportPreview* preview() const { return m_preview; }
+    QAction* action(const QString& objectName) const;
+
+    // Handlers of the tool bar, public so that callers and tests can drive them.
+    void saveReport();
+    void loadReport();
+    void print();
+    void printerSetup();
+
+private:
+    void updateState();
+
+    PagePrinter* m_printer;
+    ReportPreview* m_preview;
+    QLabel* m_pageLabel;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/report/ReportPage.h"
+
+#include <QColor>
+#include <QIcon>
+
+class QPrinter;
+class QWidget;
+
+namespace reportprint {
+
+// Sends every page to the printer, one sheet per page, drawn to the paper's full size. Throws
+// AppError when the printer cannot be started.
+void printPages(const Report& report, QPrinter& printer);
+
+// Shows the system's print dialog and prints when it is accepted. Throws AppError when no printer
+// is installed or printing fails.
+void printWithDialog(const Report& report, QWidget* parent);
+
+// The printer set-up dialog; remembered for the next print of this program run.
+void printerSetup(QWidget* parent);
+
+// The print button's icon: the theme's, or a small printer drawn in the given colour.
+QIcon printerIcon(const QColor& outline);
+
+} // namespace reportprint
