@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
@@ -273,6 +274,10 @@ void ImageEditor::buildSidePanel()
     connectGuarded(m_fillColor, &QPushButton::clicked, this, [this](bool) { Panel6Click(); });
 
     m_sidePanel->setWidget(content);
+    // Wide enough for its widest row with the vertical scroll bar shown, never narrower than 290.
+    const int needed = content->minimumSizeHint().width() + m_sidePanel->verticalScrollBar()->sizeHint().width() +
+                       2 * m_sidePanel->frameWidth();
+    m_sidePanel->setFixedWidth(std::max(290, needed));
     m_sidePanel->hide();
 }
 
