@@ -1,15 +1,13 @@
 #include "exportar/PageImages.h"
 
 #include "data/AppError.h"
+#include "platform/imaging/Jpeg.h"
 
 #include <QSaveFile>
 #include <QtEndian>
 #include <array>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <jpeglib.h>
 
 namespace pageimages {
 
@@ -55,17 +53,6 @@ const Palette& palette()
 {
     static const Palette p;
     return p;
-}
-
-struct JpegError
-{
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void onJpegError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
 } // namespace
@@ -170,40 +157,8 @@ QByteArray bitmapFile(const QImage& source)
 
 QByteArray jpegFile(const QImage& source, int quality)
 {
-    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = onJpegError;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
-        throw AppError(QStringLiteral("Falha ao codificar JPEG"));
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(rgb.width());
-    info.image_height = JDIMENSION(rgb.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    const int dpi = rgb.dotsPerMeterX() > 0 ? int(std::lround(rgb.dotsPerMeterX() * 0.0254)) : 96;
-    info.density_unit = 1;
-    info.X_density = UINT16(dpi);
-    info.Y_density = UINT16(dpi);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
+    const double dpi = source.dotsPerMeterX() > 0 ? std::lround(source.dotsPerMeterX() * 0.0254) : 96;
+    return imaging::encodeJpeg(source, quality, dpi, dpi);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

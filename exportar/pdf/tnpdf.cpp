@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "exportar/pdf/Palette.h"
+#include "platform/imaging/Jpeg.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,10 +11,6 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <csetjmp>
-#include <cstdio> // jpeglib.h needs FILE
-#include <cstdlib>
-#include <jpeglib.h>
 #include <zlib.h>
 
 namespace {
@@ -106,66 +103,8 @@ QImage rgbRaster(const QImage& raster)
     return rgb;
 }
 
-struct JpegError
-{
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jpegErrorExit(j_common_ptr cinfo)
-{
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-// Encodes packed RGB rows as a colour baseline JPEG at quality 90 (the library's other defaults).
-// Kept free of objects with destructors between setjmp and longjmp.
-bool encodeJpeg(const QImage& rgb, unsigned char** data, unsigned long* size, char* message)
-{
-    jpeg_compress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.message[0] = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        qstrncpy(message, err.message, JMSG_LENGTH_MAX);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, data, size);
-    cinfo.image_width = JDIMENSION(rgb.width());
-    cinfo.image_height = JDIMENSION(rgb.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
-}
-
-QByteArray jpegBytes(const QImage& rgb)
-{
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-    const bool ok = encodeJpeg(rgb, &data, &size, message);
-    QByteArray out;
-    if (ok) out = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
-    std::free(data);
-    if (!ok)
-        throw AppError(QStringLiteral("Não foi possível codificar a imagem JPEG: %1")
-                           .arg(QString::fromLocal8Bit(message)));
-    return out;
-}
+// A colour baseline JPEG at quality 90 with the library's other defaults.
+QByteArray jpegBytes(const QImage& rgb) { return imaging::encodeJpeg(rgb, 90); }
 
 QByteArray indexedSamples(const QImage& rgb)
 {

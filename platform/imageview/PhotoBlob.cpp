@@ -1,5 +1,8 @@
 #include "platform/imageview/PhotoBlob.h"
 
+#include "data/AppError.h"
+#include "platform/imaging/Jpeg.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <csetjmp>
@@ -100,45 +103,11 @@ Photo decodeJpeg(const char* data, qsizetype size, qsizetype* consumed)
 QByteArray encodeJpeg(const Photo& photo, int quality)
 {
     if (photo.image.isNull()) return {};
-    const QImage image = photo.image.format() == QImage::Format_RGB32
-                             ? photo.image
-                             : photo.image.convertToFormat(QImage::Format_RGB32);
-    jpeg_compress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = errorExit;
-    err.pub.output_message = silentMessage;
-    unsigned char* buffer = nullptr;
-    unsigned long bufferSize = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
+    try {
+        return imaging::encodeJpeg(photo.image, quality, photo.dpiX, photo.dpiY);
+    } catch (const AppError&) {
         return {};
     }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &bufferSize);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (photo.dpiX > 0 && photo.dpiY > 0 && photo.dpiX < 65536 && photo.dpiY < 65536) {
-        cinfo.write_JFIF_header = TRUE;
-        cinfo.density_unit = 1;
-        cinfo.X_density = UINT16(qRound(photo.dpiX));
-        cinfo.Y_density = UINT16(qRound(photo.dpiY));
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(bufferSize));
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
 }
 
 Photo loadPhotoFile(const QString& path, QString* error)
