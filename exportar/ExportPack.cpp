@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 #include "exportar/Prgrs.h"
 #include "exportar/metafile/Metafile.h"
+#include "exportar/pdf/tnpdf.h"
 #include "platform/controls/Interaction.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PagePrinter.h"
@@ -14,10 +15,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <memory>
-
-#ifdef APRUMETA_HAVE_PDF
-#include "exportar/pdf/tnpdf.h"
-#endif
 
 namespace {
 
@@ -113,18 +110,12 @@ void TExportQR::exportPages(const QString& base, int entry)
 
     const auto raster = [&](int n) { return report::renderPage(printer->page(n), kScreenDpi); };
 
-#ifdef APRUMETA_HAVE_PDF
     std::unique_ptr<TPrintPDF> pdf;
-#endif
     if (entry == PdfHigh || entry == PdfLow) {
-#ifdef APRUMETA_HAVE_PDF
         pdf = std::make_unique<TPrintPDF>(this);
         pdf->setFileName(base + QStringLiteral(".PDF"));
         pdf->setPixelsPerInch(int(kScreenDpi));
         pdf->BeginDoc();
-#else
-        throw AppError(QStringLiteral("Gravação de PDF indisponível"));
-#endif
     }
 
     for (int n = 1; n <= count; ++n) {
@@ -145,23 +136,19 @@ void TExportQR::exportPages(const QString& base, int entry)
             metafile::savePlaceable(pageFileName(base, n, QStringLiteral(".WMF")), printer->page(n));
             break;
         default:
-#ifdef APRUMETA_HAVE_PDF
             if (entry == PdfHigh)
                 pdf->DrawIndexedImage(52, 0, raster(n));
             else
                 pdf->DrawJpegImage(52, 0, raster(n));
             if (n < count) pdf->NewPage();
-#endif
             break;
         }
         m_progress->PB->setValue(m_progress->PB->value() + 1);
     }
 
-#ifdef APRUMETA_HAVE_PDF
     if (pdf) {
         pdf->EndDoc();
         pdf.reset();
     }
-#endif
     delete m_progress;
 }

@@ -86,10 +86,8 @@ void BM_LoadAndExport(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadAndRender_Floor)->Unit(benchmark::kMillisecond);
-#ifdef APRUMETA_HAVE_PDF
 BENCHMARK(BM_LoadAndExport)->Name("PDF_high")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndExport)->Name("PDF_low")->Arg(2)->Unit(benchmark::kMillisecond);
-#endif
 BENCHMARK(BM_LoadAndExport)->Name("JPEG")->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndExport)->Name("BMP_32")->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndExport)->Name("EMF")->Arg(5)->Unit(benchmark::kMillisecond);

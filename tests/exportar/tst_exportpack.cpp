@@ -161,9 +161,6 @@ void TestExportPack::exportsEachEntry()
 {
     QFETCH(int, entry);
     QFETCH(QStringList, files);
-#ifndef APRUMETA_HAVE_PDF
-    if (entry <= PdfLow) QSKIP("built without the PDF writer");
-#endif
     QTemporaryDir dir;
     ScriptedInteraction script;
     Exporter e(3);
@@ -229,9 +226,6 @@ void TestExportPack::readersAcceptWhatWeWrite()
 {
     QFETCH(int, entry);
     QFETCH(double, tolerance);
-#ifndef APRUMETA_HAVE_PDF
-    if (entry <= PdfLow) QSKIP("built without the PDF writer");
-#endif
     QTemporaryDir dir;
     ScriptedInteraction script;
     Exporter e(3);
@@ -315,11 +309,9 @@ void TestExportPack::emptyReportWritesNoPages()
     QVERIFY(script.messages().isEmpty());
     QVERIFY(filesIn(dir.path()).isEmpty());
     QCOMPARE(e.texts, QStringList{QStringLiteral("Página... 1 de0")});
-#ifdef APRUMETA_HAVE_PDF
     e.run(script, dir.filePath(QStringLiteral("vazio.pdf")), PdfHigh);
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("vazio.PDF")});
     QCOMPARE(readers::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), dir.filePath("vazio.PDF")}), 0);
-#endif
 }
 
 QTEST_MAIN(TestExportPack)
