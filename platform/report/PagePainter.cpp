@@ -6,13 +6,13 @@
 
 namespace report {
 
-QFont unitFont(const FontSpec& spec)
+QFont unitFont(const FontSpec& style)
 {
-    QFont font(spec.family);
-    font.setPixelSize(std::max(1, int(std::lround(spec.pointSize * 25.4 / 72.0 * kUnitsPerMm))));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    QFont font(style.family);
+    font.setPixelSize(std::max(1, int(std::lround(style.pointSize * 25.4 / 72.0 * kUnitsPerMm))));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
@@ -21,12 +21,12 @@ QFont unitFont(const FontSpec& spec)
 
 namespace {
 
-QPen makePen(const PenSpec& spec)
+QPen makePen(const PenSpec& style)
 {
-    if (!spec.color.isValid()) return QPen(Qt::NoPen);
-    QPen pen(spec.color);
-    pen.setWidthF(spec.width * kUnitsPerMm);
-    pen.setCosmetic(spec.width <= 0.0);
+    if (!style.color.isValid()) return QPen(Qt::NoPen);
+    QPen pen(style.color);
+    pen.setWidthF(style.width * kUnitsPerMm);
+    pen.setCosmetic(style.width <= 0.0);
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setCapStyle(Qt::SquareCap);
     return pen;

@@ -15,7 +15,7 @@ namespace report {
 inline constexpr double kUnitsPerMm = 100.0;
 
 // The font of a run in logical units (pixel size = height in hundredths of a millimetre).
-QFont unitFont(const FontSpec& spec);
+QFont unitFont(const FontSpec& style);
 
 // Draws the page stretched onto target (device coordinates of the painter).
 void paintPage(QPainter& painter, const ReportPage& page, const QRectF& target);
