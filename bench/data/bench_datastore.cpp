@@ -76,7 +76,10 @@ void searchOurs(benchmark::State& state, const char* typed)
         q.prepare();
         q.open();
         qint64 sum = 0;
-        for (int i = 0; i < q.recordCount(); ++i) sum += q.valueAt(i, QStringLiteral("Nome")).toString().size();
+        const Field& codigo = q.fieldByName(QStringLiteral("Codigo"));
+        const Field& nome = q.fieldByName(QStringLiteral("Nome"));
+        for (int i = 0; i < q.recordCount(); ++i)
+            sum += q.valueAt(i, codigo).toInt() + q.valueAt(i, nome).toString().size();
         benchmark::DoNotOptimize(sum);
         state.counters["rows"] = q.recordCount();
     }

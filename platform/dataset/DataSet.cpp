@@ -5,6 +5,7 @@
 #include "platform/dataset/Database.h"
 
 #include <QSqlQuery>
+#include <climits>
 
 namespace {
 
@@ -28,6 +29,10 @@ QVariant normalized(const FieldDef& def, const QVariant& v)
          def.type != FieldType::Memo && def.type != FieldType::Date && def.type != FieldType::Blob) ||
         (id == QMetaType::Double && def.type == FieldType::Float))
         return v.isNull() || (id == QMetaType::QString && v.toString().isEmpty()) ? QVariant() : v;
+    if (id == QMetaType::LongLong && (def.type == FieldType::Integer || def.type == FieldType::AutoInc)) {
+        const qlonglong n = v.toLongLong();
+        if (n >= INT_MIN && n <= INT_MAX) return QVariant(int(n));
+    }
     if (isEmptyValue(v) && def.type != FieldType::Blob) return {};
     switch (def.type) {
     case FieldType::String:
@@ -198,12 +203,17 @@ QVariant DataSet::currentValue(int column) const
 
 QVariant DataSet::valueAt(int row, const QString& fieldName) const
 {
-    const Field& f = fieldByName(fieldName);
+    return valueAt(row, fieldByName(fieldName));
+}
+
+QVariant DataSet::valueAt(int row, const Field& f) const
+{
     if (row < 0 || row >= int(m_rows.size())) return {};
     if (f.isLookup()) {
-        const Lookup& l = m_lookups[f.name().toUpper()];
-        const QVariant key = valueAt(row, l.keyField);
-        for (const auto& [k, text] : l.entries)
+        const auto lookup = m_lookups.constFind(f.name().toUpper());
+        if (lookup == m_lookups.cend()) return {};
+        const QVariant key = valueAt(row, lookup->keyField);
+        for (const auto& [k, text] : lookup->entries)
             if (!isEmptyValue(key) && k == key) return text;
         return {};
     }

@@ -94,6 +94,7 @@ public:
     Field* findField(const QString& name) const;
     // Value of a field in any loaded row (for grids), without moving.
     QVariant valueAt(int row, const QString& fieldName) const;
+    QVariant valueAt(int row, const Field& field) const;
 
     // A read-only field showing `resultField` of `lookupTable` where its `lookupKey` equals our
     // `keyField`. Setting it by text stores the matching key.
