@@ -318,19 +318,22 @@ void DataSet::loadBlobs()
 
 DataSet::Row DataSet::readRow(qint64 rowId) const
 {
+    // Blob columns are left out: loadBlobs() reads them for the current record.
     QStringList cols{m_db.quoted(m_table->rowIdField())};
     for (const auto& f : m_fields)
-        if (!f->isLookup()) cols << m_db.quoted(f->name());
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :rid")
-                               .arg(cols.join(QStringLiteral(", ")), m_db.quoted(m_table->name),
-                                    m_db.quoted(m_table->rowIdField())),
-                           {{QStringLiteral(":rid"), rowId}}, m_table->fileName);
+        if (!f->isLookup() && f->type() != FieldType::Blob) cols << m_db.quoted(f->name());
+    const auto rows = m_db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :rid")
+                                      .arg(cols.join(QStringLiteral(", ")), m_db.quoted(m_table->name),
+                                           m_db.quoted(m_table->rowIdField())),
+                                  {{QStringLiteral(":rid"), rowId}}, m_table->fileName);
     Row row;
-    if (!q.next()) return row;
-    row.rowId = q.value(0).toLongLong();
+    if (!rows->next()) return row;
+    row.rowId = rows->value(0).toLongLong();
     int i = 1;
-    for (const auto& f : m_fields)
-        if (!f->isLookup()) row.values << normalized(f->def(), q.value(i++));
+    for (const auto& f : m_fields) {
+        if (f->isLookup()) continue;
+        row.values << (f->type() == FieldType::Blob ? QVariant() : normalized(f->def(), rows->value(i++)));
+    }
     return row;
 }
 
@@ -451,7 +454,13 @@ void DataSet::edit()
     m_lockedRow = id;
     m_hasLock = true;
     // Work on the row as it is now, not as it was when the rows were loaded.
-    Row fresh = readRow(id);
+    Row fresh;
+    try {
+        fresh = readRow(id);
+    } catch (...) {
+        releaseLock();
+        throw;
+    }
     if (!fresh.rowId) {
         releaseLock();
         throw errors::recordDeleted(m_table->fileName);
