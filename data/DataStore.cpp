@@ -26,14 +26,10 @@ bool dataStoreExists(const AliasConfig& alias)
             if (QFileInfo::exists(QDir(alias.directory).filePath(t.fileName))) return true;
         return false;
     }
-    try {
-        auto db = Database::openPostgres(alias.connection, {});
-        QSqlQuery q = db->run(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
-                                             "table_schema = current_schema() AND table_name = 'clientes'"));
-        return q.next() && q.value(0).toInt() > 0;
-    } catch (const AppError&) {
-        throw;
-    }
+    auto db = Database::openPostgres(alias.connection, {});
+    QSqlQuery q = db->run(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                         "table_schema = current_schema() AND table_name = 'clientes'"));
+    return q.next() && q.value(0).toInt() > 0;
 }
 
 void createDataStore(const AliasConfig& alias, const QString& evaluator, bool completeExisting)
