@@ -179,6 +179,11 @@ void DataSet::defineFields(const TableDef& table)
     for (auto& f : lookups) m_fields.push_back(std::move(f));
 }
 
+int DataSet::plainFieldCount() const
+{
+    return int(std::count_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->isLookup(); }));
+}
+
 Field* DataSet::findField(const QString& name) const
 {
     for (const auto& f : m_fields)
@@ -196,9 +201,8 @@ Field& DataSet::fieldByName(const QString& name) const
 
 QVariant DataSet::currentValue(int column) const
 {
-    if (m_current < 0 || m_current >= int(m_rows.size())) return {};
-    const Row& row = m_rows[size_t(m_current)];
-    return column < row.values.size() ? row.values[column] : QVariant();
+    if (m_current < 0 || m_current >= m_rows.size()) return {};
+    return m_rows.cell(m_current, column);
 }
 
 QVariant DataSet::valueAt(int row, const QString& fieldName) const
@@ -208,7 +212,7 @@ QVariant DataSet::valueAt(int row, const QString& fieldName) const
 
 QVariant DataSet::valueAt(int row, const Field& f) const
 {
-    if (row < 0 || row >= int(m_rows.size())) return {};
+    if (row < 0 || row >= m_rows.size()) return {};
     if (f.isLookup()) {
         const auto lookup = m_lookups.constFind(f.name().toUpper());
         if (lookup == m_lookups.cend()) return {};
@@ -217,14 +221,12 @@ QVariant DataSet::valueAt(int row, const Field& f) const
             if (!isEmptyValue(key) && k == key) return text;
         return {};
     }
-    const Row& r = m_rows[size_t(row)];
-    return f.m_column < r.values.size() ? r.values[f.m_column] : QVariant();
+    return m_rows.cell(row, f.m_column);
 }
 
 void DataSet::setCurrentValue(int column, const QVariant& value)
 {
-    Row& row = m_rows[size_t(m_current)];
-    row.values[column] = value;
+    m_rows.cell(m_current, column) = value;
     m_changed[column] = true;
     Q_EMIT fieldChanged(m_fields[size_t(column)]->name());
 }
@@ -244,7 +246,7 @@ void DataSet::open()
     refreshLookups();
     loadRows();
     setState(State::Browse);
-    setCurrent(m_rows.empty() ? -1 : 0);
+    setCurrent(m_rows.size() == 0 ? -1 : 0);
 }
 
 void DataSet::close()
@@ -252,7 +254,7 @@ void DataSet::close()
     if (!isActive()) return;
     if (isEditing()) cancel();
     releaseLock();
-    m_rows.clear();
+    m_rows.reset(plainFieldCount());
     m_current = -1;
     m_bof = m_eof = true;
     setState(State::Inactive);
@@ -263,11 +265,11 @@ void DataSet::refresh()
 {
     if (!isActive()) return;
     if (isEditing()) post();
-    const qint64 id = m_current >= 0 ? m_rows[size_t(m_current)].rowId : 0;
+    const qint64 id = m_current >= 0 ? m_rows.rowId(m_current) : 0;
     loadRows();
-    int row = m_rows.empty() ? -1 : 0;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (id && m_rows[i].rowId == id) row = int(i);
+    int row = m_rows.size() == 0 ? -1 : 0;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (id && m_rows.rowId(i) == id) row = i;
     setCurrent(row);
 }
 
@@ -282,38 +284,33 @@ void DataSet::loadRows()
     }
     // Map result columns to fields by name; the first column of a table source is the row identity.
     const int firstField = m_table ? 1 : 0;
+    const int plainFields = plainFieldCount();
     QList<int> columnOf;
-    int plainFields = 0;
-    for (const auto& f : m_fields)
-        if (!f->isLookup()) ++plainFields;
     columnOf.fill(-1, plainFields);
     for (int i = firstField; i < rows->columnCount(); ++i)
         if (Field* f = findField(rows->columnName(i)); f && !f->isLookup()) columnOf[f->m_column] = i;
 
-    m_rows.clear();
+    m_rows.reset(plainFields);
     while (rows->next()) {
-        Row row;
-        row.rowId = m_table ? rows->value(0).toLongLong() : 0;
-        row.values.resize(plainFields);
+        const int row = m_rows.append(m_table ? rows->value(0).toLongLong() : 0);
         for (int c = 0; c < plainFields; ++c)
-            if (columnOf[c] >= 0) row.values[c] = normalized(m_fields[size_t(c)]->def(), rows->value(columnOf[c]));
-        m_rows.push_back(std::move(row));
+            if (columnOf[c] >= 0) m_rows.cell(row, c) = normalized(m_fields[size_t(c)]->def(), rows->value(columnOf[c]));
     }
 }
 
 void DataSet::loadBlobs()
 {
     if (!m_table || m_blobColumns.isEmpty()) return;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (int(i) != m_current)
-            for (int c : m_blobColumns) m_rows[i].values[c] = QVariant();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (i != m_current)
+            for (int c : m_blobColumns) m_rows.cell(i, c) = QVariant();
     if (m_current < 0) return;
-    Row& row = m_rows[size_t(m_current)];
-    if (!row.rowId) return;
+    const qint64 id = m_rows.rowId(m_current);
+    if (!id) return;
     QStringList columns;
     for (int c : m_blobColumns) columns << m_fields[size_t(c)]->name();
-    const QList<QVariant> values = m_db.readBlobs(*m_table, row.rowId, columns);
-    for (int i = 0; i < m_blobColumns.size() && i < values.size(); ++i) row.values[m_blobColumns[i]] = values[i];
+    const QList<QVariant> values = m_db.readBlobs(*m_table, id, columns);
+    for (int i = 0; i < m_blobColumns.size() && i < values.size(); ++i) m_rows.cell(m_current, m_blobColumns[i]) = values[i];
 }
 
 DataSet::Row DataSet::readRow(qint64 rowId) const
@@ -343,7 +340,7 @@ void DataSet::setCurrent(int row)
 {
     m_current = row;
     m_bof = row <= 0;
-    m_eof = row < 0 || row >= int(m_rows.size()) - 1;
+    m_eof = row < 0 || row >= m_rows.size() - 1;
     loadBlobs();
     Q_EMIT currentChanged();
 }
@@ -358,21 +355,21 @@ void DataSet::first()
 {
     checkBrowse("posicionar");
     if (isEditing()) post();
-    setCurrent(m_rows.empty() ? -1 : 0);
+    setCurrent(m_rows.size() == 0 ? -1 : 0);
 }
 
 void DataSet::last()
 {
     checkBrowse("posicionar");
     if (isEditing()) post();
-    setCurrent(int(m_rows.size()) - 1);
+    setCurrent(m_rows.size() - 1);
 }
 
 void DataSet::next()
 {
     checkBrowse("posicionar");
     if (isEditing()) post();
-    if (m_current + 1 < int(m_rows.size()))
+    if (m_current + 1 < m_rows.size())
         setCurrent(m_current + 1);
     else
         m_eof = true;
@@ -391,7 +388,7 @@ void DataSet::prior()
 void DataSet::setRecNo(int row)
 {
     checkBrowse("posicionar");
-    if (row < 0 || row >= int(m_rows.size()) || row == m_current) return;
+    if (row < 0 || row >= m_rows.size() || row == m_current) return;
     if (isEditing()) post();
     setCurrent(row);
 }
@@ -406,10 +403,10 @@ bool DataSet::locate(const QString& fieldName, const QVariant& value)
     } catch (const AppError&) {
         return false; // a text that is no value of this field matches no row
     }
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (valueAt(int(i), fieldName) == wanted) {
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (valueAt(i, f) == wanted) {
             if (isEditing()) post();
-            setCurrent(int(i));
+            setCurrent(i);
             return true;
         }
     }
@@ -423,12 +420,8 @@ void DataSet::append()
     checkBrowse("incluir");
     if (!m_table) throw AppError(QStringLiteral("Esta consulta não pode ser alterada."));
     if (isEditing()) post();
-    Row row;
-    for (const auto& f : m_fields)
-        if (!f->isLookup()) row.values << QVariant();
-    m_rows.push_back(std::move(row));
+    m_current = m_rows.append(0);
     m_changed.clear();
-    m_current = int(m_rows.size()) - 1;
     m_bof = false;
     m_eof = true;
     setState(State::Insert);
@@ -445,11 +438,11 @@ void DataSet::edit()
     checkBrowse("alterar");
     if (isEditing()) return;
     if (!m_table) throw AppError(QStringLiteral("Esta consulta não pode ser alterada."));
-    if (m_rows.empty()) {
+    if (m_rows.size() == 0) {
         append();
         return;
     }
-    const qint64 id = m_rows[size_t(m_current)].rowId;
+    const qint64 id = m_rows.rowId(m_current);
     if (!m_db.tryLockRow(*m_table, id)) throw errors::recordLocked(m_table->fileName);
     m_lockedRow = id;
     m_hasLock = true;
@@ -465,11 +458,10 @@ void DataSet::edit()
         releaseLock();
         throw errors::recordDeleted(m_table->fileName);
     }
-    Row& row = m_rows[size_t(m_current)];
-    for (int c = 0; c < row.values.size(); ++c)
-        if (!m_blobColumns.contains(c)) row.values[c] = fresh.values[c];
+    for (int c = 0; c < fresh.values.size(); ++c)
+        if (!m_blobColumns.contains(c)) m_rows.cell(m_current, c) = fresh.values[c];
     loadBlobs();
-    m_saved = row;
+    m_saved = m_rows.row(m_current);
     m_changed.clear();
     setState(State::Edit);
     Q_EMIT currentChanged();
@@ -484,15 +476,15 @@ void DataSet::checkRequired() const
 
 void DataSet::insertRow()
 {
-    Row& row = m_rows[size_t(m_current)];
     QStringList cols, params;
     QVariantMap values;
     for (const auto& f : m_fields) {
-        if (f->isLookup() || f->type() == FieldType::AutoInc || isEmptyValue(row.values[f->m_column])) continue;
+        if (f->isLookup() || f->type() == FieldType::AutoInc || isEmptyValue(m_rows.cell(m_current, f->m_column)))
+            continue;
         const QString p = QStringLiteral(":p%1").arg(f->m_column);
         cols << m_db.quoted(f->name());
         params << p;
-        values[p] = bindable(f->def(), row.values[f->m_column], m_db.engine());
+        values[p] = bindable(f->def(), m_rows.cell(m_current, f->m_column), m_db.engine());
     }
     QStringList returning{m_db.quoted(m_table->rowIdField())};
     const QString sql = cols.isEmpty()
@@ -503,25 +495,25 @@ void DataSet::insertRow()
                                        params.join(QStringLiteral(", ")), returning.join(QStringLiteral(", ")));
     QSqlQuery q = m_db.run(sql, values, m_table->fileName);
     if (!q.next()) throw AppError(QStringLiteral("A inclusão na tabela %1 falhou.").arg(m_table->fileName));
-    row.rowId = q.value(0).toLongLong();
+    const qint64 id = q.value(0).toLongLong();
     q.finish();
+    m_rows.setRowId(m_current, id);
     if (!m_table->hasHiddenRowId())
-        if (Field* f = findField(m_table->rowIdField())) row.values[f->m_column] = int(row.rowId);
+        if (Field* f = findField(m_table->rowIdField())) m_rows.cell(m_current, f->m_column) = int(id);
 }
 
 void DataSet::updateRow()
 {
-    Row& row = m_rows[size_t(m_current)];
     QStringList sets;
     QVariantMap values;
     for (const auto& f : m_fields) {
         if (f->isLookup() || !m_changed.value(f->m_column)) continue;
         const QString p = QStringLiteral(":p%1").arg(f->m_column);
         sets << m_db.quoted(f->name()) + QStringLiteral(" = ") + p;
-        values[p] = bindable(f->def(), row.values[f->m_column], m_db.engine());
+        values[p] = bindable(f->def(), m_rows.cell(m_current, f->m_column), m_db.engine());
     }
     if (sets.isEmpty()) return;
-    values[QStringLiteral(":rid")] = row.rowId;
+    values[QStringLiteral(":rid")] = m_rows.rowId(m_current);
     QSqlQuery q = m_db.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :rid")
                                .arg(m_db.quoted(m_table->name), sets.join(QStringLiteral(", ")),
                                     m_db.quoted(m_table->rowIdField())),
@@ -547,12 +539,12 @@ void DataSet::post()
 void DataSet::cancel()
 {
     if (m_state == State::Insert) {
-        m_rows.erase(m_rows.begin() + m_current);
+        m_rows.erase(m_current);
         m_changed.clear();
         setState(State::Browse);
-        setCurrent(std::min(m_current, int(m_rows.size()) - 1));
+        setCurrent(std::min(m_current, m_rows.size() - 1));
     } else if (m_state == State::Edit) {
-        m_rows[size_t(m_current)] = m_saved;
+        m_rows.setRow(m_current, m_saved);
         m_changed.clear();
         releaseLock();
         setState(State::Browse);
@@ -567,9 +559,9 @@ void DataSet::remove()
         cancel();
         return;
     }
-    if (m_rows.empty()) throw AppError(QStringLiteral("Não há registro para excluir."));
+    if (m_rows.size() == 0) throw AppError(QStringLiteral("Não há registro para excluir."));
     if (!m_table) throw AppError(QStringLiteral("Esta consulta não pode ser alterada."));
-    const qint64 id = m_rows[size_t(m_current)].rowId;
+    const qint64 id = m_rows.rowId(m_current);
     if (!m_hasLock) {
         if (!m_db.tryLockRow(*m_table, id)) throw errors::recordLocked(m_table->fileName);
         m_lockedRow = id;
@@ -584,10 +576,10 @@ void DataSet::remove()
         throw;
     }
     releaseLock();
-    m_rows.erase(m_rows.begin() + m_current);
+    m_rows.erase(m_current);
     m_changed.clear();
     setState(State::Browse);
-    setCurrent(std::min(m_current, int(m_rows.size()) - 1));
+    setCurrent(std::min(m_current, m_rows.size() - 1));
 }
 
 void DataSet::releaseLock()
@@ -660,7 +652,7 @@ void DataSet::setMaster(DataSet* master, const QString& masterField, const QStri
         if (!isActive() || !m_master) return;
         if (isEditing()) post();
         loadRows();
-        setCurrent(m_rows.empty() ? -1 : 0);
+        setCurrent(m_rows.size() == 0 ? -1 : 0);
     };
     connect(master, &DataSet::currentChanged, this, follow);
 }

@@ -70,8 +70,8 @@ public:
     // Reloads the rows, keeping the current row when it still exists.
     void refresh();
 
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
+    int recordCount() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.size() == 0; }
     int recNo() const { return m_current; } // 0-based; -1 when empty
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
@@ -154,7 +154,52 @@ private:
     Database& m_db;
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<Row> m_rows;
+    // The loaded rows in one flat array of cells: large results cost one allocation, not one per row.
+    class RowStore
+    {
+    public:
+        void reset(int columns)
+        {
+            m_columns = columns;
+            m_ids.clear();
+            m_cells.clear();
+        }
+        int size() const { return int(m_ids.size()); }
+        qint64 rowId(int row) const { return m_ids[size_t(row)]; }
+        void setRowId(int row, qint64 id) { m_ids[size_t(row)] = id; }
+        const QVariant& cell(int row, int column) const { return m_cells[size_t(row) * m_columns + column]; }
+        QVariant& cell(int row, int column) { return m_cells[size_t(row) * m_columns + column]; }
+        int append(qint64 id)
+        {
+            m_ids.push_back(id);
+            m_cells.resize(m_cells.size() + size_t(m_columns));
+            return size() - 1;
+        }
+        void erase(int row)
+        {
+            m_ids.erase(m_ids.begin() + row);
+            const auto first = m_cells.begin() + std::ptrdiff_t(row) * m_columns;
+            m_cells.erase(first, first + m_columns);
+        }
+        Row row(int r) const
+        {
+            Row out{rowId(r), {}};
+            for (int c = 0; c < m_columns; ++c) out.values << cell(r, c);
+            return out;
+        }
+        void setRow(int r, const Row& row)
+        {
+            setRowId(r, row.rowId);
+            for (int c = 0; c < m_columns && c < row.values.size(); ++c) cell(r, c) = row.values[c];
+        }
+
+    private:
+        int m_columns = 0;
+        std::vector<qint64> m_ids;
+        std::vector<QVariant> m_cells;
+    };
+    int plainFieldCount() const;
+    RowStore m_rows;
     Row m_saved; // the row as it was before Edit
     int m_current = -1;
     bool m_bof = true;
