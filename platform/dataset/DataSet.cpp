@@ -20,15 +20,18 @@ AppError notEditing()
 }
 
 // Brings a value read from either engine, or given by a caller, to the field's own type.
-QVariant normalized(const FieldDef& def, const QVariant& v)
+QVariant normalized(const FieldDef& def, QVariant v)
 {
     // The common case when reading rows: the engine already gave the field's own type.
     const int id = v.typeId();
     if ((id == QMetaType::QString && (def.type == FieldType::String || def.type == FieldType::Memo)) ||
         (id == QMetaType::Int && def.type != FieldType::Float && def.type != FieldType::String &&
          def.type != FieldType::Memo && def.type != FieldType::Date && def.type != FieldType::Blob) ||
-        (id == QMetaType::Double && def.type == FieldType::Float))
-        return v.isNull() || (id == QMetaType::QString && v.toString().isEmpty()) ? QVariant() : v;
+        (id == QMetaType::Double && def.type == FieldType::Float)) {
+        const bool empty =
+            v.isNull() || (id == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty());
+        return empty ? QVariant() : std::move(v);
+    }
     if (id == QMetaType::LongLong && (def.type == FieldType::Integer || def.type == FieldType::AutoInc)) {
         const qlonglong n = v.toLongLong();
         if (n >= INT_MIN && n <= INT_MAX) return QVariant(int(n));
