@@ -21,16 +21,6 @@ namespace {
 // Page rasters are rendered at the resolution of a standard display: A4 gives 794 x 1123.
 constexpr double kScreenDpi = 96.0;
 
-enum Entry
-{
-    PdfHigh = 1,
-    PdfLow,
-    Jpeg,
-    Bitmap,
-    Enhanced,
-    Windows
-};
-
 } // namespace
 
 TExportQR::TExportQR(QObject* owner) : QObject(owner) {}

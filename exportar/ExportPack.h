@@ -33,6 +33,8 @@ public:
     static QString pageFileName(const QString& base, int page, const QString& extension);
 
     static const QStringList& filters();
+    // The entries of filters(), numbered from 1 as the save dialog reports them.
+    enum Entry { PdfHigh = 1, PdfLow, Jpeg, Bitmap, Enhanced, Windows };
 
 Q_SIGNALS:
     // Every text the progress label shows, in order (the first one before the window shows).

@@ -22,13 +22,7 @@ void DBEdit::setDataSource(DataSource* source, const QString& fieldName)
     m_source = source;
     m_fieldName = fieldName;
     setFieldName(fieldName);
-    if (source) {
-        connect(source, &DataSource::dataChanged, this, [this] { refresh(); });
-        connect(source, &DataSource::fieldChanged, this, [this](const QString& name) {
-            if (name.compare(m_fieldName, Qt::CaseInsensitive) == 0) refresh();
-        });
-        source->addCommitter(this, [this] { commit(); });
-    }
+    if (source) source->bindControl(this, fieldName, [this] { refresh(); }, [this] { commit(); });
     refresh();
 }
 
@@ -111,13 +105,7 @@ void DBComboBox::setDataSource(DataSource* source, const QString& fieldName)
     if (m_source) disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     m_fieldName = fieldName;
-    if (source) {
-        connect(source, &DataSource::dataChanged, this, [this] { refresh(); });
-        connect(source, &DataSource::fieldChanged, this, [this](const QString& name) {
-            if (name.compare(m_fieldName, Qt::CaseInsensitive) == 0) refresh();
-        });
-        source->addCommitter(this, [this] { commit(); });
-    }
+    if (source) source->bindControl(this, fieldName, [this] { refresh(); }, [this] { commit(); });
     refresh();
 }
 

@@ -40,6 +40,16 @@ bool DataSource::canModify() const
     return isActive() && m_dataSet->isEditing();
 }
 
+void DataSource::bindControl(QObject* control, const QString& fieldName, std::function<void()> refresh,
+                             std::function<void()> commit)
+{
+    connect(this, &DataSource::dataChanged, control, refresh);
+    connect(this, &DataSource::fieldChanged, control, [fieldName, refresh](const QString& name) {
+        if (name.compare(fieldName, Qt::CaseInsensitive) == 0) refresh();
+    });
+    addCommitter(control, std::move(commit));
+}
+
 void DataSource::addCommitter(QObject* control, std::function<void()> commit)
 {
     m_committers.push_back({control, std::move(commit)});

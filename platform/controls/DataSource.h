@@ -28,6 +28,10 @@ public:
     // A control registers how to write what was typed into its field; updateRecord() runs them all
     // (before a post), raising the first error.
     void addCommitter(QObject* control, std::function<void()> commit);
+    // Binds a control to one field: it reloads when the record or that field changes, and writes
+    // what was typed before a post. The connections end with the control.
+    void bindControl(QObject* control, const QString& fieldName, std::function<void()> refresh,
+                     std::function<void()> commit);
     void updateRecord();
 
 Q_SIGNALS:

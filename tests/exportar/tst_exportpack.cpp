@@ -16,15 +16,8 @@
 
 namespace {
 
-enum Entry
-{
-    PdfHigh = 1,
-    PdfLow,
-    Jpeg,
-    Bitmap,
-    Enhanced,
-    Windows
-};
+constexpr auto PdfHigh = TExportQR::PdfHigh, PdfLow = TExportQR::PdfLow, Jpeg = TExportQR::Jpeg,
+               Bitmap = TExportQR::Bitmap, Enhanced = TExportQR::Enhanced, Windows = TExportQR::Windows;
 
 QStringList filesIn(const QString& dir)
 {
