@@ -61,6 +61,8 @@ sqlite3* openRaw(const QString& path)
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     registerSqliteExtensions(raw);
     sqlite3_busy_timeout(raw, 15000);
+    // The same page cache as the data store's own connection, so both read from memory alike.
+    sqlite3_exec(raw, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     return raw;
 }
 

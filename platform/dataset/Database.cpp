@@ -498,37 +498,13 @@ QList<QVariant> Database::readBlobs(const TableDef& table, qint64 rowId, const Q
 {
     QStringList quotedColumns;
     for (const QString& c : columns) quotedColumns << quoted(c);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :rid")
-                            .arg(quotedColumns.join(QStringLiteral(", ")), quoted(table.name), quoted(table.rowIdField()));
+    const auto rows = select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :rid")
+                                 .arg(quotedColumns.join(QStringLiteral(", ")), quoted(table.name),
+                                      quoted(table.rowIdField())),
+                             {{QStringLiteral(":rid"), rowId}}, table.fileName);
     QList<QVariant> values;
-    if (m_engine == Engine::PostgreSql) {
-        QSqlQuery q = run(sql, {{QStringLiteral(":rid"), rowId}}, table.fileName);
-        if (q.next())
-            for (int i = 0; i < columns.size(); ++i) values << (q.isNull(i) ? QVariant() : QVariant(q.value(i).toByteArray()));
-        return values;
-    }
-    auto* handle = *static_cast<sqlite3* const*>(m_db.driver()->handle().data());
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray text = sql.toUtf8().replace(":rid", "?");
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        throw AppError(QStringLiteral("Erro do banco de dados: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
-    sqlite3_bind_int64(stmt, 1, rowId);
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        for (int i = 0; i < columns.size(); ++i) {
-            if (sqlite3_column_type(stmt, i) == SQLITE_NULL) {
-                values << QVariant();
-                continue;
-            }
-            const void* data = sqlite3_column_blob(stmt, i);
-            values << QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, i)));
-        }
-    }
-    const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw rc == SQLITE_BUSY ? errors::recordLocked(table.fileName)
-                                : AppError(QStringLiteral("Erro do banco de dados: %1").arg(error));
+    if (rows->next())
+        for (int i = 0; i < columns.size(); ++i) values << rows->value(i);
     return values;
 }
 

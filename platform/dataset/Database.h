@@ -68,8 +68,7 @@ public:
     QString translateSql(const QString& sql) const;
     QString quoted(const QString& identifier) const;
 
-    // The blob columns of one row, null where empty; read without copying them through the
-    // generic result layer, which is many times slower for photographs of several megabytes.
+    // The blob columns of one row, null where empty.
     QList<QVariant> readBlobs(const TableDef& table, qint64 rowId, const QStringList& columns);
 
     // Row locks that hold across processes and workstations and vanish with their holder.
