@@ -20,12 +20,6 @@
 
 namespace {
 
-QString& evaluator()
-{
-    static QString name;
-    return name;
-}
-
 const QString kFontFamily = QStringLiteral("Arimo");
 
 // Bold Arimo in the system's highlight colour (the family falls back quietly when not installed).
@@ -45,11 +39,6 @@ bool releasedInside(QWidget* w, QMouseEvent* event)
 }
 
 } // namespace
-
-QString installationEvaluatorName()
-{
-    return evaluator();
-}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -307,7 +296,8 @@ void TForm2::FormShow()
 {
     Query1->refresh();
     Query1->first();
-    evaluator() = Query1->isEmpty() ? QString() : Query1->fieldByName(QStringLiteral("Avaliador")).asString();
+    setInstallationEvaluatorName(Query1->isEmpty() ? QString()
+                                                   : Query1->fieldByName(QStringLiteral("Avaliador")).asString());
 }
 
 void TForm2::keyReleaseEvent(QKeyEvent* event)

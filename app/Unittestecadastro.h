@@ -17,9 +17,6 @@ class QAction;
 class QDialog;
 class QMenu;
 
-// The installation's evaluator name, read when the main window is shown.
-QString installationEvaluatorName();
-
 // A label that reports a click (press and release on it).
 class ClickLabel : public QLabel
 {

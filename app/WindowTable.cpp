@@ -6,6 +6,7 @@
 #include "registers/CadPacientes.h"
 #include "registers/CadTipos.h"
 #include "registers/ConsPacientes.h"
+#include "workspace/FrmAvaliadorArticular.h"
 
 const std::vector<WindowEntry>& windowTable()
 {
@@ -21,15 +22,11 @@ const std::vector<WindowEntry>& windowTable()
          [](WindowContext& c) -> QDialog* { return new TFrmCadTipos(c.db, c.mainWindow); }, false},
         {QStringLiteral("TFrmSobre"), 0,
          [](WindowContext& c) -> QDialog* { return new TFrmSobre(c.settings, c.mainWindow); }, false},
-        {QStringLiteral("TAvaliadorArticular"), 0, nullptr, false},
+        {QStringLiteral("TAvaliadorArticular"), 600,
+         [](WindowContext& c) -> QDialog* { return new TAvaliadorArticular(c.db, c.mainWindow); }, false},
         {QStringLiteral("TfResize"), 0, nullptr, false},
         {QStringLiteral("TfrmAdm"), 0,
          [](WindowContext& c) -> QDialog* { return new TfrmAdm(c.db, c.settings, c.mainWindow); }, false},
     };
     return table;
-}
-
-QString notAvailableMessage()
-{
-    return QStringLiteral("Esta função ainda não está disponível nesta versão do Aprumeta.");
 }

@@ -33,6 +33,3 @@ struct WindowEntry
 };
 
 const std::vector<WindowEntry>& windowTable();
-
-// The text shown for a function whose window is not built yet.
-QString notAvailableMessage();

@@ -168,3 +168,21 @@ void InstallationSettings::sync()
     if (m_settings->status() != QSettings::NoError)
         throw AppError(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(path())));
 }
+
+namespace {
+QString& evaluatorNameInForce()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
+QString installationEvaluatorName()
+{
+    return evaluatorNameInForce();
+}
+
+void setInstallationEvaluatorName(const QString& name)
+{
+    evaluatorNameInForce() = name;
+}

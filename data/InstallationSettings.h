@@ -73,3 +73,8 @@ private:
 // Salted PBKDF2-HMAC-SHA256 in the form "pbkdf2-sha256$<iterations>$<salt>$<hash>" (base64).
 QString hashSecret(const QString& secret);
 bool verifySecret(const QString& secret, const QString& stored);
+
+// The installation's evaluator name (the Avaliador of the settings row of Admin.db), as the main
+// window read it when it was last shown; every exam stamps it.
+QString installationEvaluatorName();
+void setInstallationEvaluatorName(const QString& name);

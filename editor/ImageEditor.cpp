@@ -361,12 +361,28 @@ void ImageEditor::setZoomText(const QString& text)
     });
 }
 
-void ImageEditor::showRecord(const QByteArray& blob, const QString& zoom, const QString& scale,
-                             const QString& precision)
+void ImageEditor::showBlob(const QByteArray& blob)
 {
     const PhotoBlobRead read = decodePhotoBlob(blob);
     document()->load(read);
     if (!read.problem.isEmpty()) ui().message(read.problem, Interaction::Icon::Warning);
+}
+
+void ImageEditor::setScaleText(const QString& text)
+{
+    m_scaleEdit->setText(text);
+    scaleFromEdit();
+}
+
+void ImageEditor::setPrecisionText(const QString& text)
+{
+    m_precision->setText(text);
+}
+
+void ImageEditor::showRecord(const QByteArray& blob, const QString& zoom, const QString& scale,
+                             const QString& precision)
+{
+    showBlob(blob);
     // The handlers run as for typed changes; setting an unchanged text runs them too.
     setZoomText(zoom);
     m_scaleEdit->setText(scale);

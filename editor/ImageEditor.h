@@ -34,6 +34,13 @@ public:
     // reports the problem once.
     void showRecord(const QByteArray& blob, const QString& zoom, const QString& scale,
                     const QString& precision);
+    // The part of showRecord that follows the record: its blob into the view. A blob whose objects
+    // cannot be read shows its photo and reports the problem once.
+    void showBlob(const QByteArray& blob);
+    // The scale box "Escala" takes the text and applies it; a text that is no number raises.
+    void setScaleText(const QString& text);
+    // The precision box of the measuring settings.
+    void setPrecisionText(const QString& text);
     // What is to be stored in the record's `Photo`.
     QByteArray blob() const { return document()->blob(); }
 

@@ -23,6 +23,7 @@ Interaction::FileChoice runFileDialog(const Interaction::FileRequest& request, Q
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.filters.isEmpty()) dialog.setNameFilters(request.filters);
     if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, request.hidePatterns);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return {dialog.selectedFiles().first(), int(request.filters.indexOf(dialog.selectedNameFilter()))};
 }

@@ -15,3 +15,8 @@ Interaction& ui()
 }
 
 void installInteraction(Interaction* interaction) { g_installed = interaction; }
+
+QString notAvailableMessage()
+{
+    return QStringLiteral("Esta função ainda não está disponível nesta versão do Aprumeta.");
+}

@@ -25,6 +25,9 @@ public:
         QString directory;
         QStringList filters; // "Arquivo PDF (*.pdf)", ...
         QString defaultSuffix;
+        // Show each filter without its last pattern list: "JPEG files (*.jpg;*.jpeg) (*.jpg *.jpeg)"
+        // reads "JPEG files (*.jpg;*.jpeg)".
+        bool hidePatterns = false;
     };
     struct FileChoice
     {
@@ -56,3 +59,6 @@ void installInteraction(Interaction* interaction);
 
 // Shorthand for the most common call: a plain notice with an OK button.
 inline void showMessage(const QString& text) { ui().message(text); }
+
+// The text shown for a function that this version does not offer yet.
+QString notAvailableMessage();

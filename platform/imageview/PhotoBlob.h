@@ -12,6 +12,7 @@ struct Photo
     QImage image; // Format_RGB32
     double dpiX = 0.0;
     double dpiY = 0.0;
+    int jpegQuality = 100;
 };
 
 // JPEG through libjpeg-turbo. Decoding returns a null image for data that is not a JPEG it can read;

@@ -212,8 +212,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("outcome"); // "unavailable", "url:<address>", "modal:<caption>", "quit"
         const QString na = QStringLiteral("unavailable");
-        for (const char* c : {"Panel2", "RxLabel4", "Image2", "Panel4", "RxLabel6", "Image4"})
+        for (const char* c : {"Panel4", "RxLabel6", "Image4"})
             QTest::newRow(c) << QString::fromLatin1(c) << na;
+        for (const char* c : {"Panel2", "RxLabel4", "Image2"})
+            QTest::newRow(c) << QString::fromLatin1(c) << QStringLiteral("modal:Kalvatro - Aprumeta");
         for (const char* c : {"Panel3", "RxLabel5", "Image3"})
             QTest::newRow(c) << QString::fromLatin1(c) << QStringLiteral("modal:Cadastro de Clientes");
         for (const char* c : {"Panel5", "RxLabel7", "Image5"})
@@ -221,7 +223,7 @@ private Q_SLOTS:
         QTest::newRow("BackUp1") << "BackUp1" << na;
         QTest::newRow("Clientes1") << "Clientes1" << QStringLiteral("modal:Cadastro de Clientes");
         QTest::newRow("TiposdeContato1") << "TiposdeContato1" << QStringLiteral("modal:Cadastro de Tipos de Contatos");
-        QTest::newRow("Aprumeta1") << "Aprumeta1" << na;
+        QTest::newRow("Aprumeta1") << "Aprumeta1" << QStringLiteral("modal:Kalvatro - Aprumeta");
         QTest::newRow("Sobre1") << "Sobre1"
                                 << "modal:Kalvatro";
         QTest::newRow("VerificarAtualizaes1") << "VerificarAtualizaes1" << QStringLiteral("url:") + kUpdates;
@@ -507,6 +509,8 @@ private Q_SLOTS:
         QCOMPARE(windowTable()[0].helpContext, 300);
         QCOMPARE(windowTable()[3].className, QStringLiteral("TFrmCadTipos"));
         QCOMPARE(windowTable()[3].helpContext, 500);
+        QCOMPARE(windowTable()[5].className, QStringLiteral("TAvaliadorArticular"));
+        QCOMPARE(windowTable()[5].helpContext, 600);
     }
 
     void helpViewerShowsInstalledTopics()
@@ -514,7 +518,7 @@ private Q_SLOTS:
         ScriptedInteraction script;
         setHelpTopicHandler(nullptr);
         setHelpLocation(QStringLiteral(APRUMETA_HELP_DIR));
-        for (int topic : {200, 300, 500}) {
+        for (int topic : {200, 300, 500, 600}) {
             QVERIFY(QFile::exists(helpTopicFile(topic)));
             showHelpTopic(topic);
             QWidget* viewer = nullptr;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/controls/DBGrid.h"
+#include "registers/ConsPacientes.h"
+#include "registers/Pick.h"
+#include "tests/registers/RegisterFixture.h"
+#include "workspace/FrmAvaliadorArticular.h"
+
+#include <memory>
+
+// The client picker of the next showing: picks the row showing `name`, or closes without a pick.
+inline void scriptClientPick(ScriptedInteraction& script, const QString& name)
+{
+    script.onModal([name](QDialog& d) {
+        auto& picker = dynamic_cast<TFrmConsPacientes&>(d);
+        picker.show();
+        QCoreApplication::processEvents();
+        if (name.isEmpty() || !doubleClickRow(picker.DBGrid1, name)) picker.reject();
+        picker.hide();
+        return picker.result();
+    });
+}
+
+// Clicks the row of a grid, as the user does.
+inline void clickRow(QAbstractItemView* grid, int row)
+{
+    QCoreApplication::processEvents();
+    const QModelIndex idx = grid->model()->index(row, 0);
+    grid->scrollTo(idx);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(idx).center());
+}
+
+// The photo blobs of an exam's photograph records, by view name.
+inline QHash<QString, QByteArray> storedPhotos(Database& db, int exam)
+{
+    Query q(db);
+    q.setSql({QStringLiteral("Select * From Images where Controle = :c")});
+    q.setParam(QStringLiteral("c"), QString::number(exam));
+    q.open();
+    QHash<QString, QByteArray> out;
+    for (q.first(); !q.eof(); q.next())
+        out.insert(q.fieldByName(QStringLiteral("Name")).asString(),
+                   q.fieldByName(QStringLiteral("Photo")).asBytes());
+    return out;
+}

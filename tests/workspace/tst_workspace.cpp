@@ -1,0 +1,371 @@
+#include "WorkspaceFixture.h"
+#include "data/Tables.h"
+#include "editor/ImageEditor.h"
+#include "platform/controls/DBEdit.h"
+#include "platform/imageview/DBImage.h"
+#include "platform/imageview/PhotoBlob.h"
+#include "workspace/JpegQualityDialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+const QString kNoClient =
+    QStringLiteral("Clique em CONSULTAR e selecione o cliente antes de criar um novo exame.");
+
+// A photograph file made for the test: a gradient, so a re-encoded or shifted image shows.
+QString writePicture(const QTemporaryDir& dir, const QString& name, QSize size, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 128));
+    const QString path = dir.filePath(name);
+    image.save(path, format, 95);
+    return path;
+}
+
+VectorObject ruler()
+{
+    VectorObject o;
+    o.kind = ObjectKind::Ruler;
+    o.points = {QPointF(10, 10), QPointF(60, 40)};
+    return o;
+}
+
+} // namespace
+
+class TestWorkspace : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestStore> m_store;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<ScriptedInteraction> m_script;
+    std::unique_ptr<TAvaliadorArticular> m_window;
+    QTemporaryDir m_files;
+
+    TAvaliadorArticular& open(const QString& engine, const QString& pick)
+    {
+        m_store = std::make_unique<TestStore>(engine);
+        m_db = m_store->open();
+        m_script = std::make_unique<ScriptedInteraction>();
+        storeClient(*m_db, QStringLiteral("ANA SOUZA"), QStringLiteral("10/03/1980"), 20);
+        storeClient(*m_db, QStringLiteral("MODELO"));
+        storeClient(*m_db, QStringLiteral("Modelo"));
+        storeClient(*m_db, QStringLiteral("BRUNO SEM DATA"), {}, 33);
+        storeClient(*m_db, QStringLiteral("CARLA DATA RUIM"), QStringLiteral("31/02/1990"), 35);
+        return reopen(pick);
+    }
+    TAvaliadorArticular& reopen(const QString& pick)
+    {
+        if (m_window) m_window->close();
+        m_window = std::make_unique<TAvaliadorArticular>(*m_db);
+        scriptClientPick(*m_script, pick);
+        m_window->show();
+        QCoreApplication::processEvents();
+        m_script->clear();
+        return *m_window;
+    }
+    ImageEditor& editor() { return *m_window->editor; }
+    QString zoomBox() { return editor().findChild<QComboBox*>(QStringLiteral("ComboBox9"))->currentText(); }
+    QString precisionBox() { return editor().findChild<QLineEdit*>(QStringLiteral("Edit4"))->text(); }
+    int exam() { return m_window->currentExam().toInt(); }
+    void setPhotoField(int row, const QString& field, const QString& text)
+    {
+        Query q(*m_db);
+        q.setSql({QStringLiteral("Select * From Images where Controle = :c")});
+        q.setParam(QStringLiteral("c"), m_window->currentExam());
+        q.open();
+        q.setRecNo(row);
+        q.edit();
+        q.fieldByName(field).setAsString(text);
+        q.post();
+    }
+    // Import through the dialogs: the file (empty: cancelled) and the saving dialog's answer.
+    void import(const QString& path, int quality = 0)
+    {
+        if (!path.isEmpty()) m_script->answerFile({path, 0});
+        m_script->onModal([quality](QDialog& d) {
+            auto& saving = dynamic_cast<JpegQualityDialog&>(d);
+            if (quality == 0) return int(QDialog::Rejected);
+            saving.qualityBox()->setValue(quality);
+            return int(QDialog::Accepted);
+        });
+        m_window->BtnImportar->click();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installErrorTranslation();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_script.reset();
+        m_db.reset();
+        m_store.reset();
+    }
+
+    // The watchdog closes the workspace when no client was picked or the template client was.
+    void watchdog_data()
+    {
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("picker closed") << QString() << true;
+        QTest::newRow("MODELO") << QStringLiteral("MODELO") << true;
+        QTest::newRow("Modelo, other case") << QStringLiteral("Modelo") << false;
+        QTest::newRow("a client") << QStringLiteral("ANA SOUZA") << false;
+    }
+    void watchdog()
+    {
+        QFETCH(QString, pick);
+        QFETCH(bool, closes);
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), pick);
+        QCOMPARE(w.DBEdit1->text(), pick);
+        QCOMPARE(w.BitBtn10->isEnabled(), !pick.isEmpty());
+        QCOMPARE(w.BtnRegistrar->isEnabled(), !pick.isEmpty());
+        if (pick.isEmpty()) {
+            // Before the watchdog fires, a new exam is refused.
+            w.BtnNovoExame->trigger();
+            QCOMPARE(m_script->messages(), QStringList{kNoClient});
+            QCOMPARE(rowCount(*m_db, QStringLiteral("ControleAvaliacao.db")), 0);
+        }
+        if (closes) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 1500);
+        } else {
+            QTest::qWait(1300);
+            QVERIFY(w.isVisible());
+        }
+    }
+
+    // A client without exams, then its first and second exams: rows, order, thumbnails and age.
+    void newExams_data() { TestStore::addEngineColumn(); }
+    void newExams()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
+        TAvaliadorArticular& w = open(engine, QStringLiteral("ANA SOUZA"));
+        QCOMPARE(w.currentExam(), QString());
+        QCOMPARE(w.DBGrid3->model()->rowCount(), 0);
+        QCOMPARE(w.DBGrid2->model()->rowCount(), 0);
+        for (DBImage* t : w.thumbnails)
+            QVERIFY(t->image().isNull());
+
+        w.BtnNovoExame->trigger();
+        const int first = exam();
+        QVERIFY(first > 0);
+        w.BtnNovoExame->trigger();
+        const int second = exam();
+        QVERIFY(second > first);
+        QVERIFY(m_script->messages().isEmpty());
+
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(gridColumn(w.DBGrid3), (QStringList{today, today}));
+        QCOMPARE(w.Query2->recNo(), 0);
+        QCOMPARE(w.Query2->fieldByName(QStringLiteral("Controle")).asInteger(), second);
+        QCOMPARE(gridColumn(w.DBGrid2), viewNames());
+        for (int row = 0; row < 6; ++row) {
+            w.Query1->setRecNo(row);
+            QCOMPARE(w.Query1->fieldByName(QStringLiteral("Controle")).asInteger(), second);
+            QCOMPARE(w.Query1->fieldByName(QStringLiteral("Nome")).asString(), QStringLiteral("ANA SOUZA"));
+            QCOMPARE(w.Query1->fieldByName(QStringLiteral("Data")).asString(), today);
+            for (const auto& [field, text] : {std::pair{"NumeroAvaliacao", "v"},
+                                              {"Zoom", "100"},
+                                              {"Escala", "1"},
+                                              {"Precisao", "15"},
+                                              {"CodigoAvaliacao", "1"},
+                                              {"Avaliacao", "Aprumeta"}})
+                QCOMPARE(w.Query1->fieldByName(QString::fromLatin1(field)).asString(),
+                         QString::fromLatin1(text));
+            QVERIFY(w.Query1->fieldByName(QStringLiteral("Photo")).asBytes().isEmpty());
+        }
+        QCOMPARE(rowCount(*m_db, QStringLiteral("IMAGES.DB")), 12);
+        QCOMPARE(rowCount(*m_db, QStringLiteral("FaceVentral.db")), 2);
+        QCOMPARE(w.Query3->recordCount(), 1);
+        QCOMPARE(w.Query3->fieldByName(QStringLiteral("Controle")).asInteger(), second);
+        for (DBImage* t : w.thumbnails)
+            QVERIFY(t->image().isNull());
+        // The evaluation type is the first one of the store.
+        QCOMPARE(storedRow(*m_db, QStringLiteral("ControleAvaliacao.db"), QStringLiteral("Controle"), second)
+                     .value(QStringLiteral("CodAvaliacao")),
+                 QStringLiteral("1"));
+        // Born 10/03/1980: the age on the exam day by the register's rule.
+        const QDate born(1980, 3, 10), now = QDate::currentDate();
+        const int age = now.year() - 1980 - (QDate(now.year(), 3, 10) > now ? 1 : 0);
+        QCOMPARE(born.isValid(), true);
+        QCOMPARE(storedRow(*m_db, QStringLiteral("Clientes.db"), QStringLiteral("Nome"),
+                           QStringLiteral("ANA SOUZA"))
+                     .value(QStringLiteral("Idade")),
+                 QString::number(age));
+
+        // The next visit starts on the newest exam.
+        TAvaliadorArticular& again = reopen(QStringLiteral("ANA SOUZA"));
+        QCOMPARE(again.currentExam(), QString::number(second));
+        QCOMPARE(again.currentView(), viewNames().first());
+    }
+
+    // The age refresh: no birth date keeps the age; a date that does not exist goes to the error
+    // handler after the exam rows are saved.
+    void ageRefresh_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("no birth date") << "BRUNO SEM DATA"
+                                       << "33" << 0;
+        QTest::newRow("31/02/1990") << "CARLA DATA RUIM"
+                                    << "35" << 1;
+    }
+    void ageRefresh()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, age);
+        QFETCH(int, messages);
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), client);
+        w.BtnNovoExame->trigger();
+        QCOMPARE(m_script->messages().size(), messages);
+        QCOMPARE(rowCount(*m_db, QStringLiteral("IMAGES.DB")), 6);
+        QCOMPARE(rowCount(*m_db, QStringLiteral("FaceVentral.db")), 1);
+        QCOMPARE(storedRow(*m_db, QStringLiteral("Clientes.db"), QStringLiteral("Nome"), client)
+                     .value(QStringLiteral("Idade")),
+                 age);
+        QVERIFY(!w.TbClientes->isEditing());
+    }
+
+    // Choosing an exam or a photograph hands its zoom, scale and precision to the editor.
+    void handOver()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
+        w.BtnNovoExame->trigger();
+        w.BtnNovoExame->trigger();
+        setPhotoField(2, QStringLiteral("Zoom"), QStringLiteral("50"));
+        setPhotoField(2, QStringLiteral("Escala"), QStringLiteral("2,5"));
+        setPhotoField(2, QStringLiteral("Precisao"), QStringLiteral("7"));
+        setPhotoField(3, QStringLiteral("Zoom"), QStringLiteral("Fit"));
+        setPhotoField(3, QStringLiteral("Escala"), QStringLiteral("abc"));
+        setPhotoField(3, QStringLiteral("Precisao"), QStringLiteral("9"));
+        clickRow(w.DBGrid3, 0); // the same exam, re-read
+
+        clickRow(w.DBGrid2, 2);
+        QCOMPARE(w.currentView(), QStringLiteral("Face Ventral"));
+        QCOMPARE(zoomBox(), QStringLiteral("50"));
+        QCOMPARE(editor().view()->zoom(), 50.0);
+        QCOMPARE(editor().document()->measureScale(), 2.5);
+        QCOMPARE(precisionBox(), QStringLiteral("7"));
+        QVERIFY(m_script->messages().isEmpty());
+
+        // A scale that is no number: the choice and the zoom are taken, the error is shown once, the
+        // scale and precision stay.
+        clickRow(w.DBGrid2, 3);
+        QCOMPARE(w.currentView(), QStringLiteral("Face Posterior"));
+        QCOMPARE(zoomBox(), QStringLiteral("Fit"));
+        QCOMPARE(m_script->messages().size(), 1);
+        QCOMPARE(editor().document()->measureScale(), 2.5);
+        QCOMPARE(precisionBox(), QStringLiteral("7"));
+
+        // Choosing the older exam starts on its first photograph's settings; the view name stays.
+        clickRow(w.DBGrid3, 1);
+        QCOMPARE(w.currentExam(), w.Query2->fieldByName(QStringLiteral("Controle")).asString());
+        QCOMPARE(w.currentView(), QStringLiteral("Face Posterior"));
+        QCOMPARE(zoomBox(), QStringLiteral("100"));
+        QCOMPARE(editor().document()->measureScale(), 1.0);
+    }
+
+    // Import, cancel, registrar and the automatic save, on both engines.
+    void photographs_data() { TestStore::addEngineColumn(); }
+    void photographs()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
+        TAvaliadorArticular& w = open(engine, QStringLiteral("ANA SOUZA"));
+        w.BtnNovoExame->trigger();
+        const QString picture = writePicture(m_files, QStringLiteral("ventral.png"), QSize(120, 90), "PNG");
+
+        // Import on "Face Ventral": the dialog lists the twelve filters, the photo is stored at the
+        // quality chosen, and the view name follows the record.
+        clickRow(w.DBGrid2, 2);
+        import(picture, 90);
+        QCOMPARE(m_script->shown().first().kind, QStringLiteral("open"));
+        QCOMPARE(m_script->shown().first().text.split(QLatin1Char('|')),
+                 TAvaliadorArticular::importFilters());
+        QCOMPARE(w.currentView(), QStringLiteral("Face Ventral"));
+        QVERIFY(!w.Query1->isEditing());
+        const QByteArray stored = storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral"));
+        const PhotoBlobRead read = decodePhotoBlob(stored);
+        QCOMPARE(read.photo.image.size(), QSize(120, 90));
+        QVERIFY(qAbs(read.photo.jpegQuality - 90) <= 1);
+
+        // Import cancelled: the saving dialog still shows; the record keeps its photo.
+        m_script->clear();
+        import({});
+        QStringList kinds;
+        for (const auto& s : m_script->shown())
+            kinds << s.kind;
+        QCOMPARE(kinds, (QStringList{"open", "modal"}));
+        QCOMPARE(storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral")), stored);
+
+        // A file that is no picture: one message, the photo stays.
+        m_script->clear();
+        QFile junk(m_files.filePath(QStringLiteral("junk.jpg")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("this is not a picture");
+        junk.close();
+        import(junk.fileName());
+        QCOMPARE(m_script->messages().size(), 1);
+        QVERIFY(m_script->messages().first().contains(QStringLiteral("junk.jpg")));
+        QCOMPARE(storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral")), stored);
+
+        // "Registrar" right after choosing, without a change: the stored bytes stay as they are.
+        m_script->clear();
+        clickRow(w.DBGrid2, 1);
+        clickRow(w.DBGrid2, 2);
+        w.BtnRegistrar->click();
+        QCOMPARE(storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral")), stored);
+
+        // A drawing after "Editar" is stored by moving to another row; the photo's bytes are kept.
+        w.BitBtn10->click();
+        editor().document()->addObject(ruler());
+        clickRow(w.DBGrid2, 4);
+        const QByteArray drawn = storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral"));
+        const ObjectBlockRead block = readObjectBlock(drawn);
+        QCOMPARE(block.status, ObjectBlockRead::Status::Ok);
+        QCOMPARE(block.block.objects.size(), 1);
+        QCOMPARE(drawn.left(block.imageSize), stored.left(readObjectBlock(stored).imageSize));
+        QVERIFY(m_script->messages().isEmpty());
+
+        // A drawing that was not registered is dropped by choosing the exam again, and by closing.
+        clickRow(w.DBGrid2, 2);
+        w.BitBtn10->click();
+        editor().document()->addObject(ruler());
+        clickRow(w.DBGrid3, 0);
+        w.close();
+        QCOMPARE(storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral")), drawn);
+        QCOMPARE(editor().document()->count(), 0);
+    }
+
+    // A client without exams has no photograph record: an import is refused and nothing is stored.
+    void importWithoutExam()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
+        m_script->answerFile({writePicture(m_files, QStringLiteral("x.png"), QSize(20, 20), "PNG"), 0});
+        w.BtnImportar->click();
+        QCOMPARE(m_script->messages().size(), 1);
+        QVERIFY(m_script->messages().first().contains(QStringLiteral("Novo Exame")));
+        for (const auto& s : m_script->shown())
+            QCOMPARE(s.kind, QStringLiteral("message"));
+        QCOMPARE(rowCount(*m_db, QStringLiteral("IMAGES.DB")), 0);
+        // Tools that would put the record into editing leave the empty list alone too.
+        w.BitBtn10->click();
+        w.BtnRegistrar->click();
+        QCOMPARE(rowCount(*m_db, QStringLiteral("IMAGES.DB")), 0);
+    }
+};
+
+QTEST_MAIN(TestWorkspace)
+#include "tst_workspace.moc"

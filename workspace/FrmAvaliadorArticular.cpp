@@ -1,0 +1,684 @@
+#include "workspace/FrmAvaliadorArticular.h"
+
+#include "data/AppError.h"
+#include "data/Tables.h"
+#include "editor/ImageEditor.h"
+#include "platform/controls/DBEdit.h"
+#include "platform/controls/DBGrid.h"
+#include "platform/controls/DataSource.h"
+#include "platform/controls/ErrorGuard.h"
+#include "platform/controls/Interaction.h"
+#include "platform/dataset/Query.h"
+#include "platform/dataset/Table.h"
+#include "platform/imageview/DBImage.h"
+#include "platform/imageview/PhotoBlob.h"
+#include "registers/Age.h"
+#include "registers/ConsPacientes.h"
+#include "registers/Pick.h"
+#include "workspace/JpegQualityDialog.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kName = QStringLiteral("Name");
+const QString kPhoto = QStringLiteral("Photo");
+
+// The evaluation photograph column of each view, in the order of viewNames().
+const char* const kPhotoColumns[] = {"FotoPerfilDireito", "FotoPerfilEsquerdo", "FotoVentral",
+                                     "FotoPosterior",     "FotoFlexaoVentral",  "FotoFlexaoPerfil"};
+// The thumbnails' places: top row right profile, ventral, ventral flexion; bottom row the others.
+const QPoint kThumbnailCell[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}};
+
+// A label that acts on a click, like the picture and caption of the print opener.
+class ClickableLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+            guarded(onClick);
+            return;
+        }
+        QLabel::mouseReleaseEvent(event);
+    }
+};
+
+QString stringOf(DataSet* set, const QString& field)
+{
+    if (!set->isActive() || set->isEmpty()) return {};
+    return set->fieldByName(field).asString();
+}
+
+QPushButton* button(const QString& objectName, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_db(db)
+{
+    setObjectName(QStringLiteral("AvaliadorArticular"));
+    setWindowTitle(QStringLiteral("Kalvatro - Aprumeta"));
+
+    TbClientes = new Table(db, QStringLiteral("Clientes.db"), this);
+    TbAvaliador = new Table(db, QStringLiteral("Avaliador.db"), this);
+    TbTiposAvaliacao = new Table(db, QStringLiteral("TiposAvaliacao.db"), this);
+    TbControle = new Table(db, QStringLiteral("ControleAvaliacao.db"), this);
+    Table1 = new Table(db, QStringLiteral("IMAGES.DB"), this);
+    TbAprumeta = new Table(db, QStringLiteral("FaceVentral.db"), this);
+    TbContador = new Table(db, QStringLiteral("Contador.db"), this);
+    Query2 = new Query(db, this);
+    Query2->setSql({QStringLiteral("Select  * From ControleAvaliacao"),
+                    QStringLiteral("where CodCliente like :var1"), QStringLiteral("Order by Controle desc")});
+    Query1 = new Query(db, this);
+    Query1->setSql({QStringLiteral("Select  * From Images"), QStringLiteral("where Codigo like :var1"),
+                    QStringLiteral("and Controle Like :var3")});
+    Query3 = new Query(db, this);
+    Query3->setSql({QStringLiteral("Select  * From FaceVentral"),
+                    QStringLiteral("where CodCliente like :var1"),
+                    QStringLiteral("and Controle Like :var2")});
+    Query1->beforePost = [this](DataSet& photos) { storePhotoBeforePost(photos); };
+
+    DsClientes = new DataSource(TbClientes, this);
+    DataSource1 = new DataSource(Query2, this);
+    DataSource2 = new DataSource(Query1, this);
+    DataSource3 = new DataSource(Query3, this);
+
+    MainMenu1 = new QMenuBar(this);
+    QMenu* arquivo = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
+    BtnNovoExame = arquivo->addAction(QStringLiteral("&Novo Exame    Alt + N"));
+    BtnNovoExame->setObjectName(QStringLiteral("BtnNovoExame"));
+    connectGuarded(BtnNovoExame, &QAction::triggered, this, [this](bool) { BtnNovoExameClick(); });
+
+    editor = new ImageEditor(this);
+    editor->setObjectName(QStringLiteral("ImageEnDBVect1"));
+    editor->setHost(this);
+    QMenu* objetos = MainMenu1->addMenu(QStringLiteral("&Editar Objetos"));
+    objetos->addAction(editor->deleteSelectedAction());
+    objetos->addAction(editor->selectAllAction());
+    Imprimir1 = MainMenu1->addAction(QStringLiteral("&Imprimir"));
+    Imprimir1->setObjectName(QStringLiteral("Imprimir1"));
+    connectGuarded(Imprimir1, &QAction::triggered, this, [this](bool) { ImprimirClick(); });
+    Fisiodiagnostico1 = MainMenu1->addAction(QStringLiteral("Fisiodiagnostico"));
+    Fisiodiagnostico1->setObjectName(QStringLiteral("Fisiodiagnostico1"));
+    connectGuarded(Fisiodiagnostico1, &QAction::triggered, this, [this](bool) { Fisiodiagnostico1Click(); });
+
+    auto* left = new QWidget(this);
+    left->setObjectName(QStringLiteral("Panel1"));
+    buildLeftColumn(left);
+
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* clientRow = new QHBoxLayout;
+    auto* clientCaption = new QLabel(QStringLiteral("Cliente:"), right);
+    DBEdit1 = new DBEdit(right);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setDataSource(DsClientes, QStringLiteral("Nome"));
+    DBEdit1->setAlwaysReadOnly(true);
+    DBEdit1->setFocusPolicy(Qt::NoFocus);
+    QFont nameFont = DBEdit1->font();
+    nameFont.setBold(true);
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.2);
+    DBEdit1->setFont(nameFont);
+    clientRow->addWidget(clientCaption);
+    clientRow->addWidget(DBEdit1, 1);
+    rightLayout->addLayout(clientRow);
+    rightLayout->addWidget(editor, 1);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(6, 6, 6, 6);
+    body->addWidget(left);
+    body->addWidget(right, 1);
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->setMenuBar(MainMenu1);
+    top->addLayout(body, 1);
+
+    connect(Query1, &DataSet::currentChanged, this, [this] { guarded([this] { followPhotoRow(); }); });
+    connect(editor->document(), &VectorDocument::photoChanged, this, [this] {
+        if (!m_loadingPhoto) m_photoReplaced = true;
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+
+    resize(1280, 800);
+}
+
+TAvaliadorArticular::~TAvaliadorArticular() = default;
+
+void TAvaliadorArticular::buildLeftColumn(QWidget* column)
+{
+    column->setFixedWidth(270);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    DBGrid3 = new DBGrid(column);
+    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    DBGrid3->setDataSource(DataSource1);
+    DBGrid3->setColumns({{QStringLiteral("Data"), QStringLiteral("Data da Avaliação"), 240, true, {}}});
+    DBGrid3->setGridReadOnly(true);
+    DBGrid3->horizontalHeader()->setStretchLastSection(true);
+    DBGrid3->setMinimumHeight(110);
+    connectGuarded(DBGrid3, &QAbstractItemView::clicked, this,
+                   [this](const QModelIndex&) { DBGrid3CellClick(); });
+    layout->addWidget(DBGrid3, 1);
+
+    DBGrid2 = new DBGrid(column);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setDataSource(DataSource2);
+    DBGrid2->setColumns({{kName, QStringLiteral("Imagem"), 240, true, {}}});
+    DBGrid2->setGridReadOnly(true);
+    DBGrid2->horizontalHeader()->setStretchLastSection(true);
+    DBGrid2->setFixedHeight(DBGrid2->horizontalHeader()->sizeHint().height() +
+                            6 * DBGrid2->verticalHeader()->defaultSectionSize() + 4);
+    connectGuarded(DBGrid2, &QAbstractItemView::clicked, this,
+                   [this](const QModelIndex&) { DBGrid2CellClick(); });
+    connectGuarded(DBGrid2, &DBGrid::dblClick, this, [this] { BtnImportarClick(); });
+    layout->addWidget(DBGrid2);
+
+    auto* thumbs = new QGridLayout;
+    thumbs->setSpacing(4);
+    for (int i = 0; i < 6; ++i) {
+        auto* t = new DBImage(column);
+        const QString view = viewNames()[i];
+        t->setObjectName(QStringLiteral("ImageEnDBView_%1").arg(QLatin1String(kPhotoColumns[i])));
+        t->setToolTip(view);
+        t->setCursor(Qt::PointingHandCursor);
+        t->setFixedSize(84, 112);
+        t->setDataSource(DataSource3, QLatin1String(kPhotoColumns[i]));
+        connectGuarded(t, &DBImage::clicked, this, [this, view] { ThumbnailClick(view); });
+        thumbs->addWidget(t, kThumbnailCell[i].x(), kThumbnailCell[i].y());
+        thumbnails << t;
+    }
+    layout->addLayout(thumbs);
+
+    auto* buttons = new QGridLayout;
+    BtnImportar = button(QStringLiteral("BtnImportar"), QStringLiteral("Importar"), column);
+    BitBtn10 = button(QStringLiteral("BitBtn10"), QStringLiteral("Editar"), column);
+    BtnRegistrar = button(QStringLiteral("BtnRegistrar"), QStringLiteral("Registrar"), column);
+    btNovaCons = button(QStringLiteral("btNovaCons"), QStringLiteral("Avaliar"), column);
+    BitBtn10->setEnabled(false);
+    BtnRegistrar->setEnabled(false);
+    connectGuarded(BtnImportar, &QPushButton::clicked, this, [this](bool) { BtnImportarClick(); });
+    connectGuarded(BitBtn10, &QPushButton::clicked, this, [this](bool) { BitBtn10Click(); });
+    connectGuarded(BtnRegistrar, &QPushButton::clicked, this, [this](bool) { BtnRegistrarClick(); });
+    connectGuarded(btNovaCons, &QPushButton::clicked, this, [this](bool) { btNovaConsClick(); });
+    buttons->addWidget(BtnImportar, 0, 0);
+    buttons->addWidget(BitBtn10, 0, 1);
+    buttons->addWidget(BtnRegistrar, 1, 0);
+    buttons->addWidget(btNovaCons, 1, 1);
+    layout->addLayout(buttons);
+
+    // The print opener: its panel, picture and caption all open the print configuration.
+    PanelImpressao = new QFrame(column);
+    PanelImpressao->setObjectName(QStringLiteral("PanelImpressao"));
+    static_cast<QFrame*>(PanelImpressao)->setFrameShape(QFrame::StyledPanel);
+    PanelImpressao->setCursor(Qt::PointingHandCursor);
+    auto* opener = new QHBoxLayout(PanelImpressao);
+    auto* picture = new ClickableLabel(PanelImpressao);
+    picture->setPixmap(QIcon::fromTheme(QStringLiteral("document-print"),
+                                        style()->standardIcon(QStyle::SP_FileDialogDetailedView))
+                           .pixmap(32, 32));
+    picture->onClick = [this] { ImprimirClick(); };
+    Image3 = picture;
+    Image3->setObjectName(QStringLiteral("Image3"));
+    auto* caption = new ClickableLabel(QStringLiteral("Imprimir"), PanelImpressao);
+    caption->onClick = [this] { ImprimirClick(); };
+    Label14 = caption;
+    Label14->setObjectName(QStringLiteral("Label14"));
+    opener->addWidget(Image3);
+    opener->addWidget(Label14, 1);
+    PanelImpressao->installEventFilter(this);
+    layout->addWidget(PanelImpressao);
+
+    auto* brand = new QLabel(QStringLiteral("KALVATRO"), column);
+    brand->setObjectName(QStringLiteral("RxLabel1"));
+    auto* product = new QLabel(QStringLiteral("Aprumeta"), column);
+    product->setObjectName(QStringLiteral("RxLabel2"));
+    const QColor highlight = palette().color(QPalette::Highlight);
+    for (QLabel* l : {brand, product}) {
+        QFont f = l->font();
+        f.setBold(true);
+        f.setPixelSize(l == brand ? 22 : 16);
+        l->setFont(f);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, highlight);
+        l->setPalette(p);
+        l->setAlignment(Qt::AlignCenter);
+        layout->addWidget(l);
+    }
+}
+
+QString TAvaliadorArticular::clientCode() const
+{
+    return stringOf(TbClientes, QStringLiteral("Codigo"));
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+void TAvaliadorArticular::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        resize(std::min(width(), area.width()), std::min(height(), area.height()));
+        move(area.center() - rect().center());
+    }
+    Timer1->start();
+    guarded([this] { FormShow(); });
+}
+
+void TAvaliadorArticular::hideEvent(QHideEvent* event)
+{
+    Timer1->stop();
+    QDialog::hideEvent(event);
+}
+
+void TAvaliadorArticular::done(int result)
+{
+    guarded([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TAvaliadorArticular::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) editor->activate();
+}
+
+void TAvaliadorArticular::keyPressEvent(QKeyEvent* event)
+{
+    // Escape belongs to the editor's gestures; the workspace closes only by "Retornar" or its close box.
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+void TAvaliadorArticular::FormShow()
+{
+    BitBtnconsultarClick();
+    // The measuring unit follows the unit list, as at every activation.
+    editor->activate();
+    PanelImpressao->lower();
+}
+
+void TAvaliadorArticular::FormClose()
+{
+    closeDataSets();
+}
+
+void TAvaliadorArticular::closeDataSets()
+{
+    // Values typed into a record that was not saved are dropped with it.
+    for (DataSet* set :
+         std::initializer_list<DataSet*>{Query1, Query2, Query3, Table1, TbControle, TbClientes,
+                                         TbTiposAvaliacao, TbAvaliador, TbAprumeta, TbContador}) {
+        if (set->isEditing()) set->cancel();
+        set->close();
+    }
+    m_shownRow = -1;
+    followPhotoRow();
+}
+
+void TAvaliadorArticular::Timer1Timer()
+{
+    const QString name = DBEdit1->text();
+    if (name.isEmpty() || name == QLatin1String("MODELO")) reject();
+}
+
+// ---------------------------------------------------------------- client, exam, photograph
+
+void TAvaliadorArticular::BitBtnconsultarClick()
+{
+    closeDataSets();
+    m_exam.clear();
+    m_view.clear();
+
+    CodigoEscolhido = 0;
+    {
+        TFrmConsPacientes picker(m_db, this);
+        // A pick, even from an empty list, lets the photograph be edited and registered.
+        connect(&picker, &TFrmConsulta::picked, this, [this](int) {
+            BitBtn10->setEnabled(true);
+            BtnRegistrar->setEnabled(true);
+        });
+        ui().execModal(picker);
+    }
+
+    if (CodigoEscolhido != 0) {
+        for (DataSet* set : std::initializer_list<DataSet*>{TbClientes, Table1, TbControle, TbTiposAvaliacao,
+                                                            TbAvaliador, TbAprumeta, TbContador})
+            set->open();
+        TbClientes->findKey(CodigoEscolhido);
+    }
+
+    reopen(Query2, {{QStringLiteral("var1"), clientCode()}});
+    m_exam = stringOf(Query2, QStringLiteral("Controle"));
+    reopenPhotos();
+    m_view = stringOf(Query1, kName);
+    if (m_view == viewNames().first()) {
+        handOverPhotoSettings(false);
+    } else {
+        editor->setZoomText(QStringLiteral("100"));
+        guarded([this] { editor->setScaleText(QStringLiteral("1")); });
+    }
+    reopenValues();
+    // The scale box takes the first photograph's scale once more; a bad one is left as it is.
+    if (!Query1->isEmpty()) {
+        const QString scale = stringOf(Query1, QStringLiteral("Escala"));
+        try {
+            editor->setScaleText(scale);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TAvaliadorArticular::reopen(Query* query, const QList<QPair<QString, QString>>& params)
+{
+    if (query->isEditing()) query->cancel();
+    query->close();
+    for (const auto& [name, value] : params)
+        query->setParam(name, value);
+    query->prepare();
+    query->open();
+}
+
+void TAvaliadorArticular::reopenPhotos()
+{
+    // Another exam's photograph, or the same one re-read: the editor shows it afresh.
+    m_shownRow = -1;
+    reopen(Query1, {{QStringLiteral("var1"), clientCode()}, {QStringLiteral("var3"), m_exam}});
+    followPhotoRow();
+}
+
+void TAvaliadorArticular::reopenValues()
+{
+    reopen(Query3, {{QStringLiteral("var1"), clientCode()}, {QStringLiteral("var2"), m_exam}});
+}
+
+void TAvaliadorArticular::DBGrid3CellClick()
+{
+    if (!Query2->isActive() || Query2->isEmpty()) return;
+    m_exam = Query2->fieldByName(QStringLiteral("Controle")).asString();
+    reopenPhotos();
+    reopenValues();
+    handOverPhotoSettings(false);
+}
+
+void TAvaliadorArticular::DBGrid2CellClick()
+{
+    if (!Query1->isActive() || Query1->isEmpty()) return;
+    m_view = Query1->fieldByName(kName).asString();
+    handOverPhotoSettings(true);
+}
+
+void TAvaliadorArticular::handOverPhotoSettings(bool withPrecision)
+{
+    if (!Query1->isActive() || Query1->isEmpty()) return;
+    // Read all three first: the zoom box's handler writes into the record.
+    const QString zoom = Query1->fieldByName(QStringLiteral("Zoom")).asString();
+    const QString scale = Query1->fieldByName(QStringLiteral("Escala")).asString();
+    const QString precision = Query1->fieldByName(QStringLiteral("Precisao")).asString();
+    editor->setZoomText(zoom);
+    // A scale that is no number stops here: the zoom is set, the scale and precision are not.
+    editor->setScaleText(scale);
+    if (withPrecision) editor->setPrecisionText(precision);
+}
+
+void TAvaliadorArticular::followPhotoRow()
+{
+    const int row = Query1->isActive() ? Query1->recNo() : -1;
+    const QByteArray blob = row >= 0 ? Query1->fieldByName(kPhoto).asBytes() : QByteArray();
+    if (row == m_shownRow && blob == m_shownBlob) return;
+    m_shownRow = row;
+    m_shownBlob = blob;
+    m_loadingPhoto = true;
+    m_photoReplaced = false;
+    editor->showBlob(blob);
+    m_loadingPhoto = false;
+    const ObjectBlockRead block = readObjectBlock(blob);
+    m_storedImage = blob.left(block.imageSize);
+    m_storedBlock = encodeObjectBlock(editor->document()->block());
+}
+
+bool TAvaliadorArticular::photoListUsable() const
+{
+    return Query1->isActive() && !Query1->isEmpty();
+}
+
+void TAvaliadorArticular::storePhotoBeforePost(DataSet& photos)
+{
+    VectorDocument* doc = editor->document();
+    if (photos.recNo() != m_shownRow) return; // the editor shows another row
+    if (m_photoReplaced) {
+        if (doc->photo().image.isNull()) return;
+        photos.fieldByName(kPhoto).setValue(doc->blob());
+    } else {
+        // Only objects or scale changed: keep the stored image bytes, so saving never re-encodes them.
+        const QByteArray block = encodeObjectBlock(doc->block());
+        if (block == m_storedBlock || m_storedImage.isEmpty()) return;
+        photos.fieldByName(kPhoto).setValue(QByteArray(m_storedImage + block));
+    }
+}
+
+// ---------------------------------------------------------------- new exam
+
+void TAvaliadorArticular::BtnNovoExameClick()
+{
+    for (DataSet* set : std::initializer_list<DataSet*>{Table1, TbControle, TbTiposAvaliacao, TbAvaliador,
+                                                        TbAprumeta, TbContador})
+        set->open();
+    if (DBEdit1->text().isEmpty()) {
+        showMessage(
+            QStringLiteral("Clique em CONSULTAR e selecione o cliente antes de criar um novo exame."));
+        return;
+    }
+    const QString client = clientCode();
+    const QDate today = QDate::currentDate();
+
+    TbControle->append();
+    TbControle->fieldByName(QStringLiteral("CodCliente")).setAsString(client);
+    TbControle->fieldByName(QStringLiteral("CodAvaliacao"))
+        .setValue(TbTiposAvaliacao->isEmpty() ? QVariant()
+                                              : QVariant(TbTiposAvaliacao->fieldByName("Codigo").value()));
+    TbControle->fieldByName(QStringLiteral("Data")).setValue(today);
+    TbControle->post();
+    // The number the table gave this exam. Another workstation may add an exam for the same client
+    // at the same moment, so the newest row of the list is not necessarily ours.
+    m_exam = TbControle->fieldByName(QStringLiteral("Controle")).asString();
+
+    reopen(Query2, {{QStringLiteral("var1"), client}});
+    Query2->locate(QStringLiteral("Controle"), m_exam.toInt());
+
+    reopenPhotos();
+    const QString name = TbClientes->fieldByName(QStringLiteral("Nome")).asString();
+    for (const QString& view : viewNames()) {
+        Query1->append();
+        Query1->fieldByName(kName).setValue(view);
+        Query1->fieldByName(QStringLiteral("Controle")).setAsString(m_exam);
+        Query1->fieldByName(QStringLiteral("Data")).setValue(today);
+        Query1->fieldByName(QStringLiteral("Codigo")).setAsString(client);
+        Query1->fieldByName(QStringLiteral("Nome")).setValue(name);
+        Query1->fieldByName(QStringLiteral("NumeroAvaliacao")).setValue(QStringLiteral("v"));
+        Query1->fieldByName(QStringLiteral("Zoom")).setValue(QStringLiteral("100"));
+        Query1->fieldByName(QStringLiteral("Escala")).setValue(QStringLiteral("1"));
+        Query1->fieldByName(QStringLiteral("Precisao")).setValue(QStringLiteral("15"));
+        Query1->fieldByName(QStringLiteral("CodigoAvaliacao")).setValue(QStringLiteral("1"));
+        Query1->fieldByName(QStringLiteral("Avaliacao")).setValue(QStringLiteral("Aprumeta"));
+        Query1->post();
+    }
+    reopenPhotos();
+
+    reopenValues();
+    Query3->append();
+    Query3->fieldByName(QStringLiteral("CodCliente")).setAsString(client);
+    Query3->fieldByName(QStringLiteral("Controle")).setAsString(m_exam);
+    Query3->post();
+
+    // The client's age on the day of the exam, by the register's own rule.
+    const QString birth = TbClientes->fieldByName(QStringLiteral("Empresa")).asString();
+    if (!birth.isEmpty()) {
+        const int age = ConfereIdade(birth, today.toString(QStringLiteral("dd/MM/yyyy")));
+        TbClientes->edit();
+        try {
+            TbClientes->fieldByName(QStringLiteral("Idade")).setValue(age);
+            TbClientes->post();
+        } catch (...) {
+            TbClientes->cancel();
+            throw;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- photographs
+
+QStringList TAvaliadorArticular::importFilters()
+{
+    // Description and patterns as the dialog shows them; the dialog itself takes the patterns again,
+    // separated by blanks, after the description.
+    static const char* const filters[][2] = {
+        {"All graphics", "*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.pcx;*.png;*.bmp;*.wmf;*.emf;*.ico;*.cur;*.avi"},
+        {"JPEG files (*.jpg;*.jpeg)", "*.jpg;*.jpeg"},
+        {"GIF files (*.gif)", "*.gif"},
+        {"TIFF files (*.tif;*.tiff)", "*.tif;*.tiff"},
+        {"PCX files (*.pcx)", "*.pcx"},
+        {"PNG files (*.png)", "*.png"},
+        {"BMP files (*.bmp)", "*.bmp"},
+        {"WMF files (*.wmf)", "*.wmf"},
+        {"EMF files (*.emf)", "*.emf"},
+        {"ICO files (*.ico)", "*.ico"},
+        {"CUR files (*.cur)", "*.cur"},
+        {"AVI files (*.avi)", "*.avi"},
+    };
+    QStringList out;
+    for (const auto& [description, patterns] : filters)
+        out << QStringLiteral("%1 (%2)").arg(
+            QString::fromUtf8(description),
+            QString::fromLatin1(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return out;
+}
+
+void TAvaliadorArticular::BtnImportarClick()
+{
+    // Without an exam there is no photograph record to hold the picture: storing it would leave a
+    // row that belongs to no client, exam or view.
+    if (!photoListUsable()) {
+        showMessage(QStringLiteral("Não há exame aberto para receber a imagem. Crie um exame pelo menu "
+                                   "\"Arquivo › Novo Exame\" e escolha a foto na lista antes de importar."));
+        return;
+    }
+    Query1->edit();
+    Interaction::FileRequest request{QStringLiteral("Abrir imagem"), {}, importFilters(), {}};
+    request.hidePatterns = true;
+    const auto choice = ui().openFile(request);
+    if (!choice.path.isEmpty()) {
+        QString error;
+        Photo photo = loadPhotoFile(choice.path, &error);
+        if (photo.image.isNull()) {
+            ui().message(QStringLiteral("Não foi possível importar a imagem \"%1\": %2")
+                             .arg(QFileInfo(choice.path).fileName(), error),
+                         Interaction::Icon::Warning);
+        } else {
+            editor->document()->setPhoto(std::move(photo));
+        }
+    }
+    JpegQualityDialog saving(editor->document()->photo().jpegQuality, this);
+    if (ui().execModal(saving) == QDialog::Accepted &&
+        saving.quality() != editor->document()->photo().jpegQuality) {
+        Photo photo = editor->document()->photo();
+        photo.jpegQuality = saving.quality();
+        editor->document()->setPhoto(std::move(photo));
+    }
+    Query1->post();
+    m_view = Query1->fieldByName(kName).asString();
+}
+
+void TAvaliadorArticular::BitBtn10Click()
+{
+    editPhotoRecord();
+}
+
+void TAvaliadorArticular::BtnRegistrarClick()
+{
+    if (Query1->isEditing()) Query1->post();
+}
+
+void TAvaliadorArticular::editPhotoRecord()
+{
+    // No photograph record to edit (no exam yet): nothing to put into editing.
+    if (!photoListUsable()) return;
+    Query1->edit();
+}
+
+void TAvaliadorArticular::writeZoomField(const QString& text)
+{
+    if (!Query1->isEditing()) return;
+    Field& zoom = Query1->fieldByName(QStringLiteral("Zoom"));
+    if (zoom.asString() != text) zoom.setAsString(text);
+}
+
+QString TAvaliadorArticular::writeScaleField(const QString& text)
+{
+    if (!Query1->isEditing()) return text;
+    Field& scale = Query1->fieldByName(QStringLiteral("Escala"));
+    if (scale.asString() != text) scale.setAsString(text);
+    return scale.asString();
+}
+
+void TAvaliadorArticular::closeEditorWindow()
+{
+    reject();
+}
+
+// ---------------------------------------------------------------- panel and printouts
+
+void TAvaliadorArticular::btNovaConsClick()
+{
+    showMessage(notAvailableMessage());
+}
+
+void TAvaliadorArticular::ThumbnailClick(const QString&)
+{
+    showMessage(notAvailableMessage());
+}
+
+void TAvaliadorArticular::ImprimirClick()
+{
+    showMessage(notAvailableMessage());
+}
+
+void TAvaliadorArticular::Fisiodiagnostico1Click()
+{
+    showMessage(notAvailableMessage());
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "editor/EditorHost.h"
+
+#include <QDialog>
+#include <QList>
+
+class Database;
+class DataSet;
+class DataSource;
+class DBEdit;
+class DBGrid;
+class DBImage;
+class ImageEditor;
+class Query;
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class Table;
+
+// The evaluation workspace: the exams of one client, the photographs of the chosen exam, the
+// measurement editor over the chosen photograph, new exams and photo import. Each showing starts by
+// picking the client; the watchdog closes the window when no usable client was picked.
+class TAvaliadorArticular : public QDialog, public EditorHost
+{
+    Q_OBJECT
+public:
+    explicit TAvaliadorArticular(Database& db, QWidget* parent = nullptr);
+    ~TAvaliadorArticular() override;
+
+    // The exam being worked on (`Controle` as text, empty when the client has none) and the name of
+    // the photograph last chosen; the evaluation panel and the printouts work on them.
+    const QString& currentExam() const { return m_exam; }
+    const QString& currentView() const { return m_view; }
+    // The client chosen for this visit (`Codigo` as text, empty when none).
+    QString clientCode() const;
+
+    // Handlers, one per event.
+    void FormShow();
+    void BitBtnconsultarClick();
+    void DBGrid3CellClick();
+    void DBGrid2CellClick();
+    void BtnNovoExameClick();
+    void BtnImportarClick();
+    void BitBtn10Click();
+    void BtnRegistrarClick();
+    void btNovaConsClick();
+    void ImprimirClick();
+    void Fisiodiagnostico1Click();
+    void ThumbnailClick(const QString& viewName);
+    void FormClose();
+    void Timer1Timer();
+
+    // EditorHost: the editor works on the current row of the photograph list.
+    void editPhotoRecord() override;
+    void writeZoomField(const QString& text) override;
+    QString writeScaleField(const QString& text) override;
+    void closeEditorWindow() override;
+
+    // The twelve filters of the open-image dialog, in order.
+    static QStringList importFilters();
+
+    Table* TbClientes;
+    Table* TbAvaliador;
+    Table* TbTiposAvaliacao;
+    Table* TbControle;
+    Table* Table1;
+    Table* TbAprumeta;
+    Table* TbContador;
+    Query* Query1;
+    Query* Query2;
+    Query* Query3;
+    DataSource* DsClientes;
+    DataSource* DataSource1;
+    DataSource* DataSource2;
+    DataSource* DataSource3;
+
+    DBGrid* DBGrid3;
+    DBGrid* DBGrid2;
+    QList<DBImage*> thumbnails; // in the order of viewNames()
+    QPushButton* BtnImportar;
+    QPushButton* BitBtn10;
+    QPushButton* BtnRegistrar;
+    QPushButton* btNovaCons;
+    QWidget* PanelImpressao;
+    QLabel* Image3;
+    QLabel* Label14;
+    DBEdit* DBEdit1; // client name
+    ImageEditor* editor;
+    QMenuBar* MainMenu1;
+    QAction* BtnNovoExame;
+    QAction* Imprimir1;
+    QAction* Fisiodiagnostico1;
+    QTimer* Timer1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void done(int result) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildLeftColumn(QWidget* column);
+    void closeDataSets();
+    void reopen(Query* query, const QList<QPair<QString, QString>>& params);
+    void reopenPhotos();
+    void reopenValues();
+    // Zoom and scale of the current photograph into the editor; the precision too when asked.
+    void handOverPhotoSettings(bool withPrecision);
+    // The current photograph's blob into the editor, when the row or its stored photo changed.
+    void followPhotoRow();
+    void storePhotoBeforePost(DataSet& photos);
+    bool photoListUsable() const;
+
+    Database& m_db;
+    QString m_exam; // current exam number
+    QString m_view; // current view name
+    // What the editor was given from the current photograph row: the row, its image bytes as stored
+    // and its object block as the editor would write it back. A post stores only what changed.
+    qint64 m_shownRow = -1;
+    QByteArray m_shownBlob;
+    QByteArray m_storedImage;
+    QByteArray m_storedBlock;
+    bool m_photoReplaced = false;
+    bool m_loadingPhoto = false;
+};
