@@ -49,6 +49,8 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
     panel->setObjectName(QStringLiteral("Panel5"));
     buildToolPanel(panel);
     buildSidePanel();
+    // New objects look like what the side panel shows from the start, not like the view's defaults.
+    applyPanelToDefaults();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -275,8 +277,8 @@ void ImageEditor::buildSidePanel()
 
     m_sidePanel->setWidget(content);
     // Wide enough for its widest row with the vertical scroll bar shown, never narrower than 290.
-    const int needed = content->minimumSizeHint().width() + m_sidePanel->verticalScrollBar()->sizeHint().width() +
-                       2 * m_sidePanel->frameWidth();
+    const int needed = content->minimumSizeHint().width() +
+                       m_sidePanel->verticalScrollBar()->sizeHint().width() + 2 * m_sidePanel->frameWidth();
     m_sidePanel->setFixedWidth(std::max(290, needed));
     m_sidePanel->hide();
 }
@@ -459,11 +461,16 @@ ObjectStyle ImageEditor::panelStyle(ObjectStyle s) const
     return s;
 }
 
+void ImageEditor::applyPanelToDefaults()
+{
+    document()->setDefaults(panelStyle(document()->defaults()));
+}
+
 void ImageEditor::ComboBox4Change()
 {
     VectorDocument* doc = document();
     const QList<int> selected = doc->selection();
-    doc->setDefaults(panelStyle(doc->defaults()));
+    applyPanelToDefaults();
     doc->beginChange();
     for (int i : selected) {
         const ObjectStyle s = panelStyle(doc->object(i).style);

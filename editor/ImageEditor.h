@@ -87,6 +87,7 @@ private:
     void btRetornarClick();
     void ImageEnDBVect1MeasureHint(const QString& text, double value);
     ObjectStyle panelStyle(ObjectStyle style) const;
+    void applyPanelToDefaults();
     void setSwatch(QPushButton* swatch, const QColor& color);
 
     EditorHost* m_host = nullptr;

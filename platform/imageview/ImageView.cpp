@@ -17,6 +17,7 @@ constexpr double kHitTolerance = 5.0; // screen pixels
 constexpr double kGripSize = 7.0;
 constexpr double kAngleArcRadius = 24.0;
 constexpr qsizetype kSmoothObjectLimit = 60;
+constexpr int kHaloRadius = 2; // pixels of contrasting shade around text drawn over the photo
 
 // Halves an RGB32 image, averaging each 2 x 2 block.
 QImage halved(const QImage& src)
@@ -761,7 +762,7 @@ void ImageView::drawObject(QPainter& painter, const VectorObject& o) const
         double angle = -screenAngle(p0, p1);
         if (angle > 90) angle -= 180;
         if (angle < -90) angle += 180;
-        const QImage& label = labelImage(objectLabel(o), s.lineColor);
+        const QImage& label = labelImage(objectLabel(o), labelFont(), s.lineColor);
         painter.save();
         painter.translate((p0 + p1) / 2.0);
         painter.rotate(angle);
@@ -784,28 +785,38 @@ void ImageView::drawObject(QPainter& painter, const VectorObject& o) const
         // The value sits just outside the arc, in the middle of the angle.
         const double mid = (start + span / 2.0) * std::numbers::pi / 180.0;
         const QPointF at = pv + QPointF(std::cos(mid), -std::sin(mid)) * (radius + 14);
-        const QImage& label = labelImage(objectLabel(o), s.lineColor);
+        const QImage& label = labelImage(objectLabel(o), labelFont(), s.lineColor);
         painter.drawImage(at - QPointF(label.width() / 2.0, label.height() / 2.0), label);
         break;
     }
     }
 }
 
-const QImage& ImageView::labelImage(const QString& text, const QColor& color) const
+const QImage& ImageView::labelImage(const QString& text, const QFont& font, const QColor& color) const
 {
-    // Labels are drawn from images made once per text and colour: rasterizing the glyphs of turned
-    // text again on every repaint costs more than the whole photo.
-    const QString key = text + QLatin1Char('|') + QString::number(color.rgba());
+    // Labels are drawn from images made once per text, font and colour: rasterizing the glyphs of
+    // turned text again on every repaint costs more than the whole photo.
+    const QString key =
+        text + QLatin1Char('|') + font.key() + QLatin1Char('|') + QString::number(color.rgba());
     auto it = m_labels.find(key);
     if (it != m_labels.end()) return *it;
     if (m_labels.size() > 2000) m_labels.clear();
-    const QFontMetrics fm(labelFont());
-    QImage image(fm.horizontalAdvance(text) + 2, fm.height(), QImage::Format_ARGB32_Premultiplied);
+    // A halo of the opposite shade keeps the text readable over light, dark and busy photos alike.
+    const QColor halo = qGray(color.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
+    const QFontMetrics fm(font);
+    const int r = kHaloRadius;
+    QImage image(fm.horizontalAdvance(text) + 2 + 2 * r, fm.height() + 2 * r,
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setFont(labelFont());
+    p.setFont(font);
+    const QPointF baseline(1 + r, r + fm.ascent());
+    p.setPen(halo);
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (dx * dx + dy * dy <= r * r) p.drawText(baseline + QPointF(dx, dy), text);
     p.setPen(color);
-    p.drawText(QPointF(1, fm.ascent()), text);
+    p.drawText(baseline, text);
     p.end();
     return *m_labels.insert(key, image);
 }
@@ -870,9 +881,8 @@ void ImageView::drawGestures(QPainter& painter) const
 void ImageView::drawHint(QPainter& painter) const
 {
     if (!m_hintVisible) return;
-    QFont font = painter.font();
+    QFont font = viewport()->font();
     font.setBold(true);
-    painter.setFont(font);
     const QFontMetrics fm(font);
     QRectF box(0, 0, fm.horizontalAdvance(m_hintText) + 10, fm.height() + 6);
     QPointF at = m_hintPos + QPointF(16, 16);
@@ -884,5 +894,7 @@ void ImageView::drawHint(QPainter& painter) const
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(QColor(255, 255, 225));
     painter.drawRect(box);
-    painter.drawText(box, Qt::AlignCenter, m_hintText);
+    const QImage& label = labelImage(m_hintText, font, Qt::black);
+    const QPointF topLeft = box.center() - QPointF(label.width() / 2.0, label.height() / 2.0);
+    painter.drawImage(QPointF(std::round(topLeft.x()), std::round(topLeft.y())), label);
 }

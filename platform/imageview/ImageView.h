@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPolygonF>
 
+class QFont;
 class QPainter;
 
 // The vector image view: shows the document's photo at a zoom, with its objects, the image
@@ -115,7 +116,8 @@ private:
     void drawSelection(QPainter& painter) const;
     void drawGestures(QPainter& painter) const;
     void drawHint(QPainter& painter) const;
-    const QImage& labelImage(const QString& text, const QColor& color) const;
+    // Text to draw over the photo, with a halo of the contrasting shade; made once per text, font and colour.
+    const QImage& labelImage(const QString& text, const QFont& font, const QColor& color) const;
 
     VectorDocument* m_document;
     InteractionModes m_modes;

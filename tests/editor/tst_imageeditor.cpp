@@ -217,8 +217,7 @@ private Q_SLOTS:
         QCOMPARE(doc()->count(), 4);
         QCOMPARE(doc()->object(0).kind, ObjectKind::Line);
         QCOMPARE(doc()->object(0).points[1], QPointF(110, 10));
-        QCOMPARE(doc()->object(0).style.lineColor,
-                 QColor(Qt::white)); // view defaults until the panel is applied
+        QCOMPARE(doc()->object(0).style.lineColor, QColor(Qt::black)); // as the side panel shows
         QCOMPARE(doc()->object(1).kind, ObjectKind::Box);
         QCOMPARE(doc()->object(1).bounds(), QRectF(20, 20, 40, 60));
         QCOMPARE(doc()->object(2).kind, ObjectKind::Ruler);
@@ -414,6 +413,44 @@ private Q_SLOTS:
         QCOMPARE(doc()->object(1).style.lineWidth, 1);
     }
 
+    void newObjectsLookLikeThePanel()
+    {
+        // Before any panel control is touched: black line, yellow fill, width 1, the lists' styles
+        // left as they are (no entry chosen), all flags on.
+        ObjectStyle shown;
+        shown.lineColor = Qt::black;
+        shown.fillColor = Qt::yellow;
+        click("Regua");
+        drag({0, 100}, {72, 100});
+        QCOMPARE(doc()->object(0).style, shown);
+        QCOMPARE(child<QPushButton>("Panel4")->property("color").value<QColor>(), shown.lineColor);
+        QCOMPARE(child<QPushButton>("Panel6")->property("color").value<QColor>(), shown.fillColor);
+
+        // Each change in the panel reaches the next object; the ruler, not selected, keeps its look.
+        m_ui->answerColor(QColor(Qt::red));
+        QTest::mouseClick(child<QPushButton>("Panel4"), Qt::LeftButton);
+        m_ui->answerColor(QColor(Qt::blue));
+        QTest::mouseClick(child<QPushButton>("Panel6"), Qt::LeftButton);
+        child<QLineEdit>("Edit2")->setText("4");
+        child<QComboBox>("ComboBox4")->setCurrentIndex(1); // dash
+        child<QComboBox>("ComboBox3")->setCurrentIndex(4); // "Cross"
+        Q_EMIT child<QComboBox>("ComboBox3")->activated(4);
+        child<QComboBox>("ComboBox5")->setCurrentIndex(2);                // "Para Fora" under "Ponta"
+        QTest::mouseClick(child<QCheckBox>("CheckBox2"), Qt::LeftButton); // not movable
+        ObjectStyle changed = shown;
+        changed.lineColor = Qt::red;
+        changed.fillColor = Qt::blue;
+        changed.lineWidth = 4;
+        changed.lineStyle = LineStyle::Dash;
+        changed.fillStyle = FillStyle::Cross;
+        changed.startMark = LineEnd::Outwards;
+        changed.movable = false;
+        click("Linha");
+        drag({10, 10}, {110, 10});
+        QCOMPARE(doc()->object(1).style, changed);
+        QCOMPARE(doc()->object(0).style, shown);
+    }
+
     void colourDialog_data()
     {
         QTest::addColumn<bool>("confirm");
@@ -432,6 +469,64 @@ private Q_SLOTS:
         QCOMPARE(doc()->object(0).style.lineColor, confirm ? QColor(Qt::red) : QColor(Qt::black));
         QCOMPARE(child<QPushButton>("Panel4")->property("color").value<QColor>(),
                  confirm ? QColor(Qt::red) : QColor(Qt::black));
+    }
+
+    // ------------------------------------------------------------ text over the photo
+
+    void labelsReadOnAnyPhoto_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("photo");
+        QTest::addColumn<QColor>("line");
+        const QList<std::pair<const char*, QColor>> shades = {{"white", Qt::white}, {"black", Qt::black}};
+        for (const char* label : {"ruler", "angle", "distance"})
+            for (const auto& [photoName, photo] : shades)
+                for (const auto& [lineName, line] : shades)
+                    QTest::addRow("%s, %s line on %s photo", label, lineName, photoName)
+                        << label << photo << line;
+    }
+    void labelsReadOnAnyPhoto()
+    {
+        QFETCH(QString, label);
+        QFETCH(QColor, photo);
+        QFETCH(QColor, line);
+        Photo plain = makePhoto(400, 300, 72);
+        plain.image.fill(photo);
+        doc()->setPhoto(plain);
+        m_ui->answerColor(line);
+        QTest::mouseClick(child<QPushButton>("Panel4"), Qt::LeftButton);
+        const QPoint v = at({200, 150});
+        QRect box; // inside the label, clear of lines and arcs
+        if (label == "ruler") {
+            click("Regua");
+            drag({100, 150}, {300, 150});
+            box = QRect(v.x() - 20, v.y() - 17, 40, 10); // above the middle of the line
+        } else if (label == "angle") {
+            click("Ângulo");
+            for (QPointF p : {QPointF(300, 150), QPointF(200, 150), QPointF(200, 50)})
+                clickAt(p);
+            box = QRect(v.x() + 20, v.y() - 34, 14, 14); // beyond the arc, between the arms
+        } else {
+            click("Distancia");
+            QTest::mousePress(vp(), Qt::LeftButton, {}, at({100, 150}));
+            QTest::mouseMove(vp(), v);
+            QVERIFY(view()->hintVisible());
+            box = QRect(v.x() + 20, v.y() + 19, 30, 10); // the hint box sits below right of the pointer
+        }
+        QImage shot(vp()->size(), QImage::Format_RGB32);
+        QPainter painter(&shot);
+        view()->paintContent(painter, shot.rect());
+        painter.end();
+        int dark = 0, light = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const int g = qGray(shot.pixel(x, y));
+                dark += g < 80;
+                light += g > 175;
+            }
+        if (!dark || !light) shot.save(QDir::temp().filePath("labelsReadOnAnyPhoto.png"));
+        QVERIFY2(dark > 0 && light > 0, qPrintable(QStringLiteral("%1 dark, %2 light").arg(dark).arg(light)));
+        if (label == "distance") QTest::mouseRelease(vp(), Qt::LeftButton, {}, v);
     }
 
     void hideSelectAllDelete()
