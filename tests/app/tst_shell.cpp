@@ -124,8 +124,9 @@ private Q_SLOTS:
         Installation& inst = shared();
         ScriptedInteraction script;
         Shell shell(*inst.settings);
-        QCOMPARE(shell.creationOrder(), (QStringList{"TForm2", "TFrmCadPacientes", "TFrmPrincipal", "TFrmConsPacientes",
-                                                     "TFrmCadTipos", "TFrmSobre", "TfrmAdm"}));
+        QCOMPARE(shell.creationOrder(),
+                 (QStringList{"TForm2", "TFrmCadPacientes", "TFrmPrincipal", "TFrmConsPacientes",
+                              "TFrmCadTipos", "TFrmSobre", "TAvaliadorArticular", "TfrmAdm"}));
         QCOMPARE(shell.mainWindow().windowTitle(), QStringLiteral("Kalvatro - Aprumeta"));
         // Every window created at start-up belongs to the main window and is hidden.
         for (const QString& name : shell.creationOrder().mid(1)) {
@@ -222,7 +223,8 @@ private Q_SLOTS:
             QTest::newRow(c) << QString::fromLatin1(c) << QStringLiteral("url:") + kChat;
         QTest::newRow("BackUp1") << "BackUp1" << na;
         QTest::newRow("Clientes1") << "Clientes1" << QStringLiteral("modal:Cadastro de Clientes");
-        QTest::newRow("TiposdeContato1") << "TiposdeContato1" << QStringLiteral("modal:Cadastro de Tipos de Contatos");
+        QTest::newRow("TiposdeContato1")
+            << "TiposdeContato1" << QStringLiteral("modal:Cadastro de Tipos de Contatos");
         QTest::newRow("Aprumeta1") << "Aprumeta1" << QStringLiteral("modal:Kalvatro - Aprumeta");
         QTest::newRow("Sobre1") << "Sobre1"
                                 << "modal:Kalvatro";

@@ -38,8 +38,10 @@ inline QHash<QString, QByteArray> storedPhotos(Database& db, int exam)
     q.setParam(QStringLiteral("c"), QString::number(exam));
     q.open();
     QHash<QString, QByteArray> out;
-    for (q.first(); !q.eof(); q.next())
+    for (int row = 0; row < q.recordCount(); ++row) {
+        q.setRecNo(row);
         out.insert(q.fieldByName(QStringLiteral("Name")).asString(),
                    q.fieldByName(QStringLiteral("Photo")).asBytes());
+    }
     return out;
 }

@@ -51,8 +51,10 @@ private Q_SLOTS:
         exams.open();
         QCOMPARE(exams.recordCount(), 2 * perWorker);
         QSet<int> stored;
-        for (exams.first(); !exams.eof(); exams.next())
+        for (int r = 0; r < exams.recordCount(); ++r) {
+            exams.setRecNo(r);
             stored.insert(exams.fieldByName("Controle").asInteger());
+        }
         QCOMPARE(stored, reported);
 
         Query photos(*db);
@@ -60,7 +62,8 @@ private Q_SLOTS:
         photos.open();
         QCOMPARE(photos.recordCount(), 6 * 2 * perWorker);
         QHash<int, QStringList> views;
-        for (photos.first(); !photos.eof(); photos.next()) {
+        for (int r = 0; r < photos.recordCount(); ++r) {
+            photos.setRecNo(r);
             QCOMPARE(photos.fieldByName("Codigo").asInteger(), client);
             views[photos.fieldByName("Controle").asInteger()] << photos.fieldByName("Name").asString();
         }
@@ -72,8 +75,10 @@ private Q_SLOTS:
         values.open();
         QCOMPARE(values.recordCount(), 2 * perWorker);
         QSet<int> valueExams;
-        for (values.first(); !values.eof(); values.next())
+        for (int r = 0; r < values.recordCount(); ++r) {
+            values.setRecNo(r);
             valueExams.insert(values.fieldByName("Controle").asInteger());
+        }
         QCOMPARE(valueExams, reported);
     }
 };
