@@ -12,6 +12,7 @@
 #include "platform/dataset/Table.h"
 #include "platform/imageview/DBImage.h"
 #include "platform/imageview/PhotoBlob.h"
+#include "platform/report/preview/ReportPrinting.h"
 #include "registers/Age.h"
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -173,6 +176,8 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
 
     resize(1280, 800);
+    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
+    m_importFolder = pictures.isEmpty() ? QDir::homePath() : pictures.first();
 }
 
 TAvaliadorArticular::~TAvaliadorArticular() = default;
@@ -201,7 +206,8 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     DBGrid2->setGridReadOnly(true);
     DBGrid2->horizontalHeader()->setStretchLastSection(true);
     DBGrid2->setFixedHeight(DBGrid2->horizontalHeader()->sizeHint().height() +
-                            6 * DBGrid2->verticalHeader()->defaultSectionSize() + 4);
+                            6 * DBGrid2->verticalHeader()->defaultSectionSize() + 2 * DBGrid2->frameWidth() +
+                            2);
     connectGuarded(DBGrid2, &QAbstractItemView::clicked, this,
                    [this](const QModelIndex&) { DBGrid2CellClick(); });
     connectGuarded(DBGrid2, &DBGrid::dblClick, this, [this] { BtnImportarClick(); });
@@ -214,6 +220,7 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
         const QString view = viewNames()[i];
         t->setObjectName(QStringLiteral("ImageEnDBView_%1").arg(QLatin1String(kPhotoColumns[i])));
         t->setToolTip(view);
+        t->setPlaceholderText(view);
         t->setCursor(Qt::PointingHandCursor);
         t->setFixedSize(84, 112);
         t->setDataSource(DataSource3, QLatin1String(kPhotoColumns[i]));
@@ -247,9 +254,7 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     PanelImpressao->setCursor(Qt::PointingHandCursor);
     auto* opener = new QHBoxLayout(PanelImpressao);
     auto* picture = new ClickableLabel(PanelImpressao);
-    picture->setPixmap(QIcon::fromTheme(QStringLiteral("document-print"),
-                                        style()->standardIcon(QStyle::SP_FileDialogDetailedView))
-                           .pixmap(32, 32));
+    picture->setPixmap(reportprint::printerIcon(palette().color(QPalette::WindowText)).pixmap(32, 32));
     picture->onClick = [this] { ImprimirClick(); };
     Image3 = picture;
     Image3->setObjectName(QStringLiteral("Image3"));
@@ -291,13 +296,16 @@ void TAvaliadorArticular::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
+    // Most of the screen, centred: the photograph is what the evaluator works on.
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
-        resize(std::min(width(), area.width()), std::min(height(), area.height()));
+        resize(area.width() * 95 / 100, area.height() * 95 / 100);
         move(area.center() - rect().center());
     }
-    Timer1->start();
-    guarded([this] { FormShow(); });
+    // The client is picked once the window is on the screen, so the picker opens over it.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) guarded([this] { FormShow(); });
+    });
 }
 
 void TAvaliadorArticular::hideEvent(QHideEvent* event)
@@ -331,6 +339,8 @@ void TAvaliadorArticular::FormShow()
     // The measuring unit follows the unit list, as at every activation.
     editor->activate();
     PanelImpressao->lower();
+    // The watchdog looks at the client only after the pick: the picker may stay open for long.
+    Timer1->start();
 }
 
 void TAvaliadorArticular::FormClose()
@@ -599,7 +609,7 @@ void TAvaliadorArticular::BtnImportarClick()
         return;
     }
     Query1->edit();
-    Interaction::FileRequest request{QStringLiteral("Abrir imagem"), {}, importFilters(), {}};
+    Interaction::FileRequest request{QStringLiteral("Abrir imagem"), m_importFolder, importFilters(), {}};
     request.hidePatterns = true;
     const auto choice = ui().openFile(request);
     if (!choice.path.isEmpty()) {
@@ -610,7 +620,10 @@ void TAvaliadorArticular::BtnImportarClick()
                              .arg(QFileInfo(choice.path).fileName(), error),
                          Interaction::Icon::Warning);
         } else {
+            m_importFolder = QFileInfo(choice.path).absolutePath();
             editor->document()->setPhoto(std::move(photo));
+            // A new photograph is seen whole first.
+            editor->setZoomText(QStringLiteral("Fit"));
         }
     }
     JpegQualityDialog saving(editor->document()->photo().jpegQuality, this);

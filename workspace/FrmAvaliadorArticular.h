@@ -117,8 +117,9 @@ private:
     bool photoListUsable() const;
 
     Database& m_db;
-    QString m_exam; // current exam number
-    QString m_view; // current view name
+    QString m_exam;         // current exam number
+    QString m_view;         // current view name
+    QString m_importFolder; // where the open-image dialog starts
     // What the editor was given from the current photograph row: the row, its image bytes as stored
     // and its object block as the editor would write it back. A post stores only what changed.
     qint64 m_shownRow = -1;

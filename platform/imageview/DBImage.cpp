@@ -40,11 +40,21 @@ void DBImage::refresh()
     update();
 }
 
+void DBImage::setPlaceholderText(const QString& text)
+{
+    m_placeholder = text;
+    update();
+}
+
 void DBImage::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
-    if (m_image.isNull()) return;
     QPainter p(this);
+    if (m_image.isNull()) {
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(contentsRect().adjusted(3, 3, -3, -3), Qt::AlignCenter | Qt::TextWordWrap, m_placeholder);
+        return;
+    }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect area = contentsRect().adjusted(1, 1, -1, -1);
     QSize size = m_image.size().scaled(area.size(), Qt::KeepAspectRatio);

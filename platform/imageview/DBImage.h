@@ -19,6 +19,8 @@ public:
     const QString& dataField() const { return m_fieldName; }
     // The picture shown, at its own size (null when there is none).
     const QImage& image() const { return m_image; }
+    // Shown in grey while there is no picture.
+    void setPlaceholderText(const QString& text);
 
 Q_SIGNALS:
     void clicked();
@@ -34,4 +36,5 @@ private:
     QString m_fieldName;
     QByteArray m_shownBlob;
     QImage m_image;
+    QString m_placeholder;
 };
