@@ -48,21 +48,22 @@ const char* const kPhotoColumns[] = {"FotoPerfilDireito", "FotoPerfilEsquerdo", 
 // The thumbnails' places: top row right profile, ventral, ventral flexion; bottom row the others.
 const QPoint kThumbnailCell[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}};
 
-// A label that acts on a click, like the picture and caption of the print opener.
-class ClickableLabel : public QLabel
+// A widget that acts on a left click, like the panel, picture and caption of the print opener.
+template <typename Base> class Clickable : public Base
 {
 public:
-    using QLabel::QLabel;
+    using Base::Base;
     std::function<void()> onClick;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+        if (event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint()) &&
+            onClick) {
             guarded(onClick);
             return;
         }
-        QLabel::mouseReleaseEvent(event);
+        Base::mouseReleaseEvent(event);
     }
 };
 
@@ -248,23 +249,24 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     layout->addLayout(buttons);
 
     // The print opener: its panel, picture and caption all open the print configuration.
-    PanelImpressao = new QFrame(column);
+    auto* panel = new Clickable<QFrame>(column);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->onClick = [this] { ImprimirClick(); };
+    PanelImpressao = panel;
     PanelImpressao->setObjectName(QStringLiteral("PanelImpressao"));
-    static_cast<QFrame*>(PanelImpressao)->setFrameShape(QFrame::StyledPanel);
     PanelImpressao->setCursor(Qt::PointingHandCursor);
     auto* opener = new QHBoxLayout(PanelImpressao);
-    auto* picture = new ClickableLabel(PanelImpressao);
+    auto* picture = new Clickable<QLabel>(PanelImpressao);
     picture->setPixmap(reportprint::printerIcon(palette().color(QPalette::WindowText)).pixmap(32, 32));
     picture->onClick = [this] { ImprimirClick(); };
     Image3 = picture;
     Image3->setObjectName(QStringLiteral("Image3"));
-    auto* caption = new ClickableLabel(QStringLiteral("Imprimir"), PanelImpressao);
+    auto* caption = new Clickable<QLabel>(QStringLiteral("Imprimir"), PanelImpressao);
     caption->onClick = [this] { ImprimirClick(); };
     Label14 = caption;
     Label14->setObjectName(QStringLiteral("Label14"));
     opener->addWidget(Image3);
     opener->addWidget(Label14, 1);
-    PanelImpressao->installEventFilter(this);
     layout->addWidget(PanelImpressao);
 
     auto* brand = new QLabel(QStringLiteral("KALVATRO"), column);

@@ -349,6 +349,27 @@ private Q_SLOTS:
         QCOMPARE(editor().document()->count(), 0);
     }
 
+    // The print opener acts from its panel, its picture and its caption, as the menu does.
+    void printOpener_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char* c : {"PanelImpressao", "Image3", "Label14", "Imprimir1"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void printOpener()
+    {
+        QFETCH(QString, control);
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
+        if (auto* action = w.findChild<QAction*>(control)) {
+            action->trigger();
+        } else {
+            QWidget* target = w.findChild<QWidget*>(control);
+            QVERIFY(target);
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3));
+        }
+        QCOMPARE(m_script->messages(), QStringList{notAvailableMessage()});
+    }
+
     // A client without exams has no photograph record: an import is refused and nothing is stored.
     void importWithoutExam()
     {
