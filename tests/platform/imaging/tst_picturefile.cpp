@@ -1,5 +1,6 @@
 #include "SampleFiles.h"
 #include "platform/imageview/PhotoBlob.h"
+#include "platform/imaging/Emf.h"
 #include "platform/imaging/Jpeg.h"
 
 #include <QTemporaryDir>
@@ -67,6 +68,92 @@ QImage storedFor(const QImage& u, int orientation)
             s.setPixel(sx, sy, u.pixel(from));
         }
     return s;
+}
+
+// A hand-made EMF of 100 × 100 pixels at 96 dpi, for records our page writer does not emit.
+class EmfBuilder
+{
+public:
+    EmfBuilder& record(quint32 type, std::initializer_list<qint32> values)
+    {
+        m_body.append(le(type));
+        m_body.append(le(quint32(8 + 4 * values.size())));
+        for (qint32 v : values)
+            m_body.append(le(quint32(v)));
+        ++m_count;
+        return *this;
+    }
+    EmfBuilder& raw(quint32 type, const QByteArray& payload)
+    {
+        m_body.append(le(type));
+        m_body.append(le(quint32(8 + payload.size())));
+        m_body.append(payload);
+        ++m_count;
+        return *this;
+    }
+    QByteArray bytes() const
+    {
+        QByteArray h;
+        for (qint32 v : {1,       88, 0, 0, 99, 99, 0, 0,   2645, 2645, 0x464D4520,
+                         0x10000, 0,  0, 0, 0,  0,  0, 960, 960,  254,  254})
+            h.append(le(quint32(v)));
+        QByteArray all = h + m_body + le(14) + le(20) + le(0) + le(16) + le(20);
+        const quint32 size = quint32(all.size()), records = m_count + 2;
+        std::memcpy(all.data() + 48, &size, 4);
+        std::memcpy(all.data() + 52, &records, 4);
+        return all;
+    }
+    static QByteArray le(quint32 v)
+    {
+        v = qToLittleEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&v), 4);
+    }
+    static qint32 f(float v)
+    {
+        qint32 bits;
+        std::memcpy(&bits, &v, 4);
+        return bits;
+    }
+
+private:
+    QByteArray m_body;
+    quint32 m_count = 0;
+};
+
+enum : quint32
+{
+    kPolyline = 4,
+    kPolygon16 = 86,
+    kSetWindowExt = 9,
+    kSetViewportExt = 11,
+    kSetViewportOrg = 12,
+    kSetMapMode = 17,
+    kSaveDc = 33,
+    kRestoreDc = 34,
+    kSetWorldTransform = 35,
+    kSelect = 37,
+    kCreatePen = 38,
+    kCreateBrush = 39,
+    kDelete = 40,
+    kEllipse = 42,
+    kRectangle = 43,
+    kMoveTo = 27,
+    kLineTo = 54,
+    kBeginPath = 59,
+    kEndPath = 60,
+    kCloseFigure = 61,
+    kFillPath = 62,
+    kBitBlt = 76,
+    kStretchDiBits = 81,
+};
+constexpr qint32 kNullPen = qint32(0x80000008u);
+
+// Red brush in slot 1, no outline.
+EmfBuilder redFill()
+{
+    EmfBuilder b;
+    b.record(kCreateBrush, {1, 0, 0x0000FF, 0}).record(kSelect, {1}).record(kSelect, {kNullPen});
+    return b;
 }
 
 } // namespace
@@ -207,6 +294,110 @@ private Q_SLOTS:
         QVERIFY(p.image.isNull());
         const QString start = QStringLiteral("O arquivo \"%1\" não pôde ser lido como imagem: ").arg(name);
         QVERIFY2(error.startsWith(start) && error.size() > start.size() + 5, qPrintable(error));
+    }
+
+    void emfRecords_data()
+    {
+        QTest::addColumn<QByteArray>("emf");
+        QTest::addColumn<QPoint>("inside");  // red there
+        QTest::addColumn<QPoint>("outside"); // white there
+        QTest::newRow("polygon 16-bit")
+            << redFill()
+                   .record(kPolygon16, {0, 0, 0, 0, 3, 10 | (10 << 16), 90 | (10 << 16), 50 | (90 << 16)})
+                   .bytes()
+            << QPoint(50, 30) << QPoint(15, 80);
+        QTest::newRow("polyline 32-bit, wide pen") << EmfBuilder()
+                                                          .record(kCreatePen, {1, 0, 10, 0, 0x0000FF})
+                                                          .record(kSelect, {1})
+                                                          .record(kPolyline, {0, 0, 0, 0, 2, 10, 50, 90, 50})
+                                                          .bytes()
+                                                   << QPoint(50, 53) << QPoint(50, 40);
+        QTest::newRow("ellipse") << redFill().record(kEllipse, {20, 20, 80, 80}).bytes() << QPoint(50, 50)
+                                 << QPoint(23, 23);
+        QTest::newRow("world transform")
+            << redFill()
+                   .record(kSetWorldTransform, {EmfBuilder::f(2), 0, 0, EmfBuilder::f(2), 0, 0})
+                   .record(kRectangle, {10, 10, 20, 20})
+                   .bytes()
+            << QPoint(35, 35) << QPoint(15, 15);
+        QTest::newRow("restored state drops the transform")
+            << redFill()
+                   .record(kSaveDc, {})
+                   .record(kSetWorldTransform, {EmfBuilder::f(4), 0, 0, EmfBuilder::f(4), 0, 0})
+                   .record(kRestoreDc, {-1})
+                   .record(kRectangle, {10, 10, 20, 20})
+                   .bytes()
+            << QPoint(15, 15) << QPoint(35, 35);
+        QTest::newRow("anisotropic window and viewport") << redFill()
+                                                                .record(kSetMapMode, {8})
+                                                                .record(kSetWindowExt, {10, 10})
+                                                                .record(kSetViewportExt, {100, 100})
+                                                                .record(kRectangle, {5, 5, 10, 10})
+                                                                .bytes()
+                                                         << QPoint(75, 75) << QPoint(25, 25);
+        QTest::newRow("hundredths of millimetres, y up") << redFill()
+                                                                .record(kSetMapMode, {3})
+                                                                .record(kSetViewportOrg, {0, 100})
+                                                                .record(kRectangle, {0, 0, 1323, 1323})
+                                                                .bytes()
+                                                         << QPoint(25, 75) << QPoint(25, 25);
+        QTest::newRow("deleted brush is gone from its slot") << redFill()
+                                                                    .record(kCreateBrush, {2, 0, 0xFF0000, 0})
+                                                                    .record(kDelete, {2})
+                                                                    .record(kSelect, {2})
+                                                                    .record(kRectangle, {0, 0, 50, 50})
+                                                                    .bytes()
+                                                             << QPoint(25, 25) << QPoint(75, 75);
+        QTest::newRow("filled path") << redFill()
+                                            .record(kBeginPath, {})
+                                            .record(kMoveTo, {10, 10})
+                                            .record(kLineTo, {90, 10})
+                                            .record(kLineTo, {90, 40})
+                                            .record(kCloseFigure, {})
+                                            .record(kEndPath, {})
+                                            .record(kFillPath, {0, 0, 0, 0})
+                                            .bytes()
+                                     << QPoint(80, 20) << QPoint(20, 35);
+        QTest::newRow("pattern BitBlt fills with the brush")
+            << redFill()
+                   .record(
+                       kBitBlt,
+                       {0, 0, 0, 0, 0, 0, 50, 100, 0x00F00021, 0, 0, EmfBuilder::f(1), 0, 0, EmfBuilder::f(1),
+                        0, 0, 0, 0, 0, 0, 0,  0})
+                   .bytes()
+            << QPoint(25, 50) << QPoint(75, 50);
+        // A 2 × 1 bitmap, red then white, bottom-up 24-bit, stretched over the picture.
+        QByteArray dib;
+        for (qint32 v : {40, 2, 1})
+            dib.append(EmfBuilder::le(quint32(v)));
+        dib.append(EmfBuilder::le(1 | (24 << 16)));
+        for (int i = 0; i < 6; ++i)
+            dib.append(EmfBuilder::le(0));
+        QByteArray stretch;
+        for (qint32 v : {0, 0, 99, 99, 0, 0, 0, 0, 2, 1, 80, 40, 120, 8, 0, 0x00CC0020, 100, 100})
+            stretch.append(EmfBuilder::le(quint32(v)));
+        stretch.append(dib);
+        stretch.append(QByteArray("\x00\x00\xff\xff\xff\xff\x00\x00", 8));
+        QTest::newRow("StretchDIBits")
+            << EmfBuilder().raw(kStretchDiBits, stretch).bytes() << QPoint(25, 50) << QPoint(75, 50);
+    }
+    void emfRecords()
+    {
+        QFETCH(QByteArray, emf);
+        QFETCH(QPoint, inside);
+        QFETCH(QPoint, outside);
+        QString problem;
+        const imaging::Picture p = imaging::decodeEmf(emf, &problem);
+        QVERIFY2(!p.image.isNull(), qPrintable(problem));
+        QCOMPARE(p.image.size(), QSize(100, 100));
+        QCOMPARE(qRound(p.dpiX), 96);
+        const auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                       std::abs(qBlue(a) - qBlue(b)) <=
+                   8;
+        };
+        QVERIFY(near(p.image.pixel(inside), qRgb(255, 0, 0)));
+        QVERIFY(near(p.image.pixel(outside), qRgb(255, 255, 255)));
     }
 
     void missingFile()
