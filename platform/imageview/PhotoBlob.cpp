@@ -2,28 +2,9 @@
 
 #include "data/AppError.h"
 #include "platform/imaging/Jpeg.h"
-
-#include <QFile>
-#include <QImageReader>
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
+#include "platform/imaging/PictureFile.h"
 
 namespace {
-
-struct ErrorManager
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void errorExit(j_common_ptr cinfo)
-{
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::longjmp(err->jump, 1);
-}
-
-void silentMessage(j_common_ptr) {}
 
 Photo fromQImage(const QImage& image)
 {
@@ -35,69 +16,16 @@ Photo fromQImage(const QImage& image)
     return p;
 }
 
-Photo decodeWithLibjpeg(const unsigned char* data, unsigned long size, qsizetype* consumed, bool* tryQt)
-{
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = errorExit;
-    err.pub.output_message = silentMessage;
-    Photo photo;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return {};
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, size);
-    jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
-        *tryQt = true;
-        jpeg_destroy_decompress(&cinfo);
-        return {};
-    }
-    cinfo.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&cinfo);
-    photo.image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    if (photo.image.isNull()) {
-        jpeg_destroy_decompress(&cinfo);
-        return {};
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = photo.image.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    if (cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0) {
-        if (cinfo.density_unit == 1) {
-            photo.dpiX = cinfo.X_density;
-            photo.dpiY = cinfo.Y_density;
-        } else if (cinfo.density_unit == 2) {
-            photo.dpiX = cinfo.X_density * 2.54;
-            photo.dpiY = cinfo.Y_density * 2.54;
-        }
-    }
-    jpeg_finish_decompress(&cinfo);
-    if (consumed) *consumed = qsizetype(size - cinfo.src->bytes_in_buffer);
-    jpeg_destroy_decompress(&cinfo);
-    return photo;
-}
-
 } // namespace
 
 Photo decodeJpeg(const char* data, qsizetype size, qsizetype* consumed)
 {
     if (consumed) *consumed = 0;
     if (size < 4) return {};
-    bool tryQt = false;
-    Photo p = decodeWithLibjpeg(reinterpret_cast<const unsigned char*>(data),
-                                static_cast<unsigned long>(size), consumed, &tryQt);
-    if (tryQt) {
-        QImage image;
-        if (image.loadFromData(reinterpret_cast<const uchar*>(data), int(size), "JPEG")) {
-            p = fromQImage(image);
-            if (consumed) *consumed = size;
-        }
-    }
-    return p;
+    const imaging::JpegRead r = imaging::decodeJpeg(QByteArrayView(data, size));
+    if (r.picture.image.isNull()) return {};
+    if (consumed) *consumed = r.consumed;
+    return Photo{r.picture.image, r.picture.dpiX, r.picture.dpiY, r.quality};
 }
 
 QByteArray encodeJpeg(const Photo& photo, int quality)
@@ -112,25 +40,13 @@ QByteArray encodeJpeg(const Photo& photo, int quality)
 
 Photo loadPhotoFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
-        return {};
-    }
-    const QByteArray data = file.readAll();
-    Photo p = decodeJpeg(data.constData(), data.size());
-    if (!p.image.isNull()) return p;
-    QImage image;
-    if (!image.loadFromData(data)) {
-        if (error) *error = QStringLiteral("formato de imagem desconhecido");
-        return {};
-    }
-    return fromQImage(image);
+    const imaging::Picture p = imaging::readPictureFile(path, error);
+    return Photo{p.image, p.dpiX, p.dpiY, 100};
 }
 
 QByteArray encodePhotoBlob(const Photo& photo, const ObjectBlock& block)
 {
-    QByteArray blob = encodeJpeg(photo, 100);
+    QByteArray blob = encodeJpeg(photo, photo.jpegQuality);
     if (blob.isEmpty()) return {};
     blob += encodeObjectBlock(block);
     return blob;

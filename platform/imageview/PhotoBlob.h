@@ -6,7 +6,8 @@
 #include <QImage>
 #include <QString>
 
-// A photo as the view holds it: 32-bit pixels and the resolution the file carried (0: none).
+// A photo as the view holds it: 32-bit pixels, the resolution the file carried (0: none) and the
+// JPEG quality it is stored with.
 struct Photo
 {
     QImage image; // Format_RGB32
@@ -16,15 +17,18 @@ struct Photo
 };
 
 // JPEG through libjpeg-turbo. Decoding returns a null image for data that is not a JPEG it can read;
-// `consumed` receives the bytes up to the end of the JPEG data. Encoding writes the resolution as
-// dots per inch when the photo has one.
+// `consumed` receives the bytes up to the end of the JPEG data; the quality is estimated from the
+// file's tables, so that saving again keeps it. Encoding writes the resolution as dots per inch when
+// the photo has one.
 Photo decodeJpeg(const char* data, qsizetype size, qsizetype* consumed = nullptr);
 QByteArray encodeJpeg(const Photo& photo, int quality = 100);
 
-// Any picture Qt or libjpeg-turbo reads, as a Photo (for importing files).
+// A picture file to import (JPEG, GIF, TIFF, PCX, PNG, BMP, WMF, EMF, ICO, CUR or the first frame of
+// an AVI), upright, with its resolution and quality 100. On failure the photo is null and `error`
+// holds one message for the user.
 Photo loadPhotoFile(const QString& path, QString* error = nullptr);
 
-// The photo blob: the JPEG at quality 100 followed by the object block.
+// The photo blob: the JPEG at the photo's quality followed by the object block.
 QByteArray encodePhotoBlob(const Photo& photo, const ObjectBlock& block);
 
 struct PhotoBlobRead

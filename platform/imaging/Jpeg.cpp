@@ -1,10 +1,14 @@
 #include "platform/imaging/Jpeg.h"
 
 #include "data/AppError.h"
+#include "platform/imaging/TiffTags.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace imaging {
@@ -16,6 +20,7 @@ struct ErrorManager
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool truncated;
 };
 
 void errorExit(j_common_ptr cinfo)
@@ -27,9 +32,16 @@ void errorExit(j_common_ptr cinfo)
 
 void silentMessage(j_common_ptr) {}
 
+// Warnings are not shown; the one that tells the data ended early is remembered.
+void noteWarning(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
+}
+
 // Kept free of objects with destructors between setjmp and longjmp.
-bool compress(const QImage& bgrx, int quality, double dpiX, double dpiY, unsigned char** data, unsigned long* size,
-              char* message)
+bool compress(const QImage& bgrx, int quality, double dpiX, double dpiY, unsigned char** data,
+              unsigned long* size, char* message)
 {
     jpeg_compress_struct cinfo;
     ErrorManager err;
@@ -65,6 +77,101 @@ bool compress(const QImage& bgrx, int quality, double dpiX, double dpiY, unsigne
     return true;
 }
 
+// What the header tells before any pixel is decoded.
+struct Header
+{
+    int width = 0;
+    int height = 0;
+    bool cmyk = false;
+    int quality = 100;
+    TiffTags exif;
+    double jfifDpiX = 0.0, jfifDpiY = 0.0;
+};
+
+void readHeader(j_decompress_ptr cinfo, Header* h)
+{
+    h->width = int(cinfo->image_width);
+    h->height = int(cinfo->image_height);
+    h->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    if (cinfo->quant_tbl_ptrs[0]) h->quality = estimateJpegQuality(cinfo->quant_tbl_ptrs[0]->quantval);
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1) {
+            const TiffTags tags = readExifTags(
+                QByteArrayView(reinterpret_cast<const char*>(m->data), qsizetype(m->data_length)));
+            if (tags.orientation != 1 || tags.dpiX > 0) {
+                h->exif = tags;
+                break;
+            }
+        }
+    if (cinfo->saw_JFIF_marker && cinfo->X_density > 0 && cinfo->Y_density > 0) {
+        const double perInch = cinfo->density_unit == 1 ? 1.0 : cinfo->density_unit == 2 ? 2.54 : 0.0;
+        h->jfifDpiX = cinfo->X_density * perInch;
+        h->jfifDpiY = cinfo->Y_density * perInch;
+    }
+}
+
+// Kept free of objects with destructors between setjmp and longjmp: the image is made by the caller
+// once the header is known, through `makeImage`.
+bool decompress(const unsigned char* data, unsigned long size, Header* header,
+                QImage* (*makeImage)(void*, int, int), void* context, qsizetype* consumed, bool* truncated,
+                char* message)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    err.pub.output_message = silentMessage;
+    err.pub.emit_message = noteWarning;
+    err.message[0] = 0;
+    err.truncated = false;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", err.message);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    readHeader(&cinfo, header);
+    QImage* image = header->cmyk ? nullptr : makeImage(context, header->width, header->height);
+    if (!image) { // CMYK is left to Qt; an image too large is refused by the caller
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    *consumed = qsizetype(size - cinfo.src->bytes_in_buffer);
+    *truncated = err.truncated;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+struct Target
+{
+    QImage image;
+    qint64 maxPixels;
+};
+
+QImage* makeImage(void* context, int width, int height)
+{
+    auto* t = static_cast<Target*>(context);
+    if (!sizeAllowed(width, height, t->maxPixels)) return nullptr;
+    t->image = QImage(width, height, QImage::Format_RGB32);
+    return t->image.isNull() ? nullptr : &t->image;
+}
+
+// IJG's luminance table (natural order), scaled by jpeg_set_quality.
+constexpr quint16 kStandardLuminance[64] = {
+    16, 11,  10,  16, 24, 40, 51, 61, 12,  12,  14,  19,  26, 58, 60, 55,  14,  13,  16,  24, 40, 57,
+    69, 56,  14,  17, 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103, 77,  24,  35, 55, 64,
+    81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99};
+
 } // namespace
 
 QByteArray encodeJpeg(const QImage& image, int quality, double dpiX, double dpiY)
@@ -77,13 +184,79 @@ QByteArray encodeJpeg(const QImage& image, int quality, double dpiX, double dpiY
     unsigned char* data = nullptr;
     unsigned long size = 0;
     char message[JMSG_LENGTH_MAX] = {};
-    const bool ok = compress(bgrx, quality, dpiX, dpiY, &data, &size, message);
+    const bool ok = compress(bgrx, std::clamp(quality, 1, 100), dpiX, dpiY, &data, &size, message);
     QByteArray out;
     if (ok) out = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
     std::free(data);
     if (!ok)
-        throw AppError(QStringLiteral("Não foi possível codificar a imagem JPEG: %1").arg(QString::fromLocal8Bit(message)));
+        throw AppError(QStringLiteral("Não foi possível codificar a imagem JPEG: %1")
+                           .arg(QString::fromLocal8Bit(message)));
     return out;
+}
+
+int estimateJpegQuality(const quint16* table)
+{
+    int best = 100;
+    qint64 bestError = -1;
+    for (int q = 100; q >= 1; --q) {
+        const int scale = q < 50 ? 5000 / q : 200 - 2 * q;
+        qint64 error = 0;
+        for (int i = 0; i < 64; ++i) {
+            const int expected = std::clamp((kStandardLuminance[i] * scale + 50) / 100, 1, 255);
+            error += std::abs(int(table[i]) - expected);
+        }
+        if (bestError < 0 || error < bestError) {
+            bestError = error;
+            best = q;
+        }
+    }
+    return best;
+}
+
+JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels)
+{
+    JpegRead r;
+    if (data.size() < 4 || uchar(data[0]) != 0xFF || uchar(data[1]) != 0xD8) {
+        r.problem = QStringLiteral("não é um arquivo JPEG");
+        return r;
+    }
+    Header header;
+    Target target{QImage(), maxPixels};
+    char message[JMSG_LENGTH_MAX] = {};
+    const bool ok = decompress(reinterpret_cast<const unsigned char*>(data.data()),
+                               static_cast<unsigned long>(data.size()), &header, makeImage, &target,
+                               &r.consumed, &r.truncated, message);
+    if (!ok) {
+        r.problem = QStringLiteral("dados JPEG danificados (%1)").arg(QString::fromLocal8Bit(message));
+        return r;
+    }
+    if (!sizeAllowed(header.width, header.height, maxPixels)) {
+        r.problem = tooLargeReason(header.width, header.height);
+        return r;
+    }
+    if (header.cmyk) {
+        QBuffer buffer;
+        buffer.setData(data.toByteArray());
+        QImageReader reader(&buffer, "jpeg");
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            r.problem = QStringLiteral("JPEG em CMYK que não pôde ser lido");
+            return r;
+        }
+        target.image = image.convertToFormat(QImage::Format_RGB32);
+        r.consumed = data.size();
+    }
+    r.picture.image = target.image;
+    r.quality = header.quality;
+    r.orientation = header.exif.orientation;
+    if (header.jfifDpiX > 0) {
+        r.picture.dpiX = header.jfifDpiX;
+        r.picture.dpiY = header.jfifDpiY;
+    } else {
+        r.picture.dpiX = header.exif.dpiX;
+        r.picture.dpiY = header.exif.dpiY;
+    }
+    return r;
 }
 
 } // namespace imaging

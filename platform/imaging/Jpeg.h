@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/imaging/Picture.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -10,5 +12,23 @@ namespace imaging {
 // 65536); otherwise the library's default (no unit, 1:1) stands. Raises AppError when the library
 // fails.
 QByteArray encodeJpeg(const QImage& image, int quality, double dpiX = 0, double dpiY = 0);
+
+struct JpegRead
+{
+    Picture picture;        // null image when the data is not a JPEG that can be read
+    int quality = 100;      // estimated from the luminance table: what to encode it with again
+    int orientation = 1;    // EXIF orientation, not applied
+    qsizetype consumed = 0; // bytes up to the end of the JPEG data
+    bool truncated = false; // the data ended early: the rows past it are grey
+    QString problem;        // why it could not be read (Portuguese), when it could not
+};
+
+// Decodes with libjpeg-turbo (Qt only for CMYK). The resolution comes from the JFIF density or,
+// without one, from the EXIF resolution.
+JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels = kMaxPicturePixels);
+
+// The IJG quality (1 to 100) whose scaled standard table is nearest to this luminance table
+// (64 values in natural order); 100 when all are ones.
+int estimateJpegQuality(const quint16* table);
 
 } // namespace imaging

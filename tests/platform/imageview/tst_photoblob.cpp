@@ -182,6 +182,25 @@ private Q_SLOTS:
         QVERIFY(again.block == r.block);
     }
 
+    void storedQualityIsKept_data()
+    {
+        QTest::addColumn<int>("quality");
+        for (int q : {100, 95, 80, 75, 50, 30, 10})
+            QTest::addRow("%d", q) << q;
+    }
+    void storedQualityIsKept()
+    {
+        // Saving a photo read back must neither grow nor degrade it: the quality is read from the JPEG.
+        QFETCH(int, quality);
+        Photo p = testPhoto(96, 64);
+        QCOMPARE(p.jpegQuality, 100);
+        p.jpegQuality = quality;
+        const PhotoBlobRead first = decodePhotoBlob(encodePhotoBlob(p, {}));
+        QVERIFY(std::abs(first.photo.jpegQuality - quality) <= 1);
+        const PhotoBlobRead second = decodePhotoBlob(encodePhotoBlob(first.photo, {}));
+        QCOMPARE(second.photo.jpegQuality, first.photo.jpegQuality);
+    }
+
     void photoWithoutResolution()
     {
         Photo p = testPhoto();

@@ -1,0 +1,49 @@
+// One decoder of imported picture files under libFuzzer; FUZZ_FORMAT picks which (see CMakeLists).
+#include "platform/imaging/Emf.h"
+#include "platform/imaging/Jpeg.h"
+#include "platform/imaging/Pcx.h"
+#include "platform/imaging/TiffTags.h"
+#include "platform/imaging/Video.h"
+#include "platform/imaging/Wmf.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+
+namespace {
+// Small enough that every input runs quickly; the limit logic is the same at any size.
+constexpr qint64 kFuzzPixels = 1 << 20;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv); // fonts for the metafile texts
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QString problem;
+    imaging::Picture p;
+#if FUZZ_FORMAT == 1
+    const imaging::JpegRead r = imaging::decodeJpeg(bytes, kFuzzPixels);
+    if (!r.picture.image.isNull()) p.image = imaging::applyOrientation(r.picture.image, r.orientation);
+    imaging::readTiffTags(bytes);
+#elif FUZZ_FORMAT == 2
+    p = imaging::decodePcx(bytes, &problem, kFuzzPixels);
+#elif FUZZ_FORMAT == 3
+    p = imaging::decodeEmf(bytes, &problem, kFuzzPixels);
+#elif FUZZ_FORMAT == 4
+    p = imaging::decodeWmf(bytes, &problem, kFuzzPixels);
+#elif FUZZ_FORMAT == 5
+    QByteArray copy = bytes.toByteArray();
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    p = imaging::decodeAviFirstFrame(&buffer, &problem, kFuzzPixels);
+#endif
+    // A refused input says why; an accepted one is within the limit.
+    if (p.image.isNull() == problem.isEmpty() && FUZZ_FORMAT != 1) __builtin_trap();
+    if (qint64(p.image.width()) * p.image.height() > kFuzzPixels) __builtin_trap();
+    return 0;
+}
