@@ -47,7 +47,7 @@ QByteArray withExifOrientation(const QByteArray& jpeg, quint8 orientation)
                                "\0\0\0\0"                 // the value, set below
                                "\0\0\0\0";                // no next directory
     QByteArray app1 = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff - 1);
-    app1[6 + 18] = char(orientation);
+    app1[6 + 19] = char(orientation);
     const int length = int(app1.size()) + 2;
     return jpeg.left(2) + QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + app1 +
            jpeg.mid(2);
@@ -109,6 +109,8 @@ struct Workspace
         window = std::make_unique<TAvaliadorArticular>(*db);
         scriptClientPick(script, kClient);
         window->show();
+        // The size the window asks for, whatever the headless screen offers.
+        window->resize(1280, 800);
         QCoreApplication::processEvents();
         window->BtnNovoExame->trigger();
     }
@@ -217,12 +219,19 @@ void BM_ImportPhoto(benchmark::State& state)
     Workspace& w = workspace();
     const int row = w.rowOf(viewNames()[3]);
     w.choose(row);
+    // Each round imports into a photograph record without a photo, as in a new exam.
+    const auto clearPhoto = [&w] {
+        w.window->Query1->edit();
+        w.window->Query1->fieldByName(QStringLiteral("Photo")).setValue(QByteArray());
+        w.window->Query1->post();
+    };
 
     std::unique_ptr<unsigned char[]> pixels;
     std::unique_ptr<unsigned char, decltype(&std::free)> encoded(nullptr, &std::free);
     double ours = 0, reference = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        clearPhoto();
         w.script.answerFile({path, 0});
         w.script.onModal([](QDialog& d) {
             dynamic_cast<JpegQualityDialog&>(d).qualityBox()->setValue(100);
