@@ -480,7 +480,7 @@ void TAvaliadorArticular::followPhotoRow()
     editor->showBlob(blob);
     m_loadingPhoto = false;
     const ObjectBlockRead block = readObjectBlock(blob);
-    m_storedImage = blob.left(block.imageSize);
+    m_storedImageSize = block.imageSize;
     m_storedBlock = encodeObjectBlock(editor->document()->block());
 }
 
@@ -499,8 +499,9 @@ void TAvaliadorArticular::storePhotoBeforePost(DataSet& photos)
     } else {
         // Only objects or scale changed: keep the stored image bytes, so saving never re-encodes them.
         const QByteArray block = encodeObjectBlock(doc->block());
-        if (block == m_storedBlock || m_storedImage.isEmpty()) return;
-        photos.fieldByName(kPhoto).setValue(QByteArray(m_storedImage + block));
+        if (block == m_storedBlock || m_storedImageSize == 0) return;
+        photos.fieldByName(kPhoto).setValue(
+            QByteArray(QByteArrayView(m_shownBlob).first(m_storedImageSize) + block));
     }
 }
 

@@ -120,11 +120,12 @@ private:
     QString m_exam;         // current exam number
     QString m_view;         // current view name
     QString m_importFolder; // where the open-image dialog starts
-    // What the editor was given from the current photograph row: the row, its image bytes as stored
-    // and its object block as the editor would write it back. A post stores only what changed.
+    // What the editor was given from the current photograph row: the row, its blob with the size of
+    // its image bytes (kept in place: a copy of a photo's bytes costs as much as reading them) and its
+    // object block as the editor would write it back. A post stores only what changed.
     qint64 m_shownRow = -1;
     QByteArray m_shownBlob;
-    QByteArray m_storedImage;
+    qsizetype m_storedImageSize = 0;
     QByteArray m_storedBlock;
     bool m_photoReplaced = false;
     bool m_loadingPhoto = false;

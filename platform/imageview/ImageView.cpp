@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -19,28 +20,33 @@ constexpr double kAngleArcRadius = 24.0;
 constexpr qsizetype kSmoothObjectLimit = 60;
 constexpr int kHaloRadius = 2; // pixels of contrasting shade around text drawn over the photo
 
-// Halves an RGB32 image, averaging each 2 x 2 block.
-QImage halved(const QImage& src)
+// Shrinks an RGB32 image 2^k times each way (1 <= k <= 4), averaging each 2^k x 2^k block in one
+// pass: halving step by step would first fill a copy a quarter the size of the photo.
+QImage shrunk(const QImage& src, int k)
 {
-    const int w = std::max(1, src.width() / 2), h = std::max(1, src.height() / 2);
+    const int s = 1 << k;
+    const int w = std::max(1, src.width() >> k), h = std::max(1, src.height() >> k);
+    const int lastX = src.width() - 1, lastY = src.height() - 1;
+    // Red and blue, then green, summed in 16-bit lanes: at most 256 samples of 255 each.
+    const quint32 half = quint32(s * s / 2) * 0x10001u;
+    std::vector<quint32> rb(w), g(w);
     QImage out(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
-        const quint32* r0 =
-            reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y, src.height() - 1)));
-        const quint32* r1 =
-            reinterpret_cast<const quint32*>(src.constScanLine(std::min(2 * y + 1, src.height() - 1)));
-        quint32* d = reinterpret_cast<quint32*>(out.scanLine(y));
-        const int last = src.width() - 1;
-        for (int x = 0; x < w; ++x) {
-            const int x0 = std::min(2 * x, last), x1 = std::min(2 * x + 1, last);
-            const quint32 a = r0[x0], b = r0[x1], c = r1[x0], e = r1[x1];
-            const quint32 rb =
-                ((a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (e & 0xff00ff) + 0x20002) >> 2;
-            const quint32 g = (((a >> 8) & 0xff00ff) + ((b >> 8) & 0xff00ff) + ((c >> 8) & 0xff00ff) +
-                               ((e >> 8) & 0xff00ff) + 0x20002) >>
-                              2;
-            d[x] = (rb & 0xff00ff) | ((g & 0xff00ff) << 8) | 0xff000000;
+        std::fill(rb.begin(), rb.end(), half);
+        std::fill(g.begin(), g.end(), half);
+        for (int j = 0; j < s; ++j) {
+            const auto* line =
+                reinterpret_cast<const quint32*>(src.constScanLine(std::min(y * s + j, lastY)));
+            for (int x = 0; x < w; ++x)
+                for (int i = 0; i < s; ++i) {
+                    const quint32 p = line[std::min(x * s + i, lastX)];
+                    rb[x] += p & 0xff00ff;
+                    g[x] += (p >> 8) & 0xff00ff;
+                }
         }
+        auto* d = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            d[x] = ((rb[x] >> 2 * k) & 0xff00ff) | (((g[x] >> 2 * k) & 0xff00ff) << 8) | 0xff000000;
     }
     return out;
 }
@@ -689,15 +695,19 @@ void ImageView::drawPhoto(QPainter& painter, const QRect& rect)
         return;
     }
     if (z < 1.0) {
-        // Below 100 % the photo is shown from a copy made once per zoom at the size shown: halved
-        // (2 x 2 averages) down to the nearest power of two and then smoothed to the exact size, so
+        // Below 100 % the photo is shown from a copy made once per zoom at the size shown: shrunk
+        // (block averages) down to the nearest power of two and then smoothed to the exact size, so
         // a repaint is a plain copy of the visible part.
         const QSize shown(std::max(1, int(std::lround(image.width() * z))),
                           std::max(1, int(std::lround(image.height() * z))));
         if (m_reduced.isNull() || m_reducedFactor != z) {
+            int k = 0;
+            while ((image.width() >> (k + 1)) >= shown.width() &&
+                   (image.height() >> (k + 1)) >= shown.height())
+                ++k;
             QImage r = image;
-            while (r.width() / 2 >= shown.width() && r.height() / 2 >= shown.height())
-                r = halved(r);
+            for (; k > 0; k -= std::min(k, 4))
+                r = shrunk(r, std::min(k, 4));
             m_reduced =
                 r.size() == shown ? r : r.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_reducedFactor = z;

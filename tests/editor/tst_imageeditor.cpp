@@ -529,6 +529,38 @@ private Q_SLOTS:
         if (label == "distance") QTest::mouseRelease(vp(), Qt::LeftButton, {}, v);
     }
 
+    // Below 100 % the photo is shown from block averages: every block of four colours, one per
+    // row and column parity, shows their mean in each channel, also beyond the blocks one pass takes.
+    void reducedPhotoAverages_data()
+    {
+        QTest::addColumn<int>("shrink"); // the photo is shown at 1/shrink of its size
+        for (int s : {2, 4, 16, 32})
+            QTest::addRow("1/%d", s) << s;
+    }
+    void reducedPhotoAverages()
+    {
+        QFETCH(int, shrink);
+        const QRgb colours[2][2] = {{qRgb(250, 3, 128), qRgb(1, 200, 255)},
+                                    {qRgb(40, 90, 0), qRgb(100, 255, 17)}};
+        Photo p = makePhoto(64 * shrink, 48 * shrink, 72);
+        for (int y = 0; y < p.image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(p.image.scanLine(y));
+            for (int x = 0; x < p.image.width(); ++x)
+                line[x] = colours[y % 2][x % 2];
+        }
+        doc()->setPhoto(p);
+        view()->setZoom(100.0 / shrink);
+        QImage shot(vp()->size(), QImage::Format_RGB32);
+        QPainter painter(&shot);
+        view()->paintContent(painter, shot.rect());
+        painter.end();
+        const QRgb shown = shot.pixel(at(QPointF(p.image.width() / 2.0, p.image.height() / 2.0)));
+        // Means 97.75, 137 and 100, rounded.
+        QCOMPARE(qRed(shown), 98);
+        QCOMPARE(qGreen(shown), 137);
+        QCOMPARE(qBlue(shown), 100);
+    }
+
     void hideSelectAllDelete()
     {
         addLine({50, 50}, {150, 50});
