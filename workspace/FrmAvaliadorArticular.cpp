@@ -473,14 +473,18 @@ void TAvaliadorArticular::followPhotoRow()
     const int row = Query1->isActive() ? Query1->recNo() : -1;
     const QByteArray blob = row >= 0 ? Query1->fieldByName(kPhoto).asBytes() : QByteArray();
     if (row == m_shownRow && blob == m_shownBlob) return;
+    // What the editor holds was just stored: it is the row's content already, nothing to decode.
+    const bool justStored = row == m_shownRow && !m_postedBlob.isEmpty() && blob == m_postedBlob;
+    m_postedBlob.clear();
     m_shownRow = row;
     m_shownBlob = blob;
-    m_loadingPhoto = true;
     m_photoReplaced = false;
-    editor->showBlob(blob);
-    m_loadingPhoto = false;
-    const ObjectBlockRead block = readObjectBlock(blob);
-    m_storedImageSize = block.imageSize;
+    if (!justStored) {
+        m_loadingPhoto = true;
+        editor->showBlob(blob);
+        m_loadingPhoto = false;
+    }
+    m_storedImageSize = readObjectBlock(blob).imageSize;
     m_storedBlock = encodeObjectBlock(editor->document()->block());
 }
 
@@ -495,14 +499,14 @@ void TAvaliadorArticular::storePhotoBeforePost(DataSet& photos)
     if (photos.recNo() != m_shownRow) return; // the editor shows another row
     if (m_photoReplaced) {
         if (doc->photo().image.isNull()) return;
-        photos.fieldByName(kPhoto).setValue(doc->blob());
+        m_postedBlob = doc->blob();
     } else {
         // Only objects or scale changed: keep the stored image bytes, so saving never re-encodes them.
         const QByteArray block = encodeObjectBlock(doc->block());
         if (block == m_storedBlock || m_storedImageSize == 0) return;
-        photos.fieldByName(kPhoto).setValue(
-            QByteArray(QByteArrayView(m_shownBlob).first(m_storedImageSize) + block));
+        m_postedBlob = QByteArray(QByteArrayView(m_shownBlob).first(m_storedImageSize) + block);
     }
+    photos.fieldByName(kPhoto).setValue(m_postedBlob);
 }
 
 // ---------------------------------------------------------------- new exam

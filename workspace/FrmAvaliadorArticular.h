@@ -127,6 +127,7 @@ private:
     QByteArray m_shownBlob;
     qsizetype m_storedImageSize = 0;
     QByteArray m_storedBlock;
+    QByteArray m_postedBlob; // what the last post is storing from the editor
     bool m_photoReplaced = false;
     bool m_loadingPhoto = false;
 };

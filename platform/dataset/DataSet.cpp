@@ -39,7 +39,8 @@ QVariant normalized(const FieldDef& def, QVariant v)
     if (isEmptyValue(v) && def.type != FieldType::Blob) return {};
     switch (def.type) {
     case FieldType::String:
-    case FieldType::Memo: return v.toString();
+    case FieldType::Memo:
+        return v.toString();
     case FieldType::Integer:
     case FieldType::SmallInt:
     case FieldType::AutoInc: {
@@ -53,7 +54,8 @@ QVariant normalized(const FieldDef& def, QVariant v)
         }
         const qlonglong limit = def.type == FieldType::SmallInt ? 32767 : 2147483647;
         if (n > limit || n < -limit - 1)
-            throw AppError(QStringLiteral("O valor %1 está fora dos limites do campo %2.").arg(n).arg(def.name));
+            throw AppError(
+                QStringLiteral("O valor %1 está fora dos limites do campo %2.").arg(n).arg(def.name));
         return QVariant(int(n));
     }
     case FieldType::Float: {
@@ -75,7 +77,8 @@ QVariant normalized(const FieldDef& def, QVariant v)
         const QDate iso = QDate::fromString(text, Qt::ISODate);
         return iso.isValid() ? iso : parseDate(text);
     }
-    case FieldType::Blob: return v.isNull() || !v.isValid() ? QVariant() : QVariant(v.toByteArray());
+    case FieldType::Blob:
+        return v.isNull() || !v.isValid() ? QVariant() : QVariant(v.toByteArray());
     }
     return v;
 }
@@ -87,11 +90,16 @@ QVariant bindable(const FieldDef& def, const QVariant& v, Database::Engine engin
         switch (def.type) {
         case FieldType::Integer:
         case FieldType::SmallInt:
-        case FieldType::AutoInc: return QVariant(QMetaType::fromType<int>());
-        case FieldType::Float: return QVariant(QMetaType::fromType<double>());
-        case FieldType::Date: return QVariant(QMetaType::fromType<QDate>());
-        case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
-        default: return QVariant(QMetaType::fromType<QString>());
+        case FieldType::AutoInc:
+            return QVariant(QMetaType::fromType<int>());
+        case FieldType::Float:
+            return QVariant(QMetaType::fromType<double>());
+        case FieldType::Date:
+            return QVariant(QMetaType::fromType<QDate>());
+        case FieldType::Blob:
+            return QVariant(QMetaType::fromType<QByteArray>());
+        default:
+            return QVariant(QMetaType::fromType<QString>());
         }
     }
     if (def.type == FieldType::Date && engine == Database::Engine::Sqlite)
@@ -108,7 +116,10 @@ QVariant Field::value() const
     return isLookup() ? m_owner->lookupValue(*this) : m_owner->currentValue(m_column);
 }
 
-bool Field::isNull() const { return isEmptyValue(value()); }
+bool Field::isNull() const
+{
+    return isEmptyValue(value());
+}
 
 QString Field::asString() const
 {
@@ -118,20 +129,36 @@ QString Field::asString() const
     case FieldType::Float:
     case FieldType::Integer:
     case FieldType::SmallInt:
-    case FieldType::AutoInc: return numberText(v);
-    case FieldType::Date: return dateText(v.toDate());
-    case FieldType::Blob: return {};
-    default: return v.toString();
+    case FieldType::AutoInc:
+        return numberText(v);
+    case FieldType::Date:
+        return dateText(v.toDate());
+    case FieldType::Blob:
+        return {};
+    default:
+        return v.toString();
     }
 }
 
-double Field::asFloat() const { return numericRead(isNull() ? QVariant() : value()); }
+double Field::asFloat() const
+{
+    return numericRead(isNull() ? QVariant() : value());
+}
 
-double Field::asFloatStrict() const { return strictRead(isNull() ? QVariant() : value(), m_def.name); }
+double Field::asFloatStrict() const
+{
+    return strictRead(isNull() ? QVariant() : value(), m_def.name);
+}
 
-QDate Field::asDate() const { return isNull() ? QDate() : value().toDate(); }
+QDate Field::asDate() const
+{
+    return isNull() ? QDate() : value().toDate();
+}
 
-QByteArray Field::asBytes() const { return value().toByteArray(); }
+QByteArray Field::asBytes() const
+{
+    return value().toByteArray();
+}
 
 void Field::setValue(const QVariant& value)
 {
@@ -164,13 +191,17 @@ void Field::setAsString(const QString& text)
 
 DataSet::DataSet(Database& db, QObject* parent) : QObject(parent), m_db(db) {}
 
-DataSet::~DataSet() { releaseLock(); }
+DataSet::~DataSet()
+{
+    releaseLock();
+}
 
 void DataSet::defineFields(const TableDef& table)
 {
     m_table = &table;
-    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->isLookup(); }),
-                   m_fields.end());
+    m_fields.erase(
+        std::remove_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->isLookup(); }),
+        m_fields.end());
     std::vector<std::unique_ptr<Field>> lookups = std::move(m_fields);
     m_fields.clear();
     m_blobColumns.clear();
@@ -179,7 +210,8 @@ void DataSet::defineFields(const TableDef& table)
         if (def.type == FieldType::Blob) m_blobColumns << column;
         m_fields.push_back(std::make_unique<Field>(this, def, column++));
     }
-    for (auto& f : lookups) m_fields.push_back(std::move(f));
+    for (auto& f : lookups)
+        m_fields.push_back(std::move(f));
 }
 
 int DataSet::plainFieldCount() const
@@ -283,7 +315,8 @@ void DataSet::loadRows()
     if (!m_table && m_fields.empty()) {
         // A query over no known table: its fields come from the result, read-only.
         for (int i = 0; i < rows->columnCount(); ++i)
-            m_fields.push_back(std::make_unique<Field>(this, FieldDef{rows->columnName(i), rows->columnType(i), 0, false}, i));
+            m_fields.push_back(std::make_unique<Field>(
+                this, FieldDef{rows->columnName(i), rows->columnType(i), 0, false}, i));
     }
     // Map result columns to fields by name; the first column of a table source is the row identity.
     const int firstField = m_table ? 1 : 0;
@@ -297,7 +330,8 @@ void DataSet::loadRows()
     while (rows->next()) {
         const int row = m_rows.append(m_table ? rows->value(0).toLongLong() : 0);
         for (int c = 0; c < plainFields; ++c)
-            if (columnOf[c] >= 0) m_rows.cell(row, c) = normalized(m_fields[size_t(c)]->def(), rows->value(columnOf[c]));
+            if (columnOf[c] >= 0)
+                m_rows.cell(row, c) = normalized(m_fields[size_t(c)]->def(), rows->value(columnOf[c]));
     }
 }
 
@@ -306,14 +340,17 @@ void DataSet::loadBlobs()
     if (!m_table || m_blobColumns.isEmpty()) return;
     for (int i = 0; i < m_rows.size(); ++i)
         if (i != m_current)
-            for (int c : m_blobColumns) m_rows.cell(i, c) = QVariant();
+            for (int c : m_blobColumns)
+                m_rows.cell(i, c) = QVariant();
     if (m_current < 0) return;
     const qint64 id = m_rows.rowId(m_current);
     if (!id) return;
     QStringList columns;
-    for (int c : m_blobColumns) columns << m_fields[size_t(c)]->name();
+    for (int c : m_blobColumns)
+        columns << m_fields[size_t(c)]->name();
     const QList<QVariant> values = m_db.readBlobs(*m_table, id, columns);
-    for (int i = 0; i < m_blobColumns.size() && i < values.size(); ++i) m_rows.cell(m_current, m_blobColumns[i]) = values[i];
+    for (int i = 0; i < m_blobColumns.size() && i < values.size(); ++i)
+        m_rows.cell(m_current, m_blobColumns[i]) = values[i];
 }
 
 DataSet::Row DataSet::readRow(qint64 rowId) const
@@ -342,8 +379,9 @@ DataSet::Row DataSet::readRow(qint64 rowId) const
 void DataSet::setCurrent(int row)
 {
     m_current = row;
-    m_bof = row <= 0;
-    m_eof = row < 0 || row >= m_rows.size() - 1;
+    // As the record model has it: Bof after First or a Prior at the first row, Eof after Last or a
+    // Next at the last row, so that "First; while not Eof: ...; Next" visits every row.
+    m_bof = m_eof = row < 0;
     loadBlobs();
     Q_EMIT currentChanged();
 }
@@ -351,7 +389,8 @@ void DataSet::setCurrent(int row)
 void DataSet::checkBrowse(const char* operation) const
 {
     if (!isActive())
-        throw AppError(QStringLiteral("Não é possível %1: a tabela está fechada.").arg(QLatin1String(operation)));
+        throw AppError(
+            QStringLiteral("Não é possível %1: a tabela está fechada.").arg(QLatin1String(operation)));
 }
 
 void DataSet::first()
@@ -359,6 +398,7 @@ void DataSet::first()
     checkBrowse("posicionar");
     if (isEditing()) post();
     setCurrent(m_rows.size() == 0 ? -1 : 0);
+    m_bof = true;
 }
 
 void DataSet::last()
@@ -366,6 +406,7 @@ void DataSet::last()
     checkBrowse("posicionar");
     if (isEditing()) post();
     setCurrent(m_rows.size() - 1);
+    m_eof = true;
 }
 
 void DataSet::next()
@@ -482,7 +523,8 @@ void DataSet::insertRow()
     QStringList cols, params;
     QVariantMap values;
     for (const auto& f : m_fields) {
-        if (f->isLookup() || f->type() == FieldType::AutoInc || isEmptyValue(m_rows.cell(m_current, f->m_column)))
+        if (f->isLookup() || f->type() == FieldType::AutoInc ||
+            isEmptyValue(m_rows.cell(m_current, f->m_column)))
             continue;
         const QString p = QStringLiteral(":p%1").arg(f->m_column);
         cols << m_db.quoted(f->name());
@@ -490,12 +532,12 @@ void DataSet::insertRow()
         values[p] = bindable(f->def(), m_rows.cell(m_current, f->m_column), m_db.engine());
     }
     QStringList returning{m_db.quoted(m_table->rowIdField())};
-    const QString sql = cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
-                                  .arg(m_db.quoted(m_table->name), returning.join(QStringLiteral(", ")))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                                  .arg(m_db.quoted(m_table->name), cols.join(QStringLiteral(", ")),
-                                       params.join(QStringLiteral(", ")), returning.join(QStringLiteral(", ")));
+    const QString sql =
+        cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
+                             .arg(m_db.quoted(m_table->name), returning.join(QStringLiteral(", ")))
+                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                             .arg(m_db.quoted(m_table->name), cols.join(QStringLiteral(", ")),
+                                  params.join(QStringLiteral(", ")), returning.join(QStringLiteral(", ")));
     QSqlQuery q = m_db.run(sql, values, m_table->fileName);
     if (!q.next()) throw AppError(QStringLiteral("A inclusão na tabela %1 falhou.").arg(m_table->fileName));
     const qint64 id = q.value(0).toLongLong();
@@ -606,9 +648,10 @@ void DataSet::refreshLookups()
 {
     for (Lookup& l : m_lookups) {
         const TableDef& t = m_db.table(l.table);
-        QSqlQuery q = m_db.run(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
-                                   .arg(m_db.quoted(l.lookupKey), m_db.quoted(l.resultField), m_db.quoted(t.name)),
-                               {}, t.fileName);
+        QSqlQuery q =
+            m_db.run(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                         .arg(m_db.quoted(l.lookupKey), m_db.quoted(l.resultField), m_db.quoted(t.name)),
+                     {}, t.fileName);
         l.entries.clear();
         const FieldDef* keyDef = t.field(l.lookupKey);
         while (q.next())
@@ -642,7 +685,8 @@ void DataSet::setLookupByText(const Field& f, const QString& text)
 QStringList DataSet::lookupChoices(const QString& name) const
 {
     QStringList out;
-    for (const auto& e : m_lookups.value(name.toUpper()).entries) out << e.second;
+    for (const auto& e : m_lookups.value(name.toUpper()).entries)
+        out << e.second;
     return out;
 }
 

@@ -1,6 +1,5 @@
 // The storage layer on both engines: the same cases run on SQLite and on PostgreSQL.
 #include "StoreFixture.h"
-
 #include "data/AppError.h"
 #include "data/Tables.h"
 #include "platform/dataset/Query.h"
@@ -38,12 +37,14 @@ void addClient(Table& t, int code, const QString& name)
 QStringList searchNames(Database& db, const QString& typed)
 {
     Query q(db);
-    q.setSql({"Select Codigo,Nome", "From Clientes", "Where Upper(Nome) Like Upper(:VarNome)", "Order By Nome"});
+    q.setSql(
+        {"Select Codigo,Nome", "From Clientes", "Where Upper(Nome) Like Upper(:VarNome)", "Order By Nome"});
     q.setParam("VarNome", typed + "%");
     q.prepare();
     q.open();
     QStringList names;
-    for (int i = 0; i < q.recordCount(); ++i) names << q.valueAt(i, "Nome").toString();
+    for (int i = 0; i < q.recordCount(); ++i)
+        names << q.valueAt(i, "Nome").toString();
     return names;
 }
 
@@ -121,6 +122,29 @@ private Q_SLOTS:
         QCOMPARE(countRows(*db, "Clientes"), 0);
     }
 
+    // "First; while not Eof: Next" visits every row, and "Last; while not Bof: Prior" too.
+    void walkingVisitsEveryRow()
+    {
+        TestStore store("sqlite");
+        auto db = store.open();
+        Table t(*db, "Clientes.db");
+        t.open();
+        QVERIFY(t.bof() && t.eof());
+        for (int code : {1, 2, 3}) {
+            t.append();
+            t.fieldByName("Codigo").setValue(code);
+            t.fieldByName("Nome").setAsString(QString("CLIENTE %1").arg(code));
+            t.post();
+        }
+        QList<int> forwards, backwards;
+        for (t.first(); !t.eof(); t.next())
+            forwards << t.fieldByName("Codigo").asInteger();
+        for (t.last(); !t.bof(); t.prior())
+            backwards << t.fieldByName("Codigo").asInteger();
+        QCOMPARE(forwards, (QList<int>{1, 2, 3}));
+        QCOMPARE(backwards, (QList<int>{3, 2, 1}));
+    }
+
     void failuresCarryTranslatableTexts_data() { TestStore::addEngineColumn(); }
     void failuresCarryTranslatableTexts()
     {
@@ -161,15 +185,17 @@ private Q_SLOTS:
         Table avaliador(*db, "Avaliador.db");
         avaliador.open();
         avaliador.append();
-        QVERIFY(errorOf([&] { avaliador.fieldByName("Data").setAsString("31/02/2020"); })
-                    .contains("is not a valid date"));
+        QVERIFY(errorOf([&] {
+                    avaliador.fieldByName("Data").setAsString("31/02/2020");
+                }).contains("is not a valid date"));
         avaliador.fieldByName("Data").setAsString("29/02/2024");
         avaliador.post();
         QCOMPARE(avaliador.fieldByName("Data").asString(), QString("29/02/2024"));
         QVERIFY(avaliador.fieldByName("Codigo").asInteger() > 0); // the engine's auto-increment came back
 
         // Strict read of an empty field names it.
-        QCOMPARE(errorOf([&] { t.fieldByName("Idade").asFloatStrict(); }), QString("Field 'Idade' must have a value"));
+        QCOMPARE(errorOf([&] { t.fieldByName("Idade").asFloatStrict(); }),
+                 QString("Field 'Idade' must have a value"));
         QCOMPARE(t.fieldByName("Idade").asFloat(), 0.0);
         QCOMPARE(countRows(*db, "Clientes"), 1);
     }
@@ -183,20 +209,23 @@ private Q_SLOTS:
         auto db = store.open();
         Table t(*db, "Clientes.db");
         t.open();
-        const QStringList names{"SILVA", "silvério", "ÁLVARO", "ALVES", "ÇAIO", "CARLOS", "MARIA DA SILVA",
-                                "O'BRIEN", "100% SAÚDE", "A_B", "AXB", "ÉDSON", "EDUARDO", "ЖУКОВ"};
+        const QStringList names{"SILVA",  "silvério",       "ÁLVARO",  "ALVES",      "ÇAIO",
+                                "CARLOS", "MARIA DA SILVA", "O'BRIEN", "100% SAÚDE", "A_B",
+                                "AXB",    "ÉDSON",          "EDUARDO", "ЖУКОВ"};
         int code = 0;
-        for (const QString& n : names) addClient(t, ++code, n);
+        for (const QString& n : names)
+            addClient(t, ++code, n);
 
         QCOMPARE(searchNames(*db, ""),
-                 QStringList({"100% SAÚDE", "A_B", "ÁLVARO", "ALVES", "AXB", "ÇAIO", "CARLOS", "ÉDSON", "EDUARDO",
-                              "MARIA DA SILVA", "O'BRIEN", "SILVA", "silvério", "ЖУКОВ"}));
+                 QStringList({"100% SAÚDE", "A_B", "ÁLVARO", "ALVES", "AXB", "ÇAIO", "CARLOS", "ÉDSON",
+                              "EDUARDO", "MARIA DA SILVA", "O'BRIEN", "SILVA", "silvério", "ЖУКОВ"}));
         QCOMPARE(searchNames(*db, "SI"), QStringList({"SILVA", "silvério"})); // prefix only, any case
-        QCOMPARE(searchNames(*db, "SILVÉ"), QStringList({"silvério"}));      // accented letters upper-case too
+        QCOMPARE(searchNames(*db, "SILVÉ"), QStringList({"silvério"})); // accented letters upper-case too
         QCOMPARE(searchNames(*db, "ál"), QStringList({"ÁLVARO"}));
-        QCOMPARE(searchNames(*db, "%SILVA"), QStringList({"MARIA DA SILVA", "SILVA"})); // typed % is a wildcard
-        QCOMPARE(searchNames(*db, "A_B"), QStringList({"A_B", "AXB"}));                 // so is _
-        QCOMPARE(searchNames(*db, "O'B"), QStringList({"O'BRIEN"}));                    // quotes are just text
+        QCOMPARE(searchNames(*db, "%SILVA"),
+                 QStringList({"MARIA DA SILVA", "SILVA"}));             // typed % is a wildcard
+        QCOMPARE(searchNames(*db, "A_B"), QStringList({"A_B", "AXB"})); // so is _
+        QCOMPARE(searchNames(*db, "O'B"), QStringList({"O'BRIEN"}));    // quotes are just text
         QCOMPARE(searchNames(*db, "'; DELETE FROM Clientes; --"), QStringList());
         QCOMPARE(searchNames(*db, "жу"), QStringList({"ЖУКОВ"}));
         QCOMPARE(searchNames(*db, QString(300, 'Z')), QStringList());
@@ -219,13 +248,15 @@ private Q_SLOTS:
             exams.post();
         }
         Query q2(*db);
-        q2.setSql({"Select  * From ControleAvaliacao", "where CodCliente like :var1", "Order by Controle desc"});
+        q2.setSql(
+            {"Select  * From ControleAvaliacao", "where CodCliente like :var1", "Order by Controle desc"});
         q2.setParam("var1", "1");
         q2.prepare();
         q2.open();
         QCOMPARE(q2.recordCount(), 3); // client 10 does not match "1"
         QList<int> numbers;
-        for (int i = 0; i < q2.recordCount(); ++i) numbers << q2.valueAt(i, "Controle").toInt();
+        for (int i = 0; i < q2.recordCount(); ++i)
+            numbers << q2.valueAt(i, "Controle").toInt();
         QCOMPARE(numbers, QList<int>({5, 3, 1}));
 
         // Editable query on IMAGES with both parameters; blobs are read for the current record only.
@@ -422,7 +453,8 @@ private Q_SLOTS:
             f.close();
             QVERIFY(!errorOf([&] { store.open(); }).isEmpty());
         }
-        AliasConfig nowhere{AliasConfig::Engine::PostgreSql, {}, "host=/nonexistent port=1 dbname=x connect_timeout=2"};
+        AliasConfig nowhere{
+            AliasConfig::Engine::PostgreSql, {}, "host=/nonexistent port=1 dbname=x connect_timeout=2"};
         QVERIFY(errorOf([&] { openDataStore(nowhere); }).contains("servidor de dados"));
     }
 };
