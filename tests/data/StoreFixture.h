@@ -31,17 +31,21 @@ public:
             alias.directory = m_dir.filePath(QStringLiteral("data"));
         } else {
             static int counter = 0;
-            m_pgName = QStringLiteral("aprumeta_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+            m_pgName =
+                QStringLiteral("aprumeta_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
             admin([&](Database& db) { db.run(QStringLiteral("CREATE DATABASE %1").arg(m_pgName)); });
             alias.engine = AliasConfig::Engine::PostgreSql;
-            alias.connection = qEnvironmentVariable("APRUMETA_TEST_PG") + QStringLiteral(" dbname=") + m_pgName;
+            alias.connection =
+                qEnvironmentVariable("APRUMETA_TEST_PG") + QStringLiteral(" dbname=") + m_pgName;
         }
         if (create) createDataStore(alias, QStringLiteral("CLÍNICA TESTE"));
     }
     ~TestStore()
     {
         if (!m_pgName.isEmpty())
-            admin([&](Database& db) { db.run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName)); });
+            admin([&](Database& db) {
+                db.run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+            });
     }
 
     std::unique_ptr<Database> open() const { return openDataStore(alias); }
@@ -59,5 +63,5 @@ private:
     QString m_pgName;
 };
 
-#define SKIP_UNAVAILABLE_ENGINE(engine)                                                                       \
+#define SKIP_UNAVAILABLE_ENGINE(engine)                                                                      \
     if (!TestStore::available(engine)) QSKIP("no PostgreSQL server for this run (APRUMETA_TEST_PG)")

@@ -6,6 +6,7 @@
 #include "data/DataStore.h"
 #include "platform/dataset/Database.h"
 #include "platform/dataset/Table.h"
+#include "tests/data/WorkerStore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -17,13 +18,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) return 2;
-    AliasConfig alias;
-    if (args[1] == QLatin1String("sqlite")) {
-        alias.directory = args[2];
-    } else {
-        alias.engine = AliasConfig::Engine::PostgreSql;
-        alias.connection = args[2];
-    }
+    const AliasConfig alias = workerStoreAlias(args);
     QTextStream out(stdout);
     try {
         auto db = openDataStore(alias);
@@ -35,7 +30,8 @@ int main(int argc, char** argv)
             for (int i = 0; i < n; ++i) {
                 clients.append();
                 clients.fieldByName(QStringLiteral("Codigo")).setValue(nextClientCode(*db));
-                clients.fieldByName(QStringLiteral("Nome")).setValue(QStringLiteral("%1 %2").arg(args.value(5)).arg(i));
+                clients.fieldByName(QStringLiteral("Nome"))
+                    .setValue(QStringLiteral("%1 %2").arg(args.value(5)).arg(i));
                 clients.fieldByName(QStringLiteral("Pontos")).setValue(0);
                 clients.post();
             }
@@ -47,7 +43,8 @@ int main(int argc, char** argv)
             clients.edit();
             out << "locked\n";
             out.flush();
-            for (;;) QThread::sleep(1);
+            for (;;)
+                QThread::sleep(1);
         } else if (job == QLatin1String("write-forever")) {
             // Each line printed is a row that has been committed.
             Table clients(*db, QStringLiteral("Clientes.db"));
@@ -62,7 +59,8 @@ int main(int argc, char** argv)
                 clients.post();
                 images.append();
                 images.fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("Perfil Direito"));
-                images.fieldByName(QStringLiteral("Codigo")).setValue(clients.fieldByName(QStringLiteral("Codigo")).value());
+                images.fieldByName(QStringLiteral("Codigo"))
+                    .setValue(clients.fieldByName(QStringLiteral("Codigo")).value());
                 images.fieldByName(QStringLiteral("Photo")).setValue(photo);
                 images.post();
                 out << clients.fieldByName(QStringLiteral("Codigo")).asInteger() << "\n";

@@ -1,6 +1,6 @@
 // Several processes on one data store, on each engine: codes, row locks, crashes.
 #include "StoreFixture.h"
-
+#include "WorkerStore.h"
 #include "data/AppError.h"
 #include "platform/dataset/Table.h"
 
@@ -12,12 +12,13 @@ namespace {
 
 QStringList workerArgs(const TestStore& store)
 {
-    return store.alias.engine == AliasConfig::Engine::Sqlite
-               ? QStringList{"sqlite", store.alias.directory}
-               : QStringList{"postgresql", store.alias.connection};
+    return workerStoreArgs(store.alias);
 }
 
-QString workerPath() { return QCoreApplication::applicationDirPath() + "/store_worker"; }
+QString workerPath()
+{
+    return QCoreApplication::applicationDirPath() + "/store_worker";
+}
 
 QString editError(Table& t)
 {
@@ -43,8 +44,12 @@ private Q_SLOTS:
         SKIP_UNAVAILABLE_ENGINE(engine);
         TestStore store(engine);
         QProcess a, b;
-        a.start(workerPath(), workerArgs(store) << "add-clients" << "200" << "A");
-        b.start(workerPath(), workerArgs(store) << "add-clients" << "200" << "B");
+        a.start(workerPath(), workerArgs(store) << "add-clients"
+                                                << "200"
+                                                << "A");
+        b.start(workerPath(), workerArgs(store) << "add-clients"
+                                                << "200"
+                                                << "B");
         QVERIFY(a.waitForFinished(180000));
         QVERIFY(b.waitForFinished(180000));
         QCOMPARE(a.exitCode(), 0);
@@ -79,7 +84,8 @@ private Q_SLOTS:
         }
 
         QProcess holder;
-        holder.start(workerPath(), workerArgs(store) << "hold-lock" << "1");
+        holder.start(workerPath(), workerArgs(store) << "hold-lock"
+                                                     << "1");
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
 
@@ -123,7 +129,8 @@ private Q_SLOTS:
             }
             Table clients(*db, "Clientes.db");
             clients.open();
-            for (int code : committed) QVERIFY2(clients.findKey(code), qPrintable(QString::number(code)));
+            for (int code : committed)
+                QVERIFY2(clients.findKey(code), qPrintable(QString::number(code)));
             Table images(*db, "IMAGES.DB");
             images.open();
             QVERIFY(images.recordCount() >= committed.size());

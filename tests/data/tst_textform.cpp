@@ -14,24 +14,40 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("ptBR");
         QTest::addColumn<QString>("c");
-        QTest::newRow("2.1") << 2.1 << "2,1" << "2.1";
-        QTest::newRow("float noise") << 0.1 + 0.2 << "0,3" << "0.3";
-        QTest::newRow("integer") << 42.0 << "42" << "42";
-        QTest::newRow("negative") << -1.25 << "-1,25" << "-1.25";
-        QTest::newRow("zero") << 0.0 << "0" << "0";
-        QTest::newRow("negative zero") << -0.0 << "0" << "0";
-        QTest::newRow("no thousands separator") << 1234567.5 << "1234567,5" << "1234567.5";
-        QTest::newRow("15 digits fixed") << 999999999999999.0 << "999999999999999" << "999999999999999";
-        QTest::newRow("1e15 scientific") << 1e15 << "1E15" << "1E15";
+        QTest::newRow("2.1") << 2.1 << "2,1"
+                             << "2.1";
+        QTest::newRow("float noise") << 0.1 + 0.2 << "0,3"
+                                     << "0.3";
+        QTest::newRow("integer") << 42.0 << "42"
+                                 << "42";
+        QTest::newRow("negative") << -1.25 << "-1,25"
+                                  << "-1.25";
+        QTest::newRow("zero") << 0.0 << "0"
+                              << "0";
+        QTest::newRow("negative zero") << -0.0 << "0"
+                                       << "0";
+        QTest::newRow("no thousands separator") << 1234567.5 << "1234567,5"
+                                                << "1234567.5";
+        QTest::newRow("15 digits fixed") << 999999999999999.0 << "999999999999999"
+                                         << "999999999999999";
+        QTest::newRow("1e15 scientific") << 1e15 << "1E15"
+                                         << "1E15";
         QTest::newRow("rounded to 15 digits") << 1234567890123456.0 << "1,23456789012346E15"
-                                               << "1.23456789012346E15";
-        QTest::newRow("0.0001 fixed") << 0.0001 << "0,0001" << "0.0001";
-        QTest::newRow("0.00001 scientific") << 0.00001 << "1E-5" << "1E-5";
-        QTest::newRow("small mantissa") << 1.5e-7 << "1,5E-7" << "1.5E-7";
-        QTest::newRow("tiny") << 5e-324 << "4,94065645841247E-324" << "4.94065645841247E-324";
-        QTest::newRow("huge") << 1.7976931348623157e308 << "1,79769313486232E308" << "1.79769313486232E308";
-        QTest::newRow("one third") << 1.0 / 3 << "0,333333333333333" << "0.333333333333333";
-        QTest::newRow("rounding carries") << 9.9999999999999999 << "10" << "10";
+                                              << "1.23456789012346E15";
+        QTest::newRow("0.0001 fixed") << 0.0001 << "0,0001"
+                                      << "0.0001";
+        QTest::newRow("0.00001 scientific") << 0.00001 << "1E-5"
+                                            << "1E-5";
+        QTest::newRow("small mantissa") << 1.5e-7 << "1,5E-7"
+                                        << "1.5E-7";
+        QTest::newRow("tiny") << 5e-324 << "4,94065645841247E-324"
+                              << "4.94065645841247E-324";
+        QTest::newRow("huge") << 1.7976931348623157e308 << "1,79769313486232E308"
+                              << "1.79769313486232E308";
+        QTest::newRow("one third") << 1.0 / 3 << "0,333333333333333"
+                                   << "0.333333333333333";
+        QTest::newRow("rounding carries") << 9.9999999999999999 << "10"
+                                          << "10";
     }
     void numberText()
     {

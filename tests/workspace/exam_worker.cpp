@@ -8,6 +8,7 @@
 #include "platform/controls/ScriptedInteraction.h"
 #include "platform/dataset/Database.h"
 #include "registers/Pick.h"
+#include "tests/data/WorkerStore.h"
 #include "workspace/FrmAvaliadorArticular.h"
 
 #include <QAction>
@@ -20,13 +21,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 5) return 2;
-    AliasConfig alias;
-    if (args[1] == QLatin1String("sqlite")) {
-        alias.directory = args[2];
-    } else {
-        alias.engine = AliasConfig::Engine::PostgreSql;
-        alias.connection = args[2];
-    }
+    const AliasConfig alias = workerStoreAlias(args);
     QTextStream out(stdout);
     QTextStream err(stderr);
     // Any error shown ends the run as a failure.

@@ -1,5 +1,6 @@
 // Two workstations creating exams for the same client at the same moment, on each engine.
 #include "data/Tables.h"
+#include "tests/data/WorkerStore.h"
 #include "tests/registers/RegisterFixture.h"
 
 #include <QProcess>
@@ -20,9 +21,7 @@ private Q_SLOTS:
             auto db = store.open();
             client = storeClient(*db, QStringLiteral("ANA SOUZA"));
         }
-        const QStringList where = store.alias.engine == AliasConfig::Engine::Sqlite
-                                      ? QStringList{"sqlite", store.alias.directory}
-                                      : QStringList{"postgresql", store.alias.connection};
+        const QStringList where = workerStoreArgs(store.alias);
         const QString worker = QCoreApplication::applicationDirPath() + "/exam_worker";
         const int perWorker = 15;
         QProcess a, b;
