@@ -31,11 +31,8 @@ Photo decodeJpeg(const char* data, qsizetype size, qsizetype* consumed)
 QByteArray encodeJpeg(const Photo& photo, int quality)
 {
     if (photo.image.isNull()) return {};
-    try {
-        return imaging::encodeJpeg(photo.image, quality, photo.dpiX, photo.dpiY);
-    } catch (const AppError&) {
-        return {};
-    }
+    // A failure must stop the save: an empty result would be stored in place of the photo.
+    return imaging::encodeJpeg(photo.image, quality, photo.dpiX, photo.dpiY);
 }
 
 Photo loadPhotoFile(const QString& path, QString* error)

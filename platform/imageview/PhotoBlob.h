@@ -19,7 +19,7 @@ struct Photo
 // JPEG through libjpeg-turbo. Decoding returns a null image for data that is not a JPEG it can read;
 // `consumed` receives the bytes up to the end of the JPEG data; the quality is estimated from the
 // file's tables, so that saving again keeps it. Encoding writes the resolution as dots per inch when
-// the photo has one.
+// the photo has one; a null photo gives an empty result, and an encoder failure raises AppError.
 Photo decodeJpeg(const char* data, qsizetype size, qsizetype* consumed = nullptr);
 QByteArray encodeJpeg(const Photo& photo, int quality = 100);
 

@@ -339,6 +339,17 @@ private Q_SLOTS:
         QCOMPARE(drawn.left(block.imageSize), stored.left(readObjectBlock(stored).imageSize));
         QVERIFY(m_script->messages().isEmpty());
 
+        // A photo the encoder refuses (wider than JPEG allows) stops the save with one message: the
+        // stored photo is not replaced by an empty one.
+        clickRow(w.DBGrid2, 2);
+        m_script->clear();
+        w.BitBtn10->click();
+        editor().document()->setPhoto({QImage(70000, 1, QImage::Format_RGB32), 0, 0});
+        w.BtnRegistrar->click();
+        QCOMPARE(m_script->messages().size(), 1);
+        QCOMPARE(storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral")), drawn);
+        m_script->clear();
+
         // A drawing that was not registered is dropped by choosing the exam again, and by closing.
         clickRow(w.DBGrid2, 2);
         w.BitBtn10->click();
