@@ -134,7 +134,10 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::openSqlite(const QString& directory, const QList<TableDef>& tables)
 {
-    Q_ASSERT(!tables.isEmpty() && tables.size() <= 11); // SQLite attaches at most 10 files to one
+    // The first table's file is opened and the others attached, at most 10 to one connection.
+    if (tables.isEmpty() || tables.size() > 11)
+        throw AppError(QStringLiteral("Um armazenamento SQLite precisa de 1 a 11 tabelas; foram pedidas %1.")
+                           .arg(tables.size()));
     for (const TableDef& t : tables) checkSqliteFile(directory, t);
 
     std::unique_ptr<Database> d(new Database(Engine::Sqlite, tables, QDir(directory).absolutePath()));

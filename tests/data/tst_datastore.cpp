@@ -453,6 +453,10 @@ private Q_SLOTS:
             f.close();
             QVERIFY(!errorOf([&] { store.open(); }).isEmpty());
         }
+        {
+            TestStore store("sqlite");
+            QVERIFY(errorOf([&] { Database::openSqlite(store.directory(), {}); }).contains("1 a 11 tabelas"));
+        }
         AliasConfig nowhere{
             AliasConfig::Engine::PostgreSql, {}, "host=/nonexistent port=1 dbname=x connect_timeout=2"};
         QVERIFY(errorOf([&] { openDataStore(nowhere); }).contains("servidor de dados"));
