@@ -104,7 +104,10 @@ QImage rgbRaster(const QImage& raster)
 }
 
 // A colour baseline JPEG at quality 90 with the library's other defaults.
-QByteArray jpegBytes(const QImage& rgb) { return imaging::encodeJpeg(rgb, 90); }
+QByteArray jpegBytes(const QImage& rgb)
+{
+    return imaging::encodeJpeg(rgb, 90);
+}
 
 QByteArray indexedSamples(const QImage& rgb)
 {
@@ -258,13 +261,16 @@ void TPrintPDF::drawImage(int left, int top, const QImage& raster, bool jpeg)
         const int bw = rgb.width();
         const int bh = rgb.height();
         // A raster 10 inches across the short side and 11.9 inches along the long side fills the page.
+        // One factor for both axes, the smaller, so that nothing on the page (a posture photograph, an
+        // angle) is stretched: the raster keeps its proportions inside that box, from its top left.
         const double dpi = m_pixelsPerInch > 0 ? m_pixelsPerInch : 96;
         const bool portrait = m_pageHeight >= m_pageWidth;
         const double sx = m_pageWidth / (dpi * (portrait ? 10.0 : 11.9));
         const double sy = m_pageHeight / (dpi * (portrait ? 11.9 : 10.0));
+        const double scale = std::min(sx, sy);
         const int k = m_imageCount + 1;
-        const auto w = qint64(sx * bw);
-        const auto h = qint64(sy * bh);
+        const auto w = qint64(scale * bw);
+        const auto h = qint64(scale * bh);
         const qint64 y = m_pageHeight - top - h;
 
         QByteArray image;

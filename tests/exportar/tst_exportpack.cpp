@@ -242,12 +242,12 @@ void TestExportPack::readersAcceptWhatWeWrite()
             const QString pdf = dir.filePath(QStringLiteral("r.PDF"));
             QByteArray out;
             QCOMPARE(readers::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &out), 0);
-            // 612 x 792 points at 96 dpi; the page raster fills 506 x 778 points from 52 points off the
-            // left edge and the top edge down (14 points above the bottom).
+            // 612 x 792 points at 96 dpi; the page raster keeps its proportions in 506 x 715 points
+            // from 52 points off the left edge and the top edge down.
             const QImage sheet = readers::viaPdftoppm(pdf, 96, page);
             QCOMPARE(sheet.size(), QSize(816, 1056));
             back = sheet.copy(
-                QRect(qRound(52 * 96 / 72.0), 0, qRound(506 * 96 / 72.0), qRound(778 * 96 / 72.0)));
+                QRect(qRound(52 * 96 / 72.0), 0, qRound(506 * 96 / 72.0), qRound(715 * 96 / 72.0)));
         }
         QVERIFY2(!back.isNull(), "the reader rendered nothing");
         // libwmf crops a picture to what it draws; the PDF pages are compared where they lie.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -346,7 +347,7 @@ private Q_SLOTS:
                               "<< /ProcSet [ /PDF /Text /ImageC]\r\n/XObject << \r\n"
                               "/Im1 21 0 R\r\n>>\r\n/Font << \r\n" +
                                   fontRefs + ">>\r\n>>\r\n"}
-            << QByteArrayList{"q\r\n506 0 0 778 52 14 cm\r\n/Im1 Do\r\nQ\r\n"};
+            << QByteArrayList{"q\r\n506 0 0 715 52 77 cm\r\n/Im1 Do\r\nQ\r\n"};
 
         // Two pages: contents 2 and 4, lengths 3 and 5, Outlines 6, fonts 7-20, Pages 21 with
         // kids 25 and 26, Resources 22, images 23 and 24, Catalog 27.
@@ -366,9 +367,9 @@ private Q_SLOTS:
                               "R\r\n"
                               ">>\r\n/Font << \r\n" +
                                   fontRefs2 + ">>\r\n>>\r\n"}
-            << QByteArrayList{"q\r\n506 0 0 778 52 14 cm\r\n/Im1 Do\r\nQ\r\n",
-                              // 160 x 100 pixels: 102 x 69 points, 20 below the top edge
-                              "q\r\n102 0 0 69 10 703 cm\r\n/Im2 Do\r\nQ\r\n"};
+            << QByteArrayList{"q\r\n506 0 0 715 52 77 cm\r\n/Im1 Do\r\nQ\r\n",
+                              // 160 x 100 pixels: 102 x 63 points, 20 below the top edge
+                              "q\r\n102 0 0 63 10 709 cm\r\n/Im2 Do\r\nQ\r\n"};
 
         QTest::newRow("two images on page 1, none on page 2")
             << Pages{{{blocks(96, 119), false, 0, 0}, {blocks(40, 40), true, 300, 400}}, {}}
@@ -381,7 +382,7 @@ private Q_SLOTS:
                               ">>\r\n/Font << \r\n" +
                                   fontRefs2 + ">>\r\n>>\r\n"}
             << QByteArrayList{
-                   "q\r\n61 0 0 82 0 710 cm\r\n/Im1 Do\r\nQ\r\nq\r\n25 0 0 27 300 365 cm\r\n/Im2 Do\r\nQ\r\n",
+                   "q\r\n61 0 0 75 0 717 cm\r\n/Im1 Do\r\nQ\r\nq\r\n25 0 0 25 300 367 cm\r\n/Im2 Do\r\nQ\r\n",
                    ""};
     }
 
@@ -471,7 +472,7 @@ private Q_SLOTS:
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
         QCOMPARE(pdf.size, 28);
         QCOMPARE(pdf.inner(2),
-                 "<< /Length 3 0 R\r\n >>\r\nstream\r\nq\r\n31 0 0 20 52 772 cm\r\n/Im1 Do\r\nQ\r\n"
+                 "<< /Length 3 0 R\r\n >>\r\nstream\r\nq\r\n31 0 0 19 52 773 cm\r\n/Im1 Do\r\nQ\r\n"
                  "endstream\r\n");
         QCOMPARE(pdf.inner(3), "36\r\n");
         const QByteArray indexed = pdf.inner(23);
@@ -481,7 +482,8 @@ private Q_SLOTS:
         QVERIFY(pdf.inner(24).contains("/Filter [/DCTDecode]"));
     }
 
-    // A page wider than tall takes the 11.9 inches across and the 10 inches down.
+    // A page wider than tall takes the 11.9 inches across and the 10 inches down, the raster keeping
+    // its proportions inside them.
     void landscapePage()
     {
         TPrintPDF pdf;
@@ -493,10 +495,51 @@ private Q_SLOTS:
         pdf.EndDoc();
         const ParsedPdf parsed = readPdf(pdf.FileName());
         QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
-        QCOMPARE(inflate(parsed.streamData(2, false), 4096), "q\r\n778 0 0 506 0 106 cm\r\n/Im1 Do\r\nQ\r\n");
+        QCOMPARE(inflate(parsed.streamData(2, false), 4096), "q\r\n715 0 0 506 0 106 cm\r\n/Im1 Do\r\nQ\r\n");
         QVERIFY(parsed.inner(22).contains("/MediaBox [ 0 0 792 612]"));
         const ToolResult info = runTool("pdfinfo", {pdf.FileName()});
         QVERIFY2(info.out.contains("792 x 612 pts"), info.out.constData());
+    }
+
+    // A circle on the page raster prints as a circle, as poppler renders it, on either orientation.
+    void aCircleStaysRound_data()
+    {
+        QTest::addColumn<int>("pageWidth");
+        QTest::addColumn<int>("pageHeight");
+        QTest::newRow("portrait") << 612 << 792;
+        QTest::newRow("landscape") << 792 << 612;
+    }
+    void aCircleStaysRound()
+    {
+        QFETCH(int, pageWidth);
+        QFETCH(int, pageHeight);
+        QImage raster(600, 600, QImage::Format_RGB32);
+        raster.fill(Qt::white);
+        {
+            QPainter p(&raster);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(Qt::black);
+            p.drawEllipse(QRectF(50, 50, 500, 500));
+        }
+        TPrintPDF pdf;
+        pdf.setPageWidth(pageWidth);
+        pdf.setPageHeight(pageHeight);
+        pdf.setFileName(m_work.filePath("circle.PDF"));
+        pdf.BeginDoc();
+        pdf.DrawIndexedImage(20, 20, raster);
+        pdf.EndDoc();
+        const QString prefix = m_work.filePath("circle");
+        const ToolResult render = runTool("pdftoppm", {"-r", "72", "-singlefile", pdf.FileName(), prefix});
+        QVERIFY2(render.exitCode == 0, render.out.constData());
+        const QImage page(prefix + ".ppm");
+        QVERIFY(!page.isNull());
+        QRect dark;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) dark |= QRect(x, y, 1, 1);
+        QVERIFY(dark.width() > 100);
+        QVERIFY2(qAbs(dark.width() - dark.height()) <= 2,
+                 qPrintable(QStringLiteral("%1 x %2").arg(dark.width()).arg(dark.height())));
     }
 
     void infoTexts()
@@ -581,8 +624,9 @@ private Q_SLOTS:
             }
             for (const Drawing& d : pages[i]) {
                 const QImage& r = d.raster;
-                const double w = std::floor(612.0 / 960.0 * r.width());
-                const double h = std::floor(792.0 / (96 * 11.9) * r.height());
+                const double scale = std::min(612.0 / 960.0, 792.0 / (96 * 11.9));
+                const double w = std::floor(scale * r.width());
+                const double h = std::floor(scale * r.height());
                 double total = 0;
                 double worst = 0;
                 int samples = 0;
