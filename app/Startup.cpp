@@ -8,15 +8,14 @@
 #include "data/DataStore.h"
 #include "data/InstallationSettings.h"
 #include "platform/controls/Interaction.h"
+#include "platform/controls/ProgramTexts.h"
 #include "platform/dataset/Database.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 #include <exception>
 
 Shell::Shell(const InstallationSettings& settings) : m_db(openDataStore(settings))
@@ -68,10 +67,7 @@ int runMainProgram(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Aprumeta"));
     QApplication::setApplicationDisplayName(QStringLiteral("Aprumeta 3.1"));
     QLocale::setDefault(QLocale::system());
-    // The program speaks Portuguese whatever the desktop's language: so do Qt's own dialog buttons.
-    auto* qtTexts = new QTranslator(&app);
-    if (qtTexts->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtTexts);
+    installPortugueseQtTexts();
     initPictures();
 
     std::unique_ptr<Shell> shell;

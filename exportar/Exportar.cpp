@@ -5,6 +5,7 @@
 #include "exportar/PreviewQR.h"
 #include "exportar/Report.h"
 #include "platform/controls/Interaction.h"
+#include "platform/controls/ProgramTexts.h"
 
 ExportarParts::ExportarParts() = default;
 
@@ -15,6 +16,7 @@ ExportarParts::~ExportarParts()
 
 std::unique_ptr<ExportarParts> startExportar(const QStringList& arguments)
 {
+    installPortugueseQtTexts();
     if (!launchTokenAccepted(arguments)) {
         ui().message(QStringLiteral("Execute este programa através do Kalvatro Aprumeta 3.0"));
         return nullptr;

@@ -94,6 +94,8 @@ void TestExportar::launchToken()
     const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
     auto parts = startExportar(arguments);
     QCOMPARE(bool(parts), starts);
+    // Qt's own dialogs speak Portuguese, as in the main program.
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Procurar em:"));
     if (starts) {
         QVERIFY(script.shown().isEmpty());
         QVERIFY(parts->MainForm && parts->Rep && parts->FPreviewQR);
