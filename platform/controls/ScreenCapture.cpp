@@ -26,6 +26,13 @@
 
 namespace {
 
+// The rectangle dragged from one point to the other; the end point is its first pixel outside.
+QRect spanned(QPoint from, QPoint to)
+{
+    return QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
+                 QSize(qAbs(from.x() - to.x()), qAbs(from.y() - to.y())));
+}
+
 class CaptureOverlay : public QWidget
 {
 public:
@@ -86,14 +93,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override
     {
         if (!m_dragging) return;
-        m_selection = QRect(m_start, event->position().toPoint()).normalized().intersected(rect());
+        m_selection = spanned(m_start, event->position().toPoint()).intersected(rect());
         update();
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() != Qt::LeftButton || !m_dragging) return;
         m_dragging = false;
-        m_selection = QRect(m_start, event->position().toPoint()).normalized().intersected(rect());
+        m_selection = spanned(m_start, event->position().toPoint()).intersected(rect());
         // A click without a drag chooses nothing; the user drags again.
         if (m_selection.width() < 2 || m_selection.height() < 2) {
             m_selection = QRect();
