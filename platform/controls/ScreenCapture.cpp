@@ -36,12 +36,16 @@ QRect spanned(QPoint from, QPoint to)
 class CaptureOverlay : public QWidget
 {
 public:
-    CaptureOverlay(const ScreenPicture& shot, std::function<void(std::optional<QImage>)> finish)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::BypassWindowManagerHint),
+    CaptureOverlay(const ScreenPicture& shot, std::function<void(std::optional<QImage>)> finish,
+                   QWidget* first)
+        : QWidget(first, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                             Qt::BypassWindowManagerHint),
           m_picture(shot.picture), m_finish(std::move(finish))
     {
         setObjectName(QStringLiteral("CaptureOverlay"));
+        // The capture starts from modal windows: the overlays must be above them to get the input.
+        // The other screens' overlays belong to the first one, so its modality does not block them.
+        if (!first) setWindowModality(Qt::ApplicationModal);
         setAttribute(Qt::WA_DeleteOnClose);
         setCursor(Qt::CrossCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -269,7 +273,8 @@ std::optional<QImage> selectScreenRectangle(const QList<ScreenPicture>& screens)
     };
     QList<QPointer<CaptureOverlay>> overlays;
     for (const ScreenPicture& shot : screens) {
-        auto* overlay = new CaptureOverlay(shot, finish);
+        auto* overlay =
+            new CaptureOverlay(shot, finish, overlays.isEmpty() ? nullptr : overlays.first().data());
         overlay->show();
         overlays << overlay;
     }

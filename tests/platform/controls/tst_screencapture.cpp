@@ -1,7 +1,9 @@
 // The selection step of the screen capture: the full-screen overlay over a picture of the screen.
+// Input goes through the window system, so a modal window in the way would block it.
 #include "platform/controls/ScreenCapture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QtTest>
 
@@ -28,26 +30,26 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("chosen"); // empty: cancelled
         const QRect area(QPoint(30, 40), QPoint(129, 89));
         QTest::newRow("drag and release") << Step([area](QWidget& o) {
-            QTest::mousePress(&o, Qt::LeftButton, {}, area.bottomRight() + QPoint(1, 1));
-            QTest::mouseMove(&o, area.center());
-            QTest::mouseRelease(&o, Qt::LeftButton, {}, area.topLeft());
+            QTest::mousePress(o.windowHandle(), Qt::LeftButton, {}, area.bottomRight() + QPoint(1, 1));
+            QTest::mouseMove(o.windowHandle(), area.center());
+            QTest::mouseRelease(o.windowHandle(), Qt::LeftButton, {}, area.topLeft());
         }) << area;
         QTest::newRow("Enter while dragging") << Step([area](QWidget& o) {
-            QTest::mousePress(&o, Qt::LeftButton, {}, area.topLeft());
-            QTest::mouseMove(&o, area.bottomRight() + QPoint(1, 1));
-            QTest::keyClick(&o, Qt::Key_Return);
+            QTest::mousePress(o.windowHandle(), Qt::LeftButton, {}, area.topLeft());
+            QTest::mouseMove(o.windowHandle(), area.bottomRight() + QPoint(1, 1));
+            QTest::keyClick(o.windowHandle(), Qt::Key_Return);
         }) << area;
         QTest::newRow("Esc") << Step([area](QWidget& o) {
-            QTest::mousePress(&o, Qt::LeftButton, {}, area.topLeft());
-            QTest::mouseMove(&o, area.bottomRight());
-            QTest::keyClick(&o, Qt::Key_Escape);
+            QTest::mousePress(o.windowHandle(), Qt::LeftButton, {}, area.topLeft());
+            QTest::mouseMove(o.windowHandle(), area.bottomRight());
+            QTest::keyClick(o.windowHandle(), Qt::Key_Escape);
         }) << QRect();
         // A click chooses nothing, and Enter without a rectangle does not confirm.
         QTest::newRow("click, Enter, then Esc") << Step([](QWidget& o) {
-            QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(50, 50));
-            QTest::keyClick(&o, Qt::Key_Return);
+            QTest::mouseClick(o.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+            QTest::keyClick(o.windowHandle(), Qt::Key_Return);
             QVERIFY(o.isVisible());
-            QTest::keyClick(&o, Qt::Key_Escape);
+            QTest::keyClick(o.windowHandle(), Qt::Key_Escape);
         }) << QRect();
     }
     void select()
@@ -59,6 +61,10 @@ private Q_SLOTS:
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
                 shot.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        // The capture is taken from a window shown modally, as the workspace is.
+        QDialog modal;
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
         bool driven = false;
         QTimer::singleShot(0, [&] {
             QWidget* o = overlay();
@@ -66,6 +72,10 @@ private Q_SLOTS:
             QCOMPARE(o->geometry(), screen->geometry());
             drive(*o);
             driven = true;
+        });
+        // Should the input never arrive, the overlay is closed directly, so the test fails, not hangs.
+        QTimer::singleShot(3000, [] {
+            if (QWidget* o = overlay()) QTest::keyClick(o, Qt::Key_Escape);
         });
         const std::optional<QImage> result = selectScreenRectangle({{screen, QPixmap::fromImage(shot)}});
         QVERIFY(driven);
