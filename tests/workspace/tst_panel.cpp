@@ -150,7 +150,13 @@ private Q_SLOTS:
                  (QStringList{"Ápice da Curvatura \n      do Torax", "Direito", "Esquerdo"}));
         QCOMPARE(labels(p.pages[5]),
                  (QStringList{" Espinha Íliaca\nPostero Superior", "Ápice da Curvatura\n      do Tórax"}));
+        // Nothing takes typing before an opening puts the values record into editing.
+        for (DBMemo* m : p.memos)
+            QVERIFY(m->isReadOnly());
+        QVERIFY(p.box(QStringLiteral("Glabela"))->isReadOnly());
         QTest::mouseClick(m_window->thumbnails[2], Qt::LeftButton);
+        QVERIFY(!p.memos[2]->isReadOnly());
+        QVERIFY(!p.box(QStringLiteral("Glabela"))->isReadOnly());
         QVERIFY(p.isVisible());
         QCOMPARE(p.geometry(), m_window->rect());
         for (int i = 0; i < 5; ++i) // left to right
