@@ -81,23 +81,24 @@ void setEvaluatorName(Database& db, const QString& name)
                {{QStringLiteral(":name"), name}});
 }
 
-int nextClientCode(Database& db)
+namespace {
+
+// Reads and advances a one-row counter in one atomic step. An empty counter table counts as 0.
+int nextCounterValue(Database& db, const QString& tableName, const QString& columnName, const QString& file)
 {
-    const QString table = db.quoted(QStringLiteral("Controle"));
-    const QString column = db.quoted(QStringLiteral("Cliente"));
-    const QString file = QStringLiteral("Controle.DB");
+    const QString table = db.quoted(tableName);
+    const QString column = db.quoted(columnName);
     // Each statement is atomic on its own; the counter row is never held between them.
     for (int attempt = 0; attempt < 3; ++attempt) {
         QSqlQuery bump = db.run(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(table, column),
                                 {}, file);
         if (bump.next()) {
-            const int code = bump.value(0).toInt();
+            const int value = bump.value(0).toInt();
             bump.finish();
-            return code;
+            return value;
         }
         bump.finish();
-        // An empty counter table counts as 0: the first code is 1. Only one workstation can create
-        // the row; the others find it on their next attempt.
+        // Only one workstation can create the row; the others find it on their next attempt.
         int created = 0;
         db.transaction([&] {
             if (db.engine() == Database::Engine::PostgreSql)
@@ -110,4 +111,18 @@ int nextClientCode(Database& db)
         if (created == 1) return 1;
     }
     throw errors::recordLocked(file);
+}
+
+} // namespace
+
+int nextClientCode(Database& db)
+{
+    return nextCounterValue(db, QStringLiteral("Controle"), QStringLiteral("Cliente"),
+                            QStringLiteral("Controle.DB"));
+}
+
+int nextEvaluationNumber(Database& db)
+{
+    return nextCounterValue(db, QStringLiteral("Contador"), QStringLiteral("ContadorFoto"),
+                            QStringLiteral("Contador.db"));
 }

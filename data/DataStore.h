@@ -26,3 +26,8 @@ void setEvaluatorName(Database& db, const QString& name);
 // workstations adding clients at the same moment never get the same code. The code is consumed even
 // if the new client is later cancelled.
 int nextClientCode(Database& db);
+
+// The next evaluation number: read and advance Contador.ContadorFoto in one atomic step, so two
+// workstations opening evaluation panels at once get distinct numbers. A number handed out is never
+// given again, even if the exam that took it is never saved.
+int nextEvaluationNumber(Database& db);

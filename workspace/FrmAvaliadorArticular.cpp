@@ -17,6 +17,7 @@
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"
 #include "workspace/JpegQualityDialog.h"
+#include "workspace/PanelAvaliacao.h"
 
 #include <QApplication>
 #include <QDate>
@@ -175,6 +176,8 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+
+    PanelAvaliacao1 = new PanelAvaliacao(*this);
 
     resize(1280, 800);
     const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
@@ -685,12 +688,12 @@ void TAvaliadorArticular::closeEditorWindow()
 
 void TAvaliadorArticular::btNovaConsClick()
 {
-    showMessage(notAvailableMessage());
+    PanelAvaliacao1->openFromPhoto();
 }
 
-void TAvaliadorArticular::ThumbnailClick(const QString&)
+void TAvaliadorArticular::ThumbnailClick(const QString& viewName)
 {
-    showMessage(notAvailableMessage());
+    PanelAvaliacao1->openOnView(viewName);
 }
 
 void TAvaliadorArticular::ImprimirClick()

@@ -12,6 +12,7 @@ class DBEdit;
 class DBGrid;
 class DBImage;
 class ImageEditor;
+class PanelAvaliacao;
 class Query;
 class QAction;
 class QLabel;
@@ -37,6 +38,8 @@ public:
     const QString& currentView() const { return m_view; }
     // The client chosen for this visit (`Codigo` as text, empty when none).
     QString clientCode() const;
+    // Re-opens Query3 on the current exam; values typed and not saved are dropped.
+    void reopenValues();
 
     // Handlers, one per event.
     void FormShow();
@@ -95,6 +98,7 @@ public:
     QAction* Imprimir1;
     QAction* Fisiodiagnostico1;
     QTimer* Timer1;
+    PanelAvaliacao* PanelAvaliacao1;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,7 +112,6 @@ private:
     void closeDataSets();
     void reopen(Query* query, const QList<QPair<QString, QString>>& params);
     void reopenPhotos();
-    void reopenValues();
     // Zoom and scale of the current photograph into the editor; the precision too when asked.
     void handOverPhotoSettings(bool withPrecision);
     // The current photograph's blob into the editor, when the row or its stored photo changed.

@@ -1,5 +1,7 @@
 #include "platform/controls/DialogInteraction.h"
 
+#include "platform/controls/ScreenCapture.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -95,3 +97,8 @@ std::optional<QColor> DialogInteraction::chooseColor(const QColor& initial, cons
 }
 
 int DialogInteraction::execModal(QDialog& dialog) { return dialog.exec(); }
+
+std::optional<QImage> DialogInteraction::captureScreenRect()
+{
+    return grabScreenRectangle();
+}

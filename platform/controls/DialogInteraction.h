@@ -14,4 +14,5 @@ public:
     QString chooseDirectory(const QString& title, const QString& directory) override;
     std::optional<QColor> chooseColor(const QColor& initial, const QString& title) override;
     int execModal(QDialog& dialog) override;
+    std::optional<QImage> captureScreenRect() override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -50,6 +51,9 @@ public:
     virtual std::optional<QColor> chooseColor(const QColor& initial, const QString& title = {}) = 0;
     // Shows a window modally and returns its result code (QDialog::Accepted / Rejected or done()'s).
     virtual int execModal(QDialog& dialog) = 0;
+    // After a short wait, the user drags a rectangle over the screen; returns what it covers, without
+    // the mouse cursor. nullopt when cancelled or when the screen cannot be read (the user was told).
+    virtual std::optional<QImage> captureScreenRect() = 0;
 };
 
 // The interaction in force. Until one is installed, the real dialogs are used.

@@ -70,3 +70,9 @@ int ScriptedInteraction::execModal(QDialog& dialog)
     dialog.hide();
     return QDialog::Rejected;
 }
+
+std::optional<QImage> ScriptedInteraction::captureScreenRect()
+{
+    m_shown.append({QStringLiteral("capture"), {}, {}});
+    return m_captures.isEmpty() ? std::nullopt : m_captures.dequeue();
+}

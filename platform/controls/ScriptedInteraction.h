@@ -15,7 +15,7 @@ class ScriptedInteraction : public Interaction
 public:
     struct Shown
     {
-        QString kind; // "message", "input", "open", "save", "directory", "color", "modal"
+        QString kind; // "message", "input", "open", "save", "directory", "color", "modal", "capture"
         QString caption;
         QString text; // message text, input prompt, dialog title or window title
         Icon icon = Icon::None;
@@ -34,6 +34,8 @@ public:
     // What happens to the next window shown modally: the function drives it and returns its result.
     // Without one, the window is shown, events are processed once, and it is rejected.
     void onModal(std::function<int(QDialog&)> drive) { m_modals.enqueue(std::move(drive)); }
+    // The next screen capture: an image, or nullopt for a cancel (the default).
+    void answerCapture(std::optional<QImage> image) { m_captures.enqueue(std::move(image)); }
 
     const QList<Shown>& shown() const { return m_shown; }
     // The texts of the message boxes shown so far, in order.
@@ -48,6 +50,7 @@ public:
     QString chooseDirectory(const QString& title, const QString& directory) override;
     std::optional<QColor> chooseColor(const QColor& initial, const QString& title) override;
     int execModal(QDialog& dialog) override;
+    std::optional<QImage> captureScreenRect() override;
 
 private:
     QList<Shown> m_shown;
@@ -57,4 +60,5 @@ private:
     QQueue<QString> m_directories;
     QQueue<std::optional<QColor>> m_colors;
     QQueue<std::function<int(QDialog&)>> m_modals;
+    QQueue<std::optional<QImage>> m_captures;
 };

@@ -311,6 +311,26 @@ private Q_SLOTS:
         QCOMPARE(nextClientCode(*db), 3);
     }
 
+    // The evaluation number continues the counter the store holds, and an empty counter table starts
+    // again at 1.
+    void evaluationNumbers_data() { TestStore::addEngineColumn(); }
+    void evaluationNumbers()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
+        TestStore store(engine);
+        auto db = store.open();
+        db->run(
+            QStringLiteral("UPDATE %1 SET %2 = 41").arg(db->quoted("Contador"), db->quoted("ContadorFoto")));
+        QCOMPARE(nextEvaluationNumber(*db), 42);
+        QCOMPARE(nextEvaluationNumber(*db), 43);
+        QCOMPARE(countRows(*db, "Contador"), 1);
+        db->run(QStringLiteral("DELETE FROM %1").arg(db->quoted("Contador")));
+        QCOMPARE(nextEvaluationNumber(*db), 1);
+        QCOMPARE(countRows(*db, "Contador"), 1);
+        QCOMPARE(nextClientCode(*db), 1); // the two counters are separate
+    }
+
     void tablesAreAddressedByFileName_data() { TestStore::addEngineColumn(); }
     void tablesAreAddressedByFileName()
     {

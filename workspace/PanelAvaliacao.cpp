@@ -1,0 +1,442 @@
+#include "workspace/PanelAvaliacao.h"
+
+#include "data/DataStore.h"
+#include "data/InstallationSettings.h"
+#include "data/Tables.h"
+#include "platform/controls/DBEdit.h"
+#include "platform/controls/DBMemo.h"
+#include "platform/controls/DataSource.h"
+#include "platform/controls/ErrorGuard.h"
+#include "platform/controls/Interaction.h"
+#include "platform/dataset/Query.h"
+#include "platform/imageview/DBImage.h"
+#include "rules/Rules.h"
+#include "workspace/EvaluationPhotoView.h"
+#include "workspace/FrmAvaliadorArticular.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// What belongs to each view, in the order of viewNames().
+struct ViewParts
+{
+    const char* tab;
+    const char* photoColumn;
+    const char* ruleButton;
+    const char* thumbnail;
+    const char* memo;
+};
+const ViewParts kViews[] = {
+    {"Perfil Direito", "FotoPerfilDireito", "BtnAvaliarPerfil_D", "ImageEnDBViewPerfil_D", "Observ_Perfil"},
+    {"Perfil Esquerdo", "FotoPerfilEsquerdo", "BtnAvaliarPerfil_E", "ImageEnDBViewPerfil_E",
+     "Observ_Perfil_E"},
+    {"Ventral", "FotoVentral", "BtnVentral", "ImageEnDBViewVentral", "Observ_Ventral"},
+    {"Posterior", "FotoPosterior", "BtnPosterior", "ImageEnDBViewPosterior", "Observ_Posterior"},
+    {"Flexão A. Ventral", "FotoFlexaoVentral", "BtnAvaliarF_ventral", "ImageEnDBViewF_Ventral",
+     "Observ_Flex_Ventral"},
+    {"Flexão A. Perfil", "FotoFlexaoPerfil", "BtnAvaliarF_Perfil", "ImageEnDBViewF_Perfil",
+     "Observ_Flex_Perfil"},
+};
+// The order of the tabs: ventral and posterior first, as the tabs were laid out.
+const int kTabOrder[] = {2, 3, 0, 1, 4, 5};
+
+// The right profile's observations fit the printout's box: four lines of 57 characters, 500 in all.
+const MemoLimits kProfileObservationLimits{4, 57, 500};
+
+QLabel* label(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QString noExamMessage()
+{
+    return QStringLiteral(
+        "Não há exame aberto para avaliar. Crie um exame pelo menu \"Arquivo › Novo Exame\" e "
+        "escolha a foto na lista antes de avaliar.");
+}
+
+} // namespace
+
+PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&workspace), m_workspace(workspace)
+{
+    setObjectName(QStringLiteral("PanelAvaliacao"));
+    setAutoFillBackground(true);
+    DataSource* values = workspace.DataSource3;
+
+    auto* top = new QHBoxLayout;
+    DBEditNome = new DBEdit(this);
+    DBEditNome->setObjectName(QStringLiteral("DBEditNome"));
+    DBEditNome->setDataSource(workspace.DsClientes, QStringLiteral("Nome"));
+    DBEditNome->setAlwaysReadOnly(true);
+    DBEditSexo = new DBEdit(this);
+    DBEditSexo->setObjectName(QStringLiteral("DBEditSexo"));
+    DBEditSexo->setDataSource(workspace.DsClientes, QStringLiteral("Sexo"));
+    DBEditSexo->setFixedWidth(100);
+    DBEditIdade = new DBEdit(this);
+    DBEditIdade->setObjectName(QStringLiteral("DBEditIdade"));
+    DBEditIdade->setDataSource(workspace.DsClientes, QStringLiteral("Idade"));
+    DBEditIdade->setFixedWidth(50);
+    DBEditAvaliador = new DBEdit(this);
+    DBEditAvaliador->setObjectName(QStringLiteral("DBEditAvaliador"));
+    DBEditAvaliador->setDataSource(values, QStringLiteral("Avaliador"));
+    BitBtn1 = new QPushButton(QStringLiteral("Retornar"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setToolTip(QStringLiteral("Fechar Painel de Avaliação"));
+    BitBtn1->setAutoDefault(false);
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, [this](bool) { BitBtn1Click(); });
+    top->addWidget(label(QStringLiteral("Nome do cliente :"), this));
+    top->addWidget(DBEditNome, 2);
+    top->addWidget(label(QStringLiteral("Sexo :"), this));
+    top->addWidget(DBEditSexo);
+    top->addWidget(label(QStringLiteral("Idade :"), this));
+    top->addWidget(DBEditIdade);
+    top->addWidget(label(QStringLiteral("Avaliador :"), this));
+    top->addWidget(DBEditAvaliador, 1);
+    top->addWidget(BitBtn1);
+
+    ImageEnDBView1 = new EvaluationPhotoView(this);
+    ImageEnDBView1->setObjectName(QStringLiteral("ImageEnDBView1"));
+    ImageEnDBView1->setDataSource(values);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setFixedWidth(520);
+    for (int i = 0; i < 6; ++i)
+        pages << buildPage(i);
+    for (int i : kTabOrder)
+        PageControl1->addTab(pages[i], QString::fromUtf8(kViews[i].tab));
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(ImageEnDBView1, 1);
+    middle->addWidget(PageControl1);
+
+    auto* thumbs = new QHBoxLayout;
+    thumbs->setSpacing(6);
+    for (int i = 0; i < 6; ++i) {
+        auto* t = new DBImage(this);
+        const QString view = viewNames()[i];
+        t->setObjectName(QLatin1String(kViews[i].thumbnail));
+        t->setToolTip(QStringLiteral("Clique para editar"));
+        t->setPlaceholderText(view);
+        t->setCursor(Qt::PointingHandCursor);
+        t->setFixedSize(96, 128);
+        t->setDataSource(values, QLatin1String(kViews[i].photoColumn));
+        connectGuarded(t, &DBImage::clicked, this, [this, view] { openOnView(view); });
+        thumbs->addWidget(t);
+        thumbnails << t;
+    }
+    thumbs->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(thumbs);
+
+    // A classification belongs to the values it came from: another exam, or the same one re-read,
+    // starts without one.
+    connect(workspace.Query3, &DataSet::stateChanged, this, [this] {
+        if (!m_workspace.Query3->isActive()) clearClassifications();
+    });
+    workspace.installEventFilter(this);
+    hide();
+}
+
+QWidget* PanelAvaliacao::buildPage(int view)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet_%1").arg(QLatin1String(kViews[view].ruleButton)));
+    auto* grid = new QGridLayout;
+    auto heading = [&](const char* text, int row, int column) {
+        grid->addWidget(label(QString::fromUtf8(text), page), row, column, Qt::AlignBottom | Qt::AlignLeft);
+    };
+    auto boxAt = [&](const char* column, int row, int col) {
+        grid->addWidget(addBox(QLatin1String(column), page), row, col);
+    };
+    switch (view) {
+    case 0:
+    case 1: {
+        const QString side = view == 0 ? QString() : QStringLiteral("_E");
+        const char* const labels[] = {"Posterior / Prumo", "Pavilhão Auditivo", "Acrômio", "Lordose lombar",
+                                      "Crista Ilíaca"};
+        const char* const columns[] = {"ApicePosteriorPrumo", "PavilhaoAuditivo", "AcromioPerfil",
+                                       "LordoseLombar", "CristaIliacaPerfil"};
+        for (int r = 0; r < 5; ++r) {
+            grid->addWidget(label(QString::fromUtf8(labels[r]), page), r, 0);
+            grid->addWidget(addBox(QLatin1String(columns[r]) + side, page), r, 1);
+        }
+        break;
+    }
+    case 2:
+        heading("Acrômio", 0, 1);
+        heading("E.I.A.S", 0, 2);
+        heading("Cintura Escapular /\nCintura Pélvica", 0, 3);
+        heading("Glabela", 0, 4);
+        heading("Direito", 1, 0);
+        heading("Esquerdo", 2, 0);
+        boxAt("AcromioDireito", 1, 1);
+        boxAt("CristaIliacaDireita", 1, 2);
+        boxAt("CinturaEscapular", 1, 3);
+        boxAt("Glabela", 1, 4);
+        boxAt("AcromioEsquerdo", 2, 1);
+        boxAt("CristaIliacaEsquerda", 2, 2);
+        boxAt("CinturaEscapular_E", 2, 3);
+        break;
+    case 3:
+        heading("Angulo Inferior\n da Escapula", 0, 1);
+        heading("Angulo de \n      Talhe", 0, 2);
+        heading("Direito", 1, 0);
+        heading("Esquerdo", 2, 0);
+        boxAt("Escapula", 1, 1);
+        boxAt("AnguloTale", 1, 2);
+        boxAt("Escapula_E", 2, 1);
+        boxAt("AnguloTale_E", 2, 2);
+        break;
+    case 4:
+        heading("Ápice da Curvatura \n      do Torax", 0, 1);
+        heading("Direito", 1, 0);
+        heading("Esquerdo", 2, 0);
+        boxAt("EspinhaIliacaPosterior", 1, 1);
+        boxAt("EspinhaIliacaPosterior_E", 2, 1);
+        break;
+    case 5:
+        heading(" Espinha Íliaca\nPostero Superior", 0, 0);
+        heading("Ápice da Curvatura\n      do Tórax", 0, 1);
+        boxAt("EspinhaIliaca", 1, 0);
+        boxAt("ApiceTorax", 1, 1);
+        break;
+    }
+    grid->setColumnStretch(grid->columnCount(), 1);
+
+    auto* memo = new DBMemo(page);
+    memo->setObjectName(QStringLiteral("DBMemo_%1").arg(QLatin1String(kViews[view].memo)));
+    memo->setDataSource(m_workspace.DataSource3, QLatin1String(kViews[view].memo));
+    memo->setPlaceholderText(QStringLiteral("Observações"));
+    memos << memo;
+    if (view == 0) {
+        DBMemo1 = memo;
+        DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+        DBMemo1->setLimits(kProfileObservationLimits);
+        DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+
+    auto* avaliar = new QPushButton(QStringLiteral("Avaliar"), page);
+    avaliar->setObjectName(QLatin1String(kViews[view].ruleButton));
+    avaliar->setAutoDefault(false);
+    connectGuarded(avaliar, &QPushButton::clicked, this, [this, view](bool) { evaluate(view); });
+    ruleButtons << avaliar;
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(grid);
+    layout->addWidget(memo, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(avaliar);
+    layout->addLayout(buttonRow);
+    if (view <= 1) {
+        auto* group = new QGroupBox(QStringLiteral("Classificação (não entra no laudo)"), page);
+        group->setObjectName(
+            QStringLiteral("GroupClassificacao%1").arg(QLatin1String(view == 0 ? "_D" : "_E")));
+        auto* text = new QLabel(group);
+        text->setObjectName(
+            QStringLiteral("LabelClassificacao%1").arg(QLatin1String(view == 0 ? "_D" : "_E")));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        (new QVBoxLayout(group))->addWidget(text);
+        group->hide();
+        layout->addWidget(group);
+        classificationBoxes << group;
+        classifications << text;
+    }
+    return page;
+}
+
+DBEdit* PanelAvaliacao::addBox(const QString& column, QWidget* parent)
+{
+    auto* e = new DBEdit(parent);
+    e->setObjectName(column);
+    e->setDataSource(m_workspace.DataSource3, column);
+    e->setFixedWidth(90);
+    m_boxes << e;
+    return e;
+}
+
+DBEdit* PanelAvaliacao::box(const QString& column) const
+{
+    for (DBEdit* e : m_boxes)
+        if (e->dataField() == column) return e;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+bool PanelAvaliacao::refuseWithoutExam()
+{
+    // Without an exam there is no values record: one started here would belong to no exam.
+    if (!m_workspace.currentExam().isEmpty() && m_workspace.Query3->isActive()) return false;
+    showMessage(noExamMessage());
+    return true;
+}
+
+void PanelAvaliacao::showView(int view)
+{
+    for (int i = 0; i < 6; ++i)
+        PageControl1->setTabVisible(PageControl1->indexOf(pages[i]), i == view);
+    PageControl1->setCurrentWidget(pages[view]);
+    ImageEnDBView1->setDataField(QLatin1String(kViews[view].photoColumn));
+}
+
+void PanelAvaliacao::startEditingValues()
+{
+    DataSet* values = m_workspace.Query3;
+    if (values->isEditing()) return;
+    if (!values->isEmpty()) {
+        values->edit();
+        return;
+    }
+    // An exam whose values record is missing gets it now.
+    values->append();
+    values->fieldByName(QStringLiteral("CodCliente")).setAsString(m_workspace.clientCode());
+    values->fieldByName(QStringLiteral("Controle")).setAsString(m_workspace.currentExam());
+}
+
+void PanelAvaliacao::openFromPhoto()
+{
+    if (refuseWithoutExam()) return;
+    const int view = viewNames().indexOf(m_workspace.currentView());
+    if (view >= 0) {
+        showView(view);
+        ruleButtons[view]->setVisible(true);
+    }
+    m_workspace.reopenValues();
+    startEditingValues();
+    DataSet* values = m_workspace.Query3;
+    values->fieldByName(QStringLiteral("CodCliente")).setAsString(m_workspace.clientCode());
+    values->fieldByName(QStringLiteral("Controle")).setAsString(m_workspace.currentExam());
+    values->fieldByName(QStringLiteral("Avaliador")).setValue(installationEvaluatorName());
+
+    // Only a capture that was confirmed replaces the photograph; a cancel changes nothing. Without a
+    // view's column there is nowhere to keep one, so none is taken.
+    if (!ImageEnDBView1->dataField().isEmpty())
+        if (const std::optional<QImage> capture = ui().captureScreenRect()) ImageEnDBView1->paste(*capture);
+
+    cover();
+
+    // A number once given is the exam's for good when the record is saved; one that was not saved
+    // is dropped with the record and never handed out again.
+    Field& number = values->fieldByName(QStringLiteral("NumeroAvaliacao"));
+    if (number.asString().isEmpty()) number.setValue(nextEvaluationNumber(values->database()));
+    m_evaluationNumber = number.asString();
+    setFocus();
+}
+
+void PanelAvaliacao::openOnView(const QString& viewName)
+{
+    const int view = viewNames().indexOf(viewName);
+    if (view < 0 || refuseWithoutExam()) return;
+    cover();
+    showView(view);
+    startEditingValues();
+    ruleButtons[view]->setEnabled(true);
+}
+
+void PanelAvaliacao::BitBtn1Click()
+{
+    hide();
+}
+
+void PanelAvaliacao::cover()
+{
+    setGeometry(m_workspace.rect());
+    raise();
+    show();
+}
+
+bool PanelAvaliacao::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_workspace) {
+        if (event->type() == QEvent::Resize) setGeometry(m_workspace.rect());
+        // Each showing of the workspace starts without the panel.
+        if (event->type() == QEvent::Show && !event->spontaneous()) hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PanelAvaliacao::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The workspace's own controls lie under the panel: no focus, no shortcuts reach them.
+    for (QWidget* w : m_workspace.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != this && w->isEnabled()) {
+            w->setEnabled(false);
+            m_disabled << w;
+        }
+}
+
+void PanelAvaliacao::hideEvent(QHideEvent* event)
+{
+    for (const auto& w : m_disabled)
+        if (w) w->setEnabled(true);
+    m_disabled.clear();
+    QWidget::hideEvent(event);
+}
+
+// ---------------------------------------------------------------- rules
+
+void PanelAvaliacao::evaluate(int view)
+{
+    DataSet* values = m_workspace.Query3;
+    if (!values->isActive() || values->isEmpty()) return;
+    if (!values->isEditing()) values->edit();
+    // What is still being typed in a box counts; a box that holds no number stops here.
+    m_workspace.DataSource3->updateRecord();
+
+    const rules::ViewRule& rule = rules::viewRules()[view];
+    rules::ValuesRecord record;
+    for (const QString& column : rule.inputs)
+        record.insert(column, values->fieldByName(column).value());
+    // A rule that fails raises before anything is written.
+    const rules::RuleResult result = rule.rule(record, QLocale());
+
+    QList<QVariant> before;
+    for (const rules::ColumnValue& c : result.columns)
+        before << values->fieldByName(c.column).value();
+    try {
+        for (const rules::ColumnValue& c : result.columns)
+            values->fieldByName(c.column).setValue(c.value);
+        values->post();
+    } catch (...) {
+        // Not saved: the record keeps what it held before the rule.
+        if (values->isEditing())
+            for (int i = 0; i < result.columns.size(); ++i)
+                values->fieldByName(result.columns[i].column).setValue(before[i]);
+        throw;
+    }
+    ruleButtons[view]->setEnabled(false);
+    if (result.classification && view < classifications.size()) {
+        const rules::ProfileClassification& c = *result.classification;
+        classifications[view]->setText(
+            QStringList{c.head, c.tubercle, c.lordosis, c.hip}.join(QString()).trimmed());
+        classificationBoxes[view]->show();
+    }
+    // The panel stays open for more typing, as before the save.
+    values->edit();
+}
+
+void PanelAvaliacao::clearClassifications()
+{
+    for (int i = 0; i < classifications.size(); ++i) {
+        classifications[i]->clear();
+        classificationBoxes[i]->hide();
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class DBEdit;
+class DBImage;
+class DBMemo;
+class EvaluationPhotoView;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TAvaliadorArticular;
+
+// The evaluation panel: covers the whole workspace while shown. It shows the client and the
+// evaluator, the evaluation photograph of one view with its ruler, the six evaluation photographs of
+// the exam, and one tab per view with its landmark boxes, its observation memo and its "Avaliar",
+// which runs the view's rule. Every box is bound to the exam's values record (the workspace's
+// Query3), except the client boxes.
+class PanelAvaliacao : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PanelAvaliacao(TAvaliadorArticular& workspace);
+
+    // The evaluation number of the exam last opened from its photograph (empty before).
+    const QString& evaluationNumber() const { return m_evaluationNumber; }
+
+    // Handlers.
+    // "Avaliar" of the workspace: the current photograph's view, a new capture, the evaluator and
+    // the evaluation number.
+    void openFromPhoto();
+    // A thumbnail, here or in the workspace: that view, without capture.
+    void openOnView(const QString& view);
+    // "Retornar": hides the panel; nothing is saved or cancelled.
+    void BitBtn1Click();
+    // A tab's "Avaliar"; `view` in the order of viewNames().
+    void evaluate(int view);
+
+    // A landmark box by its column.
+    DBEdit* box(const QString& column) const;
+
+    DBEdit* DBEditNome;
+    DBEdit* DBEditSexo;
+    DBEdit* DBEditIdade;
+    DBEdit* DBEditAvaliador;
+    QPushButton* BitBtn1;
+    EvaluationPhotoView* ImageEnDBView1;
+    QTabWidget* PageControl1;
+    // Each in the order of viewNames().
+    QList<DBImage*> thumbnails;
+    QList<QWidget*> pages;
+    QList<QPushButton*> ruleButtons;
+    QList<DBMemo*> memos;
+    DBMemo* DBMemo1; // the right profile's observations, with its limits
+    // The classification of the two profile views, shown after their rule and never stored.
+    QList<QGroupBox*> classificationBoxes;
+    QList<QLabel*> classifications;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* buildPage(int view);
+    DBEdit* addBox(const QString& column, QWidget* parent);
+    void showView(int view);
+    bool refuseWithoutExam();
+    void startEditingValues();
+    void cover();
+    void clearClassifications();
+
+    TAvaliadorArticular& m_workspace;
+    QString m_evaluationNumber;
+    QList<DBEdit*> m_boxes;
+    // The workspace's own controls, out of reach while the panel covers them.
+    QList<QPointer<QWidget>> m_disabled;
+};
