@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // What the editor needs of the window that holds it: the current photo record and closing. The
@@ -18,4 +19,14 @@ public:
     virtual QString writeScaleField(const QString& text) = 0;
     // "Retornar": closes the window that holds the editor.
     virtual void closeEditorWindow() = 0;
+
+    // The boxes a measurement can be taken into (the landmark boxes of the view being measured), and
+    // taking a value into one. A window without such boxes offers none.
+    struct LandmarkBox
+    {
+        QString label;
+        QString column;
+    };
+    virtual QList<LandmarkBox> landmarkBoxes() const { return {}; }
+    virtual void takeMeasurement(const QString& /*column*/, double /*value*/) {}
 };

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -23,6 +24,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -60,6 +63,12 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
     layout->addWidget(panel, 0, Qt::AlignTop);
 
     connect(m_view, &ImageView::MeasureHint, this, &ImageEditor::ImageEnDBVect1MeasureHint);
+    // A right click on a measuring object offers to take its value into a landmark box.
+    m_view->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view->viewport(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(measurementMenu(m_view->objectAt(at)));
+        if (menu) menu->exec(m_view->viewport()->mapToGlobal(at));
+    });
     // Any change of the objects must reach the record when it is posted.
     connect(document(), &VectorDocument::edited, this, [this] { guarded([this] { editRecord(); }); });
 
@@ -519,6 +528,28 @@ void ImageEditor::ExcluirObjetoSelecionado1Click()
 void ImageEditor::SelecionarTodosObjetos1Click()
 {
     document()->selectAll();
+}
+
+QMenu* ImageEditor::measurementMenu(int objectIndex)
+{
+    if (!m_host || objectIndex < 0 || objectIndex >= document()->count()) return nullptr;
+    const std::optional<double> value = m_view->objectValue(document()->object(objectIndex));
+    const QList<EditorHost::LandmarkBox> boxes = m_host->landmarkBoxes();
+    if (!value || boxes.isEmpty()) return nullptr;
+    QString shown = m_view->objectLabel(document()->object(objectIndex));
+    if (shown.isEmpty()) shown = measure::valueText(*value, m_view->FloatDigits(), m_view->FloatPrecision());
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("MenuMedida"));
+    menu->addSection(QStringLiteral("Levar %1 para").arg(shown));
+    // The value as the view shows it, to its decimals.
+    const double step = std::pow(10.0, std::clamp(m_view->FloatDigits(), 0, 15));
+    const double taken = std::round(*value * step) / step;
+    for (const EditorHost::LandmarkBox& box : boxes) {
+        const QString column = box.column;
+        connectGuarded(menu->addAction(box.label), &QAction::triggered, this,
+                       [this, column, taken](bool) { m_host->takeMeasurement(column, taken); });
+    }
+    return menu;
 }
 
 void ImageEditor::btRetornarClick()

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -56,6 +57,10 @@ public:
 
     // The tool buttons, in panel order.
     QList<QToolButton*> toolButtons() const;
+
+    // The menu a right click on a measuring object opens: one entry per landmark box the host
+    // offers, each taking the object's value into that box. None for other objects or hosts.
+    QMenu* measurementMenu(int objectIndex);
 
 private:
     struct Tool

@@ -17,6 +17,7 @@
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"
 #include "workspace/JpegQualityDialog.h"
+#include "workspace/LandmarkBoxes.h"
 #include "workspace/PanelAvaliacao.h"
 
 #include <QApplication>
@@ -682,6 +683,24 @@ QString TAvaliadorArticular::writeScaleField(const QString& text)
 void TAvaliadorArticular::closeEditorWindow()
 {
     reject();
+}
+
+QList<EditorHost::LandmarkBox> TAvaliadorArticular::landmarkBoxes() const
+{
+    // Only an exam with its values record has boxes to fill.
+    if (!Query3->isActive() || Query3->isEmpty()) return {};
+    return ::landmarkBoxes(m_view);
+}
+
+void TAvaliadorArticular::takeMeasurement(const QString& column, double value)
+{
+    // Stored at once: opening the panel from the photograph reads the record afresh, and a value
+    // taken a moment ago must still be there. "Avaliar" decides what it means.
+    const bool wasEditing = Query3->isEditing();
+    if (!wasEditing) Query3->edit();
+    Query3->fieldByName(column).setValue(value);
+    Query3->post();
+    if (wasEditing) Query3->edit();
 }
 
 // ---------------------------------------------------------------- panel and printouts

@@ -62,6 +62,9 @@ public:
     void writeZoomField(const QString& text) override;
     QString writeScaleField(const QString& text) override;
     void closeEditorWindow() override;
+    // A measurement from the editor into a landmark box of the current view's values.
+    QList<LandmarkBox> landmarkBoxes() const override;
+    void takeMeasurement(const QString& column, double value) override;
 
     // The twelve filters of the open-image dialog, in order.
     static QStringList importFilters();

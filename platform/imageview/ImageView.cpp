@@ -311,6 +311,20 @@ QString ImageView::objectLabel(const VectorObject& o) const
     return {};
 }
 
+std::optional<double> ImageView::objectValue(const VectorObject& o) const
+{
+    switch (o.kind) {
+    case ObjectKind::Ruler:
+        return measure::distance(o.points[0], o.points[1], pixelSize(o.rulerUnit));
+    case ObjectKind::Line:
+        return measure::distance(o.points[0], o.points[1], pixelSize(m_unit));
+    case ObjectKind::Angle:
+        return measure::angleDegrees(o.points[0], o.points[1], o.points[2]);
+    default:
+        return std::nullopt;
+    }
+}
+
 void ImageView::showHint(const QString& text, double value, QPointF viewPoint)
 {
     m_hintText = text;

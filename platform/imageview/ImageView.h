@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QPolygonF>
+#include <optional>
 
 class QFont;
 class QPainter;
@@ -56,6 +57,11 @@ public:
     void setFloatPrecision(int precision);
     measure::PixelSize pixelSize(int unit) const;
     QString objectLabel(const VectorObject& object) const; // ruler length or angle value
+    // What a measuring object measures: a ruler's length in its unit, a line's in the view's unit, an
+    // angle in degrees. Boxes measure nothing.
+    std::optional<double> objectValue(const VectorObject& object) const;
+    // The topmost visible, selectable object under a point of the view, or -1.
+    int objectAt(QPointF viewPoint) const { return hitObject(viewPoint); }
 
     // The measuring hint box.
     bool hintVisible() const { return m_hintVisible; }

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -358,6 +359,44 @@ private Q_SLOTS:
         w.close();
         QCOMPARE(storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral")), drawn);
         QCOMPARE(editor().document()->count(), 0);
+    }
+
+    // A right click on a ruler offers the current view's landmark boxes and stores its length in the
+    // chosen one; a box measures nothing, and a client without exams has no boxes.
+    void measurementIntoLandmarkBox()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
+        VectorObject box = ruler();
+        box.kind = ObjectKind::Box;
+        editor().document()->addObject(box);
+        editor().document()->addObject(ruler());
+        QVERIFY(!editor().measurementMenu(1)); // no exam yet
+
+        w.BtnNovoExame->trigger();
+        clickRow(w.DBGrid2, 2);
+        editor().document()->addObject(box);
+        VectorObject inch = ruler();
+        inch.points = {QPointF(0, 0), QPointF(96, 0)}; // 96 pixels at the assumed 96 dpi
+        inch.rulerUnit = ieuCENTIMETERS;
+        editor().document()->addObject(inch);
+        QVERIFY(!editor().measurementMenu(0));
+        std::unique_ptr<QMenu> menu(editor().measurementMenu(1));
+        QVERIFY(menu);
+        QStringList labels;
+        QAction* glabela = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            labels << a->text();
+            if (a->text() == QLatin1String("Glabela")) glabela = a;
+        }
+        QCOMPARE(labels.size(), 7);
+        QVERIFY(labels.contains(QStringLiteral("E.I.A.S — Direito")));
+        QVERIFY(glabela);
+        glabela->trigger();
+        QVERIFY(m_script->messages().isEmpty());
+        QCOMPARE(storedRow(*m_db, QStringLiteral("FaceVentral.db"), QStringLiteral("Controle"), exam())
+                     .value(QStringLiteral("Glabela")),
+                 QLocale().toString(2.54));
     }
 
     // The print opener acts from its panel, its picture and its caption, as the menu does.
