@@ -64,8 +64,9 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
 
     connect(m_view, &ImageView::MeasureHint, this, &ImageEditor::ImageEnDBVect1MeasureHint);
     // A right click on a measuring object offers to take its value into a landmark box.
-    m_view->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view->viewport(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    // (The scroll area receives its viewport's context menu event; the position is the viewport's.)
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         std::unique_ptr<QMenu> menu(measurementMenu(m_view->objectAt(at)));
         if (menu) menu->exec(m_view->viewport()->mapToGlobal(at));
     });
