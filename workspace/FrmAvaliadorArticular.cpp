@@ -404,7 +404,8 @@ void TAvaliadorArticular::BitBtnconsultarClick()
     reopenPhotos();
     m_view = stringOf(Query1, kName);
     if (m_view == viewNames().first()) {
-        handOverPhotoSettings(false);
+        // A bad scale is reported, and the visit goes on: the exam's values must still be opened.
+        guarded([this] { handOverPhotoSettings(false); });
     } else {
         editor->setZoomText(QStringLiteral("100"));
         guarded([this] { editor->setScaleText(QStringLiteral("1")); });
