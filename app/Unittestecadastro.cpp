@@ -40,15 +40,6 @@ bool releasedInside(QWidget* w, QMouseEvent* event)
 
 } // namespace
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (releasedInside(this, event) && onClick) {
-        guarded(onClick);
-        return;
-    }
-    QLabel::mouseReleaseEvent(event);
-}
-
 Tile::Tile(QWidget* parent) : QFrame(parent)
 {
     setCursor(Qt::PointingHandCursor);
@@ -296,8 +287,8 @@ void TForm2::FormShow()
 {
     Query1->refresh();
     Query1->first();
-    setInstallationEvaluatorName(Query1->isEmpty() ? QString()
-                                                   : Query1->fieldByName(QStringLiteral("Avaliador")).asString());
+    setInstallationEvaluatorName(
+        Query1->isEmpty() ? QString() : Query1->fieldByName(QStringLiteral("Avaliador")).asString());
 }
 
 void TForm2::keyReleaseEvent(QKeyEvent* event)

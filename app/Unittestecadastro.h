@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ShellServices.h"
+#include "platform/controls/Clickable.h"
 
 #include <QFrame>
 #include <QHash>
@@ -18,15 +19,7 @@ class QDialog;
 class QMenu;
 
 // A label that reports a click (press and release on it).
-class ClickLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
+using ClickLabel = Clickable<QLabel>;
 
 // A white tile with an icon and a caption; a click on the tile, its icon or its caption acts.
 class Tile : public QFrame

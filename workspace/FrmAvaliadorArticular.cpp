@@ -3,6 +3,7 @@
 #include "data/AppError.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
+#include "platform/controls/Clickable.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataSource.h"
@@ -49,25 +50,6 @@ const char* const kPhotoColumns[] = {"FotoPerfilDireito", "FotoPerfilEsquerdo", 
                                      "FotoPosterior",     "FotoFlexaoVentral",  "FotoFlexaoPerfil"};
 // The thumbnails' places: top row right profile, ventral, ventral flexion; bottom row the others.
 const QPoint kThumbnailCell[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}};
-
-// A widget that acts on a left click, like the panel, picture and caption of the print opener.
-template <typename Base> class Clickable : public Base
-{
-public:
-    using Base::Base;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint()) &&
-            onClick) {
-            guarded(onClick);
-            return;
-        }
-        Base::mouseReleaseEvent(event);
-    }
-};
 
 QString stringOf(DataSet* set, const QString& field)
 {
