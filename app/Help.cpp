@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const kContextProperty = "helpContext";
-
 QString& location()
 {
     static QString folder;
@@ -99,7 +97,7 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget) return false;
         // Consumed at its first delivery (the focus widget), so it never reaches the parents too.
-        const int context = helpContext(widget->window());
+        const int context = effectiveHelpContext(widget);
         if (context > 0) showHelpTopic(context);
         return true;
     }
@@ -119,16 +117,6 @@ QString helpLocation()
 QString helpTopicFile(int context)
 {
     return QDir(location()).filePath(QStringLiteral("topico-%1.html").arg(context));
-}
-
-void setHelpContext(QWidget* window, int context)
-{
-    window->setProperty(kContextProperty, context);
-}
-
-int helpContext(const QWidget* window)
-{
-    return window ? window->property(kContextProperty).toInt() : 0;
 }
 
 void setHelpTopicHandler(HelpTopicHandler handler)

@@ -1,6 +1,7 @@
 #include "workspace/FrmAvaliadorArticular.h"
 
 #include "data/AppError.h"
+#include "data/InstallationSettings.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
 #include "platform/controls/Clickable.h"
@@ -8,11 +9,14 @@
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataSource.h"
 #include "platform/controls/ErrorGuard.h"
+#include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
 #include "platform/dataset/Query.h"
 #include "platform/dataset/Table.h"
 #include "platform/imageview/DBImage.h"
 #include "platform/imageview/PhotoBlob.h"
+#include "platform/report/PagePrinter.h"
+#include "platform/report/preview/PreviewWindow.h"
 #include "platform/report/preview/ReportPrinting.h"
 #include "registers/Age.h"
 #include "registers/ConsPacientes.h"
@@ -20,8 +24,10 @@
 #include "workspace/JpegQualityDialog.h"
 #include "workspace/LandmarkBoxes.h"
 #include "workspace/PanelAvaliacao.h"
+#include "workspace/PrintConfiguration.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QEvent>
@@ -50,6 +56,21 @@ const char* const kPhotoColumns[] = {"FotoPerfilDireito", "FotoPerfilEsquerdo", 
                                      "FotoPosterior",     "FotoFlexaoVentral",  "FotoFlexaoPerfil"};
 // The thumbnails' places: top row right profile, ventral, ventral flexion; bottom row the others.
 const QPoint kThumbnailCell[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}};
+
+// The help page of the print configuration and the report previews.
+constexpr int kPrintingHelpTopic = 610;
+
+// An evaluation photograph as the printouts carry it: the bitmap of the record, losslessly compressed.
+QByteArray printablePicture(const QByteArray& blob)
+{
+    const QImage image = decodePhotoBlob(blob).photo.image;
+    if (image.isNull()) return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 QString stringOf(DataSet* set, const QString& field)
 {
@@ -113,7 +134,7 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     objetos->addAction(editor->selectAllAction());
     Imprimir1 = MainMenu1->addAction(QStringLiteral("&Imprimir"));
     Imprimir1->setObjectName(QStringLiteral("Imprimir1"));
-    connectGuarded(Imprimir1, &QAction::triggered, this, [this](bool) { ImprimirClick(); });
+    connectGuarded(Imprimir1, &QAction::triggered, this, [this](bool) { Imprimir1Click(); });
     Fisiodiagnostico1 = MainMenu1->addAction(QStringLiteral("Fisiodiagnostico"));
     Fisiodiagnostico1->setObjectName(QStringLiteral("Fisiodiagnostico1"));
     connectGuarded(Fisiodiagnostico1, &QAction::triggered, this, [this](bool) { Fisiodiagnostico1Click(); });
@@ -161,6 +182,14 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
 
     PanelAvaliacao1 = new PanelAvaliacao(*this);
+
+    PanelImprimir = new PrintConfiguration(this);
+    setHelpContext(PanelImprimir, kPrintingHelpTopic);
+    connectGuarded(PanelImprimir->BitBtn2, &QPushButton::clicked, this, [this](bool) { BitBtn2Click(); });
+    connectGuarded(PanelImprimir->BitBtn5, &QPushButton::clicked, this, [this](bool) { BitBtn5Click(); });
+    connectGuarded(PanelImprimir->BitBtn7, &QPushButton::clicked, this, [this](bool) { BitBtn7Click(); });
+    connectGuarded(PanelImprimir->BitBtn8, &QPushButton::clicked, this, [this](bool) { BitBtn8Click(); });
+    connectGuarded(PanelImprimir->BitBtn9, &QPushButton::clicked, this, [this](bool) { BitBtn9Click(); });
 
     resize(1280, 800);
     const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
@@ -237,23 +266,23 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     // The print opener: its panel, picture and caption all open the print configuration.
     auto* panel = new Clickable<QFrame>(column);
     panel->setFrameShape(QFrame::StyledPanel);
-    panel->onClick = [this] { ImprimirClick(); };
-    PanelImpressao = panel;
-    PanelImpressao->setObjectName(QStringLiteral("PanelImpressao"));
-    PanelImpressao->setCursor(Qt::PointingHandCursor);
-    auto* opener = new QHBoxLayout(PanelImpressao);
-    auto* picture = new Clickable<QLabel>(PanelImpressao);
+    panel->onClick = [this] { Imprimir1Click(); };
+    Panel8 = panel;
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    Panel8->setCursor(Qt::PointingHandCursor);
+    auto* opener = new QHBoxLayout(Panel8);
+    auto* picture = new Clickable<QLabel>(Panel8);
     picture->setPixmap(reportprint::printerIcon(palette().color(QPalette::WindowText)).pixmap(32, 32));
-    picture->onClick = [this] { ImprimirClick(); };
-    Image3 = picture;
-    Image3->setObjectName(QStringLiteral("Image3"));
-    auto* caption = new Clickable<QLabel>(QStringLiteral("Imprimir"), PanelImpressao);
-    caption->onClick = [this] { ImprimirClick(); };
-    Label14 = caption;
-    Label14->setObjectName(QStringLiteral("Label14"));
-    opener->addWidget(Image3);
-    opener->addWidget(Label14, 1);
-    layout->addWidget(PanelImpressao);
+    picture->onClick = [this] { Imprimir1Click(); };
+    Image1 = picture;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    auto* caption = new Clickable<QLabel>(QStringLiteral("Imprimir"), Panel8);
+    caption->onClick = [this] { Imprimir1Click(); };
+    Label52 = caption;
+    Label52->setObjectName(QStringLiteral("Label52"));
+    opener->addWidget(Image1);
+    opener->addWidget(Label52, 1);
+    layout->addWidget(Panel8);
 
     auto* brand = new QLabel(QStringLiteral("KALVATRO"), column);
     brand->setObjectName(QStringLiteral("RxLabel1"));
@@ -326,7 +355,7 @@ void TAvaliadorArticular::FormShow()
     BitBtnconsultarClick();
     // The measuring unit follows the unit list, as at every activation.
     editor->activate();
-    PanelImpressao->lower();
+    Panel8->lower();
     // The watchdog looks at the client only after the pick: the picker may stay open for long.
     Timer1->start();
 }
@@ -698,12 +727,104 @@ void TAvaliadorArticular::ThumbnailClick(const QString& viewName)
     PanelAvaliacao1->openOnView(viewName);
 }
 
-void TAvaliadorArticular::ImprimirClick()
+void TAvaliadorArticular::Imprimir1Click()
 {
-    showMessage(notAvailableMessage());
+    PanelImprimir->showBeside(Panel8);
+    // Without an exam there is nothing to stamp yet; each report button says so.
+    if (!m_exam.isEmpty() && Query3->isActive()) stampExam();
+}
+
+void TAvaliadorArticular::BitBtn2Click()
+{
+    previewReport(ExamReport::QuickRepVentral);
+}
+
+void TAvaliadorArticular::BitBtn5Click()
+{
+    previewReport(ExamReport::QuickRepPerfil);
+}
+
+void TAvaliadorArticular::BitBtn7Click()
+{
+    previewReport(ExamReport::QuickRepFlexao);
+}
+
+void TAvaliadorArticular::BitBtn8Click()
+{
+    if (!stampExam()) return;
+    const ExamReportData data = reportData();
+    reportprint::printDirect({prepareExamReport(ExamReport::QuickRepVentral, data),
+                              prepareExamReport(ExamReport::QuickRepPerfil, data),
+                              prepareExamReport(ExamReport::QuickRepFlexao, data)});
+}
+
+void TAvaliadorArticular::BitBtn9Click()
+{
+    PanelImprimir->hide();
 }
 
 void TAvaliadorArticular::Fisiodiagnostico1Click()
 {
-    showMessage(notAvailableMessage());
+    previewReport(ExamReport::QuickRep2);
+}
+
+void TAvaliadorArticular::editValues()
+{
+    if (Query3->isEditing()) return;
+    if (!Query3->isEmpty()) {
+        Query3->edit();
+        return;
+    }
+    Query3->append();
+    Query3->fieldByName(QStringLiteral("CodCliente")).setAsString(clientCode());
+    Query3->fieldByName(QStringLiteral("Controle")).setAsString(m_exam);
+}
+
+bool TAvaliadorArticular::stampExam()
+{
+    // A record started without an exam would belong to no exam and never be found again.
+    if (m_exam.isEmpty() || !Query3->isActive()) {
+        showMessage(QStringLiteral("Não há exame aberto para imprimir. Crie um exame pelo menu "
+                                   "\"Arquivo › Novo Exame\" e escolha-o na lista antes de imprimir."));
+        return false;
+    }
+    editValues();
+    Query3->fieldByName(QStringLiteral("Avaliador")).setValue(installationEvaluatorName());
+    Query3->post();
+    // The panel goes on editing the record.
+    Query3->edit();
+    return true;
+}
+
+ExamReportData TAvaliadorArticular::reportData() const
+{
+    ExamReportData d;
+    d.name = stringOf(TbClientes, QStringLiteral("Nome"));
+    d.sex = stringOf(TbClientes, QStringLiteral("Sexo"));
+    d.age = stringOf(TbClientes, QStringLiteral("Idade"));
+    // The photograph records carry the exam date.
+    d.date = stringOf(Query1, QStringLiteral("Data"));
+    d.evaluator = stringOf(Query3, QStringLiteral("Avaliador"));
+    d.webAddress = InstallationSettings().webSite();
+    if (!Query3->isActive() || Query3->isEmpty()) return d;
+    for (const auto& field : Query3->fields()) {
+        if (field->isLookup()) continue;
+        if (field->type() == FieldType::Blob) {
+            const QByteArray blob = field->asBytes();
+            if (!blob.isEmpty()) d.photos.insert(field->name(), printablePicture(blob));
+        } else {
+            d.values.insert(field->name(), field->asString());
+        }
+    }
+    return d;
+}
+
+void TAvaliadorArticular::previewReport(ExamReport report)
+{
+    if (!stampExam()) return;
+    PagePrinter pages;
+    pages.setReport(prepareExamReport(report, reportData()));
+    PreviewWindow preview(&pages, this);
+    setHelpContext(&preview, kPrintingHelpTopic);
+    ui().execModal(preview);
 }

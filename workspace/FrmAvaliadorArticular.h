@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorHost.h"
+#include "workspace/ExamReports.h"
 
 #include <QDialog>
 #include <QList>
@@ -13,6 +14,7 @@ class DBGrid;
 class DBImage;
 class ImageEditor;
 class PanelAvaliacao;
+class PrintConfiguration;
 class Query;
 class QAction;
 class QLabel;
@@ -40,6 +42,11 @@ public:
     QString clientCode() const;
     // Re-opens Query3 on the current exam; values typed and not saved are dropped.
     void reopenValues();
+    // Puts the exam's values record into editing; an exam whose record is missing gets one with its
+    // keys. Needs an exam (currentExam() not empty and Query3 open).
+    void editValues();
+    // What the printouts show of the current exam, read from the records as they are now.
+    ExamReportData reportData() const;
 
     // Handlers, one per event.
     void FormShow();
@@ -51,7 +58,12 @@ public:
     void BitBtn10Click();
     void BtnRegistrarClick();
     void btNovaConsClick();
-    void ImprimirClick();
+    void Imprimir1Click(); // the menu and the print opener's panel, picture and caption
+    void BitBtn2Click();
+    void BitBtn5Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void BitBtn9Click();
     void Fisiodiagnostico1Click();
     void ThumbnailClick(const QString& viewName);
     void FormClose();
@@ -91,9 +103,10 @@ public:
     QPushButton* BitBtn10;
     QPushButton* BtnRegistrar;
     QPushButton* btNovaCons;
-    QWidget* PanelImpressao;
-    QLabel* Image3;
-    QLabel* Label14;
+    QWidget* Panel8; // the print opener, with its picture and caption
+    QLabel* Image1;
+    QLabel* Label52;
+    PrintConfiguration* PanelImprimir;
     DBEdit* DBEdit1; // client name
     ImageEditor* editor;
     QMenuBar* MainMenu1;
@@ -121,6 +134,10 @@ private:
     void followPhotoRow();
     void storePhotoBeforePost(DataSet& photos);
     bool photoListUsable() const;
+    // Saves the installation's evaluator into the exam's values record before every printout and
+    // leaves the record in editing. False, after telling the user, when there is no exam.
+    bool stampExam();
+    void previewReport(ExamReport report);
 
     Database& m_db;
     QString m_exam;         // current exam number

@@ -296,20 +296,6 @@ void PanelAvaliacao::showView(int view)
     ImageEnDBView1->setDataField(QLatin1String(kViews[view].photoColumn));
 }
 
-void PanelAvaliacao::startEditingValues()
-{
-    DataSet* values = m_workspace.Query3;
-    if (values->isEditing()) return;
-    if (!values->isEmpty()) {
-        values->edit();
-        return;
-    }
-    // An exam whose values record is missing gets it now.
-    values->append();
-    values->fieldByName(QStringLiteral("CodCliente")).setAsString(m_workspace.clientCode());
-    values->fieldByName(QStringLiteral("Controle")).setAsString(m_workspace.currentExam());
-}
-
 void PanelAvaliacao::openFromPhoto()
 {
     if (refuseWithoutExam()) return;
@@ -319,7 +305,7 @@ void PanelAvaliacao::openFromPhoto()
         ruleButtons[view]->setVisible(true);
     }
     m_workspace.reopenValues();
-    startEditingValues();
+    m_workspace.editValues();
     DataSet* values = m_workspace.Query3;
     values->fieldByName(QStringLiteral("CodCliente")).setAsString(m_workspace.clientCode());
     values->fieldByName(QStringLiteral("Controle")).setAsString(m_workspace.currentExam());
@@ -346,7 +332,7 @@ void PanelAvaliacao::openOnView(const QString& viewName)
     if (view < 0 || refuseWithoutExam()) return;
     cover();
     showView(view);
-    startEditingValues();
+    m_workspace.editValues();
     ruleButtons[view]->setEnabled(true);
 }
 

@@ -70,7 +70,6 @@ private:
     DBEdit* addBox(const QString& column, QWidget* parent);
     void showView(int view);
     bool refuseWithoutExam();
-    void startEditingValues();
     void cover();
     void clearClassifications();
 

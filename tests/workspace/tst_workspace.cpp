@@ -5,6 +5,7 @@
 #include "platform/imageview/DBImage.h"
 #include "platform/imageview/PhotoBlob.h"
 #include "workspace/JpegQualityDialog.h"
+#include "workspace/PrintConfiguration.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -399,11 +400,12 @@ private Q_SLOTS:
                  QLocale().toString(2.54));
     }
 
-    // The print opener acts from its panel, its picture and its caption, as the menu does.
+    // The print opener opens the print configuration from its panel, its picture and its caption, as
+    // the menu does; without an exam there is nothing to stamp and nothing to say yet.
     void printOpener_data()
     {
         QTest::addColumn<QString>("control");
-        for (const char* c : {"PanelImpressao", "Image3", "Label14", "Imprimir1"})
+        for (const char* c : {"Panel8", "Image1", "Label52", "Imprimir1"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
     void printOpener()
@@ -417,7 +419,8 @@ private Q_SLOTS:
             QVERIFY(target);
             QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3));
         }
-        QCOMPARE(m_script->messages(), QStringList{notAvailableMessage()});
+        QVERIFY(w.PanelImprimir->isVisible());
+        QVERIFY(m_script->messages().isEmpty());
     }
 
     // A client without exams has no photograph record: an import is refused and nothing is stored.

@@ -16,7 +16,18 @@ namespace reportprint {
 
 namespace {
 
-QPrinter& sharedPrinter()
+void requirePrinter()
+{
+    // Output to a file needs no installed queue.
+    const QPrinter& printer = programPrinter();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) return;
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        throw AppError(QStringLiteral("Nenhuma impressora instalada"));
+}
+
+} // namespace
+
+QPrinter& programPrinter()
 {
     static std::unique_ptr<QPrinter> printer;
     if (!printer) {
@@ -26,14 +37,6 @@ QPrinter& sharedPrinter()
     }
     return *printer;
 }
-
-void requirePrinter()
-{
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        throw AppError(QStringLiteral("Nenhuma impressora instalada"));
-}
-
-} // namespace
 
 void printPages(const Report& report, QPrinter& printer)
 {
@@ -48,10 +51,21 @@ void printPages(const Report& report, QPrinter& printer)
     if (!painter.end()) throw AppError(QStringLiteral("Erro de impressão"));
 }
 
+void printDirect(const QList<Report>& reports)
+{
+    requirePrinter();
+    Report all;
+    for (const Report& r : reports) {
+        if (all.title.isEmpty()) all.title = r.title;
+        all.pages += r.pages;
+    }
+    printPages(all, programPrinter());
+}
+
 void printWithDialog(const Report& report, QWidget* parent)
 {
     requirePrinter();
-    QPrinter& printer = sharedPrinter();
+    QPrinter& printer = programPrinter();
     QPrintDialog dialog(&printer, parent);
     if (ui().execModal(dialog) != QDialog::Accepted) return;
     printPages(report, printer);
@@ -60,7 +74,7 @@ void printWithDialog(const Report& report, QWidget* parent)
 void printerSetup(QWidget* parent)
 {
     requirePrinter();
-    QPageSetupDialog dialog(&sharedPrinter(), parent);
+    QPageSetupDialog dialog(&programPrinter(), parent);
     ui().execModal(dialog);
 }
 

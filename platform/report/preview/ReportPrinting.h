@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QList>
 
 class QPrinter;
 class QWidget;
@@ -13,6 +14,14 @@ namespace reportprint {
 // Sends every page to the printer, one sheet per page, drawn to the paper's full size. Throws
 // AppError when the printer cannot be started.
 void printPages(const Report& report, QPrinter& printer);
+
+// Prints the reports one after the other as one job on the program's printer, without a dialog.
+// Throws AppError when no printer is installed or printing fails.
+void printDirect(const QList<Report>& reports);
+
+// The printer this program run prints to: the system's default until the set-up dialog or a print
+// dialog chooses another. Tests point it at a PDF file.
+QPrinter& programPrinter();
 
 // Shows the system's print dialog and prints when it is accepted. Throws AppError when no printer
 // is installed or printing fails.
