@@ -220,13 +220,16 @@ void addSection(Band& band, double top, const Section& s, const ExamReportData& 
                       memo(d, s.observation), plain, Qt::AlignLeft, true, true});
 }
 
-Band sectionsBand(ExamReport report, const ExamReportData& d)
+// The detail of the first three layouts, as two bands one below the other: when a growing text
+// pushes the lower section off the page, it moves to the next page whole rather than torn apart.
+QList<Band> sectionBands(ExamReport report, const ExamReportData& d)
 {
-    Band band(examlayout::kDetailBandHeight);
     const std::vector<Section> sections = sectionsOf(report);
-    addSection(band, kUpperSection, sections[0], d);
-    addSection(band, kLowerSection, sections[1], d);
-    return band;
+    Band upper(kLowerSection);
+    addSection(upper, kUpperSection, sections[0], d);
+    Band lower(examlayout::kDetailBandHeight - kLowerSection);
+    addSection(lower, 0.0, sections[1], d);
+    return {upper, lower};
 }
 
 // ---------------------------------------------------------------- the functional report
@@ -255,7 +258,8 @@ Report prepareExamReport(ExamReport report, const ExamReportData& data)
     const QString title = functional ? kFunctionalTitle : kComputedTitle;
     ReportLayout layout(a4Size(), examlayout::kMargin);
     layout.setTitleBand(titleBand(title, data));
-    layout.addDetailBand(functional ? functionalBand(data) : sectionsBand(report, data));
+    for (Band& band : functional ? QList<Band>{functionalBand(data)} : sectionBands(report, data))
+        layout.addDetailBand(std::move(band));
     layout.setFooterBand(footerBand(data));
     return layout.build(title);
 }

@@ -251,7 +251,10 @@ Report ReportLayout::build(const QString& title) const
         pageHasDetail = false;
     };
     const auto place = [&](Band::Laid laid) {
-        if (pageHasDetail && y + laid.height > bottom + 1e-6) finishPage();
+        // A band that no page could hold whole starts where it is, so no page is left with its
+        // title alone.
+        const bool fitsOnAPage = laid.height <= bottom - top + 1e-6;
+        if (pageHasDetail && fitsOnAPage && y + laid.height > bottom + 1e-6) finishPage();
         // Items that do not fit continue on the next page, keeping their distance to each other.
         std::vector<PageItem> pending = std::move(laid.items);
         double consumed = 0.0;

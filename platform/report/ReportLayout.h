@@ -96,7 +96,7 @@ public:
     void setFooterBand(Band band) { m_footer = std::move(band); }
 
     // The laid-out pages; a band that does not fit below what a page already holds starts a new
-    // page, and a band taller than a whole page continues on the next page.
+    // page, and a band taller than a whole page starts where it is and continues on the next page.
     Report build(const QString& title) const;
 
 private:

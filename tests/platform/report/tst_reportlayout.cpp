@@ -33,6 +33,7 @@ private Q_SLOTS:
     void clippedTextDropsLines();
     void bandsPaginateWithFooterOnEveryPage();
     void tallBandContinuesOnNextPage();
+    void tallBandStartsBelowTitle();
     void imageScaledToFit();
 };
 
@@ -143,6 +144,24 @@ void TestReportLayout::tallBandContinuesOnNextPage()
     QCOMPARE(second.front().topLeft.y(), 10.0);
     for (const TextRun& run : first)
         QVERIFY(run.topLeft.y() < 287);
+}
+
+// A band taller than any page is not moved off the title's page: that would leave the title alone.
+void TestReportLayout::tallBandStartsBelowTitle()
+{
+    ReportLayout report;
+    report.setTitleBand(Band(30).text({QRectF(0, 0, 100, 8), QStringLiteral("Título"), FontSpec()}));
+    QString text;
+    for (int i = 0; i < 120; ++i)
+        text += QStringLiteral("linha %1\n").arg(i);
+    report.addDetailBand(Band(10).text({QRectF(0, 0, 100, 10), text, FontSpec(), Qt::AlignLeft, true, true}));
+    const Report r = report.build({});
+    QCOMPARE(r.pages.size(), 2);
+    const auto first = runsOf(r.pages[0]);
+    QVERIFY(first.size() > 2);
+    QCOMPARE(first[0].text, QStringLiteral("Título"));
+    QCOMPARE(first[1].text, QStringLiteral("linha 0"));
+    QCOMPARE(first[1].topLeft.y(), 40.0);
 }
 
 void TestReportLayout::imageScaledToFit()
