@@ -789,6 +789,8 @@ bool TAvaliadorArticular::stampExam()
         return false;
     }
     editValues();
+    // What the panel's boxes hold is saved with the stamp; the evaluator typed there gives way.
+    DataSource3->updateRecord();
     Query3->fieldByName(QStringLiteral("Avaliador")).setValue(installationEvaluatorName());
     Query3->post();
     // The panel goes on editing the record.

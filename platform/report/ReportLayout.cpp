@@ -2,7 +2,9 @@
 
 #include "platform/report/PagePainter.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -54,6 +56,22 @@ double bottomOf(const PageItem& item)
                 return i.rect.bottom();
         },
         item);
+}
+
+// The picture's size from its header where the format gives it, so a photograph is decoded once,
+// when it is drawn; empty for data no reader takes.
+QSize pictureSize(const QByteArray& data)
+{
+    if (data.isEmpty()) return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead()) return {};
+    const QSize size = reader.size();
+    if (size.isValid()) return size;
+    QImage image;
+    return image.loadFromData(data) ? image.size() : QSize();
 }
 
 } // namespace
@@ -203,11 +221,11 @@ Band::Laid Band::layOut() const
                     laid.height = std::max(laid.height, el.rect.top() + dy + limit);
                 } else if constexpr (std::is_same_v<T, ImageBox>) {
                     const QRectF box = el.rect.translated(0, dy);
-                    QImage probe;
-                    if (!el.data.isEmpty() && probe.loadFromData(el.data) && !probe.isNull()) {
+                    const QSize size = pictureSize(el.data);
+                    if (!size.isEmpty()) {
                         QRectF target = box;
                         if (el.keepAspect) {
-                            QSizeF s = QSizeF(probe.size()).scaled(box.size(), Qt::KeepAspectRatio);
+                            QSizeF s = QSizeF(size).scaled(box.size(), Qt::KeepAspectRatio);
                             target = QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s);
                         }
                         laid.items.push_back(ImageItem{target, el.data});

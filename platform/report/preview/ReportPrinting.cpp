@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <functional>
 #include <memory>
 
 namespace reportprint {
@@ -23,6 +24,19 @@ void requirePrinter()
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) return;
     if (QPrinterInfo::availablePrinters().isEmpty())
         throw AppError(QStringLiteral("Nenhuma impressora instalada"));
+}
+
+// Printer problems are the printing's own to tell, in its own words: they are not database errors
+// for the application's handler.
+bool reported(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const AppError& e) {
+        ui().message(e.message(), Interaction::Icon::Warning);
+        return false;
+    }
 }
 
 } // namespace
@@ -51,31 +65,40 @@ void printPages(const Report& report, QPrinter& printer)
     if (!painter.end()) throw AppError(QStringLiteral("Erro de impressão"));
 }
 
-void printDirect(const QList<Report>& reports)
+bool printDirect(const QList<Report>& reports)
 {
-    requirePrinter();
-    Report all;
-    for (const Report& r : reports) {
-        if (all.title.isEmpty()) all.title = r.title;
-        all.pages += r.pages;
-    }
-    printPages(all, programPrinter());
+    return reported([&] {
+        requirePrinter();
+        Report all;
+        for (const Report& r : reports) {
+            if (all.title.isEmpty()) all.title = r.title;
+            all.pages += r.pages;
+        }
+        printPages(all, programPrinter());
+    });
 }
 
-void printWithDialog(const Report& report, QWidget* parent)
+bool printWithDialog(const Report& report, QWidget* parent)
 {
-    requirePrinter();
-    QPrinter& printer = programPrinter();
-    QPrintDialog dialog(&printer, parent);
-    if (ui().execModal(dialog) != QDialog::Accepted) return;
-    printPages(report, printer);
+    bool printed = false;
+    reported([&] {
+        requirePrinter();
+        QPrinter& printer = programPrinter();
+        QPrintDialog dialog(&printer, parent);
+        if (ui().execModal(dialog) != QDialog::Accepted) return;
+        printPages(report, printer);
+        printed = true;
+    });
+    return printed;
 }
 
 void printerSetup(QWidget* parent)
 {
-    requirePrinter();
-    QPageSetupDialog dialog(&programPrinter(), parent);
-    ui().execModal(dialog);
+    reported([&] {
+        requirePrinter();
+        QPageSetupDialog dialog(&programPrinter(), parent);
+        ui().execModal(dialog);
+    });
 }
 
 QIcon printerIcon(const QColor& outline)
