@@ -507,6 +507,15 @@ private Q_SLOTS:
         QTest::keyClick(&withContext, Qt::Key_F1);
         QTest::keyClick(&without, Qt::Key_F1);
         QCOMPARE(m_topics, (QList<int>{200, 300}));
+        // A panel with a topic of its own answers for the widgets inside it; the rest of the window
+        // keeps the window's.
+        QWidget panel(&withContext);
+        setHelpContext(&panel, 610);
+        QPushButton inPanel(&panel);
+        QPushButton outside(&withContext);
+        QTest::keyClick(&inPanel, Qt::Key_F1);
+        QTest::keyClick(&outside, Qt::Key_F1);
+        QCOMPARE(m_topics, (QList<int>{200, 300, 610, 300}));
         QCOMPARE(windowTable()[0].className, QStringLiteral("TFrmCadPacientes"));
         QCOMPARE(windowTable()[0].helpContext, 300);
         QCOMPARE(windowTable()[3].className, QStringLiteral("TFrmCadTipos"));
@@ -520,7 +529,7 @@ private Q_SLOTS:
         ScriptedInteraction script;
         setHelpTopicHandler(nullptr);
         setHelpLocation(QStringLiteral(APRUMETA_HELP_DIR));
-        for (int topic : {200, 300, 500, 600}) {
+        for (int topic : {200, 300, 500, 600, 610}) {
             QVERIFY(QFile::exists(helpTopicFile(topic)));
             showHelpTopic(topic);
             QWidget* viewer = nullptr;
