@@ -33,7 +33,11 @@ public:
 class Database
 {
 public:
-    enum class Engine { Sqlite, PostgreSql };
+    enum class Engine
+    {
+        Sqlite,
+        PostgreSql
+    };
 
     ~Database();
     Database(const Database&) = delete;
@@ -42,7 +46,8 @@ public:
     // Opens an existing data location; a missing directory, table file, table or server raises one
     // clear AppError.
     static std::unique_ptr<Database> openSqlite(const QString& directory, const QList<TableDef>& tables);
-    static std::unique_ptr<Database> openPostgres(const QString& connectionInfo, const QList<TableDef>& tables);
+    static std::unique_ptr<Database> openPostgres(const QString& connectionInfo,
+                                                  const QList<TableDef>& tables);
 
     // Creates the tables that do not exist yet (and, for SQLite, their files and the directory).
     static void createSqlite(const QString& directory, const QList<TableDef>& tables);
@@ -59,7 +64,8 @@ public:
     QSqlQuery run(const QString& sql, const QVariantMap& values = {}, const QString& table = {});
     // Runs a statement that returns rows, values bound by name. On the embedded engine the rows are
     // read without Qt's generic result layer, which costs more than the query itself on large tables.
-    std::unique_ptr<RowReader> select(const QString& sql, const QVariantMap& values = {}, const QString& table = {});
+    std::unique_ptr<RowReader> select(const QString& sql, const QVariantMap& values = {},
+                                      const QString& table = {});
     // Runs f in one transaction; an error rolls it back and propagates.
     void transaction(const std::function<void()>& f);
 
@@ -94,6 +100,9 @@ private:
     std::unique_ptr<RowLockFile> m_lockFile;
     int m_transactionDepth = 0;
 };
+
+// The file in an embedded data directory that carries its row locks.
+inline constexpr const char* kRowLockFileName = "Aprumeta.lck";
 
 // The SQL type of a field on an engine (used when creating tables).
 QString sqlType(const FieldDef& field, Database::Engine engine, bool sortedText);

@@ -3,20 +3,20 @@
 #include "data/AppError.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-bool setLock(int fd, short type, qint64 offset)
+// A length of 0 reaches to the end of the file and beyond: every row.
+bool setLock(int fd, short type, qint64 offset, off_t length = 1)
 {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = off_t(offset);
-    lock.l_len = 1;
+    lock.l_len = length;
     while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         if (errno == EINTR) continue;
         return false;
@@ -38,6 +38,22 @@ RowLockFile::~RowLockFile()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool RowLockFile::tryLock(qint64 offset) { return setLock(m_fd, F_WRLCK, offset); }
+bool RowLockFile::tryLock(qint64 offset)
+{
+    return setLock(m_fd, F_WRLCK, offset);
+}
 
-void RowLockFile::unlock(qint64 offset) { setLock(m_fd, F_UNLCK, offset); }
+void RowLockFile::unlock(qint64 offset)
+{
+    setLock(m_fd, F_UNLCK, offset);
+}
+
+bool RowLockFile::tryLockAll()
+{
+    return setLock(m_fd, F_WRLCK, 0, 0);
+}
+
+void RowLockFile::unlockAll()
+{
+    setLock(m_fd, F_UNLCK, 0, 0);
+}

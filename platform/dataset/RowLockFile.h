@@ -15,6 +15,10 @@ public:
 
     bool tryLock(qint64 offset);
     void unlock(qint64 offset);
+    // Every row at once: false while anyone else holds a row. Held until unlockAll() or destruction,
+    // it keeps others from taking a row meanwhile (a store being restored).
+    bool tryLockAll();
+    void unlockAll();
 
 private:
     int m_fd = -1;

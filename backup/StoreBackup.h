@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/InstallationSettings.h"
+#include "platform/dataset/Schema.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Copies of the data store that open and are complete even while other workstations write: every
+// table file is copied as one consistent snapshot, written under a temporary name, checked, and only
+// then put in place, so an interrupted or failed copy never leaves a damaged table under the real
+// name nor removes the previous good copy. No widgets here; the backup window drives these.
+namespace storebackup {
+
+// The table files a backup of `folder` goes through: "*.db" in any letter case (IMAGES.DB and
+// Controle.DB hold the exams and photographs), hidden files left out, sorted by name.
+QStringList tableFiles(const QString& folder);
+
+// Called before each table with its file name.
+using TableStarting = std::function<void(const QString& fileName)>;
+
+// Copies one embedded table file into `destinationFolder` under the same name, replacing the one
+// there. Throws AppError naming the table; the destination's earlier copy then stays as it was.
+void copyTableFile(const QString& sourceFile, const QString& destinationFolder);
+
+// Writes every table of a PostgreSQL store into a table file of the embedded layout in
+// `destinationFolder`, with the same rows, photographs, keys and counters, all read in one
+// repeatable-read transaction so that the tables agree with each other.
+void backupServer(const QString& connectionInfo, const QList<TableDef>& tables,
+                  const QString& destinationFolder, const TableStarting& starting = {});
+
+// Row counts per table of an embedded table file, after checking its integrity. Throws AppError
+// naming the file when it is damaged or not a table file.
+QHash<QString, qint64> checkTableFile(const QString& file);
+
+// The backup's file for each table, after checking every one: present, undamaged, holding the
+// table with all its columns. Throws AppError naming the first problem.
+QHash<QString, QString> checkBackupFolder(const QString& folder, const QList<TableDef>& tables);
+
+// Replaces every table of the store `target` names with the backup's. The backup is checked in full
+// first. An embedded store is refused while any workstation holds a row lock, and is restored through
+// the online backup API, so open connections see the new rows; a failure puts back the tables
+// already replaced. A server store is replaced in one transaction. Throws AppError.
+void restoreStore(const QString& backupFolder, const AliasConfig& target, const QList<TableDef>& tables,
+                  const TableStarting& starting = {});
+
+} // namespace storebackup
