@@ -1,8 +1,9 @@
 #include "app/WindowTable.h"
 
-#include "app/Principal.h"
+#include "app/ErrorMessages.h"
 #include "app/Sobre.h"
 #include "app/frmAdmin.h"
+#include "backup/Principal.h"
 #include "registers/CadPacientes.h"
 #include "registers/CadTipos.h"
 #include "registers/ConsPacientes.h"
@@ -13,9 +14,13 @@ const std::vector<WindowEntry>& windowTable()
     static const std::vector<WindowEntry> table = {
         {QStringLiteral("TFrmCadPacientes"), 300,
          [](WindowContext& c) -> QDialog* { return new TFrmCadPacientes(c.db, c.mainWindow); }, false},
-        // The backup content comes later; the window already installs the error handler.
-        {QStringLiteral("TFrmPrincipal"), 0,
-         [](WindowContext& c) -> QDialog* { return new TFrmPrincipal(c.mainWindow); }, true},
+        // Its place in the start-up order is where the Portuguese error messages come into force.
+        {QStringLiteral("TFrmPrincipal"), 800,
+         [](WindowContext& c) -> QDialog* {
+             auto* window = new TFrmPrincipal(c.settings, c.mainWindow);
+             installErrorTranslation();
+             return window;
+         }},
         {QStringLiteral("TFrmConsPacientes"), 0,
          [](WindowContext& c) -> QDialog* { return new TFrmConsPacientes(c.db, c.mainWindow); }, false},
         {QStringLiteral("TFrmCadTipos"), 500,

@@ -211,17 +211,17 @@ private Q_SLOTS:
     void entries_data()
     {
         QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("outcome"); // "unavailable", "url:<address>", "modal:<caption>", "quit"
-        const QString na = QStringLiteral("unavailable");
+        QTest::addColumn<QString>("outcome"); // "url:<address>", "modal:<caption>", "quit"
+        const QString backup = QStringLiteral("modal:Manutenção de Segurança - BACKUP -");
         for (const char* c : {"Panel4", "RxLabel6", "Image4"})
-            QTest::newRow(c) << QString::fromLatin1(c) << na;
+            QTest::newRow(c) << QString::fromLatin1(c) << backup;
         for (const char* c : {"Panel2", "RxLabel4", "Image2"})
             QTest::newRow(c) << QString::fromLatin1(c) << QStringLiteral("modal:Kalvatro - Aprumeta");
         for (const char* c : {"Panel3", "RxLabel5", "Image3"})
             QTest::newRow(c) << QString::fromLatin1(c) << QStringLiteral("modal:Cadastro de Clientes");
         for (const char* c : {"Panel5", "RxLabel7", "Image5"})
             QTest::newRow(c) << QString::fromLatin1(c) << QStringLiteral("url:") + kChat;
-        QTest::newRow("BackUp1") << "BackUp1" << na;
+        QTest::newRow("BackUp1") << "BackUp1" << backup;
         QTest::newRow("Clientes1") << "Clientes1" << QStringLiteral("modal:Cadastro de Clientes");
         QTest::newRow("TiposdeContato1")
             << "TiposdeContato1" << QStringLiteral("modal:Cadastro de Tipos de Contatos");
@@ -258,10 +258,7 @@ private Q_SLOTS:
         for (const QUrl& u : m_urls.urls)
             urls << u.toString();
 
-        if (outcome == QLatin1String("unavailable")) {
-            QCOMPARE(script.messages(), QStringList{notAvailableMessage()});
-            QVERIFY(modals.isEmpty());
-        } else if (outcome.startsWith(QLatin1String("url:"))) {
+        if (outcome.startsWith(QLatin1String("url:"))) {
             QCOMPARE(urls, QStringList{outcome.mid(4)});
             QVERIFY(script.shown().isEmpty());
         } else if (outcome.startsWith(QLatin1String("modal:"))) {

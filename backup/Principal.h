@@ -1,0 +1,39 @@
+#pragma once
+
+// The backup window: the main window's "Backup" opens it, and its button opens the backup dialog.
+
+#include "data/InstallationSettings.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+class TFrmPrincipal : public QDialog
+{
+    Q_OBJECT
+public:
+    // Created once at start-up; its clock runs from then on, shown or not.
+    explicit TFrmPrincipal(const InstallationSettings& settings, QWidget* parent = nullptr);
+
+    // Handlers.
+    void BackUp1Click(); // "Iniciar BackUp"
+    void Timer1Timer();
+
+    // The access level shown in the status bar; nothing in the system changes it from 0.
+    int level() const { return m_level; }
+
+    QPushButton* BitBtn1;
+    QStatusBar* StatusBar1;
+    QList<QLabel*> statusPanels; // level, time, date
+    QTimer* Timer1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    const InstallationSettings& m_settings;
+    int m_level = 0;
+};
