@@ -75,16 +75,18 @@ void FileCopyAnimation::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double h = std::min(48.0, height() - 8.0);
-    const double w = h * 1.2;
-    const QRectF from(16, height() - h - 4, w, h);
-    const QRectF to(width() - 16 - w, height() - h - 4, w, h);
+    const double h = std::min(34.0, height() * 0.55);
+    const double w = h * 1.25;
+    const QRectF from(24, height() - h - 2, w, h);
+    const QRectF to(width() - 24 - w, height() - h - 2, w, h);
     drawFolder(p, from, m_timer->isActive());
     drawFolder(p, to, m_timer->isActive());
     if (!m_timer->isActive()) return;
-    // The sheet rises out of one folder, arcs over and drops into the other.
+    // The sheet rises out of one folder, arcs over and drops into the other, inside the widget.
     const double t = double(m_frame) / kLastFrame;
     const double x = from.center().x() + (to.center().x() - from.center().x()) * t;
-    const double y = from.top() + 6 - std::sin(t * M_PI) * (height() * 0.45);
+    const double low = from.top() + 6;
+    const double high = 12;
+    const double y = low - std::sin(t * M_PI) * (low - high);
     drawSheet(p, QPointF(x, y), -20 + 40 * t);
 }

@@ -3,6 +3,7 @@
 #include "backup/FrmBackup.h"
 #include "data/TextForm.h"
 #include "platform/controls/ErrorGuard.h"
+#include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
 
 #include <QDate>
@@ -99,5 +100,6 @@ void TFrmPrincipal::BackUp1Click()
 {
     // A fresh dialog each time: nothing of an earlier backup carries over.
     TFrmBackup dialog(m_settings.alias(), this);
+    setHelpContext(&dialog, helpContext(this));
     ui().execModal(dialog);
 }

@@ -27,6 +27,7 @@ QStringList chain(const QString& path)
 DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
 {
     setUniformItemSizes(true);
+    setIconSize(QSize(16, 16));
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryListBox::openItem);
     setDirectory(QDir::currentPath());
 }

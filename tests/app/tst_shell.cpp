@@ -526,7 +526,7 @@ private Q_SLOTS:
         ScriptedInteraction script;
         setHelpTopicHandler(nullptr);
         setHelpLocation(QStringLiteral(APRUMETA_HELP_DIR));
-        for (int topic : {200, 300, 500, 600, 610}) {
+        for (int topic : {200, 300, 500, 600, 610, 800}) {
             QVERIFY(QFile::exists(helpTopicFile(topic)));
             showHelpTopic(topic);
             QWidget* viewer = nullptr;
