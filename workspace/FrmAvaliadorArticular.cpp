@@ -21,13 +21,13 @@
 #include "registers/Age.h"
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"
+#include "workspace/ExamRecords.h"
 #include "workspace/JpegQualityDialog.h"
 #include "workspace/LandmarkBoxes.h"
 #include "workspace/PanelAvaliacao.h"
 #include "workspace/PrintConfiguration.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QEvent>
@@ -59,18 +59,6 @@ const QPoint kThumbnailCell[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}
 
 // The help page of the print configuration and the report previews.
 constexpr int kPrintingHelpTopic = 610;
-
-// An evaluation photograph as the printouts carry it: the bitmap of the record, losslessly compressed.
-QByteArray printablePicture(const QByteArray& blob)
-{
-    const QImage image = decodePhotoBlob(blob).photo.image;
-    if (image.isNull()) return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 QString stringOf(DataSet* set, const QString& field)
 {
@@ -800,25 +788,7 @@ bool TAvaliadorArticular::stampExam()
 
 ExamReportData TAvaliadorArticular::reportData() const
 {
-    ExamReportData d;
-    d.name = stringOf(TbClientes, QStringLiteral("Nome"));
-    d.sex = stringOf(TbClientes, QStringLiteral("Sexo"));
-    d.age = stringOf(TbClientes, QStringLiteral("Idade"));
-    // The photograph records carry the exam date.
-    d.date = stringOf(Query1, QStringLiteral("Data"));
-    d.evaluator = stringOf(Query3, QStringLiteral("Avaliador"));
-    d.webAddress = InstallationSettings().webSite();
-    if (!Query3->isActive() || Query3->isEmpty()) return d;
-    for (const auto& field : Query3->fields()) {
-        if (field->isLookup()) continue;
-        if (field->type() == FieldType::Blob) {
-            const QByteArray blob = field->asBytes();
-            if (!blob.isEmpty()) d.photos.insert(field->name(), printablePicture(blob));
-        } else {
-            d.values.insert(field->name(), field->asString());
-        }
-    }
-    return d;
+    return readExamReportData(m_db, m_exam, InstallationSettings().webSite());
 }
 
 void TAvaliadorArticular::previewReport(ExamReport report)

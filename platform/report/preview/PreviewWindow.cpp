@@ -3,6 +3,7 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
 #include "platform/report/PagePrinter.h"
+#include "platform/report/ReportPdf.h"
 #include "platform/report/preview/ReportPreview.h"
 #include "platform/report/preview/ReportPrinting.h"
 
@@ -80,6 +81,9 @@ PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
         [this] { saveReport(); });
     add(QStringLiteral("LoadReport"), QStringLiteral("Load Report"), QStyle::SP_DialogOpenButton,
         [this] { loadReport(); });
+    add(QStringLiteral("SavePdf"), QStringLiteral("Salvar PDF"), QStyle::SP_CustomBase, [this] {
+        savePdf();
+    })->setIcon(textIcon(QStringLiteral("PDF")));
     bar->addSeparator();
     add(QStringLiteral("ClosePreview"), QStringLiteral("Close"), QStyle::SP_DialogCloseButton,
         [this] { accept(); });
@@ -121,6 +125,17 @@ void PreviewWindow::saveReport()
     QString path = choice.path;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".qrp");
     m_printer->save(path);
+}
+
+void PreviewWindow::savePdf()
+{
+    if (!m_printer) return;
+    const Interaction::FileChoice choice = ui().saveFile(
+        {QStringLiteral("Salvar PDF"), {}, {QStringLiteral("Documento PDF (*.pdf)")}, QStringLiteral("pdf")});
+    if (choice.path.isEmpty()) return;
+    QString path = choice.path;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    report::writeReportPdf(m_printer->report(), path);
 }
 
 void PreviewWindow::loadReport()

@@ -8,7 +8,7 @@ class QLabel;
 class ReportPreview;
 
 // The standard preview window of reports: zoom to fit, 100 % and to width, page navigation,
-// printer set-up, print, "Save Report", "Load Report" and close.
+// printer set-up, print, "Save Report", "Load Report", "Salvar PDF" (a PDF of real text) and close.
 class PreviewWindow : public QDialog
 {
     Q_OBJECT
@@ -22,6 +22,7 @@ public:
 
     // Handlers of the tool bar, public so that callers and tests can drive them.
     void saveReport();
+    void savePdf();
     void loadReport();
     void print();
     void printerSetup();
