@@ -8,6 +8,8 @@
 //   aprumeta-setup check                opens the store and lists its tables
 //   aprumeta-setup config-path          prints the configuration file; exit status 0 when it names
 //                                       the data location, 3 when not yet
+//   aprumeta-setup report --exam N --layout ventral|perfil|flexao|funcional (--pdf FILE | --qrp FILE)
+//                                       writes an exam's printout without a window
 //
 // The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
 #include "data/AppError.h"
@@ -15,9 +17,12 @@
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
 #include "platform/dataset/Database.h"
+#include "platform/report/ReportFile.h"
+#include "platform/report/ReportPdf.h"
+#include "workspace/ExamRecords.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <cstdio>
@@ -84,6 +89,26 @@ int run(const QCommandLineParser& args)
         out() << "Avaliador: " << evaluatorName(*db) << "\n";
         return 0;
     }
+    if (command == QLatin1String("report")) {
+        const QHash<QString, ExamReport> layouts{{QStringLiteral("ventral"), ExamReport::QuickRepVentral},
+                                                 {QStringLiteral("perfil"), ExamReport::QuickRepPerfil},
+                                                 {QStringLiteral("flexao"), ExamReport::QuickRepFlexao},
+                                                 {QStringLiteral("funcional"), ExamReport::QuickRep2}};
+        const QString layout = args.value(QStringLiteral("layout"));
+        if (!layouts.contains(layout))
+            throw AppError(QStringLiteral("Indique --layout ventral, perfil, flexao ou funcional."));
+        if (args.value(QStringLiteral("exam")).isEmpty()) throw AppError(QStringLiteral("Indique --exam NÚMERO."));
+        if (args.isSet(QStringLiteral("pdf")) == args.isSet(QStringLiteral("qrp")))
+            throw AppError(QStringLiteral("Indique --pdf ARQUIVO ou --qrp ARQUIVO."));
+        auto db = openDataStore(settings);
+        const Report report = prepareExamReport(
+            layouts.value(layout), readExamReportData(*db, args.value(QStringLiteral("exam")), settings.webSite()));
+        if (args.isSet(QStringLiteral("pdf")))
+            report::writeReportPdf(report, args.value(QStringLiteral("pdf")));
+        else
+            reportfile::save(args.value(QStringLiteral("qrp")), report);
+        return 0;
+    }
     throw AppError(QStringLiteral("Comando desconhecido. Use --help."));
 }
 
@@ -91,7 +116,9 @@ int run(const QCommandLineParser& args)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Printouts need fonts, not a screen: the tool never shows a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("aprumeta-setup"));
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral(
@@ -102,7 +129,8 @@ int main(int argc, char** argv)
         "  access-code        (lê o código de dez caracteres da entrada padrão)\n"
         "  launch-token TOKEN\n"
         "  check\n"
-        "  config-path        (código de saída 3 quando o alias ainda não está configurado)"));
+        "  config-path        (código de saída 3 quando o alias ainda não está configurado)\n"
+        "  report --exam NÚMERO --layout ventral|perfil|flexao|funcional (--pdf ARQUIVO | --qrp ARQUIVO)"));
     args.addHelpOption();
     args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, evaluator, access-code, launch-token, check ou config-path"));
     args.addOption({QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
@@ -110,6 +138,12 @@ int main(int argc, char** argv)
     args.addOption({QStringLiteral("postgresql"), QStringLiteral("Conexão libpq (\"service=aprumeta\")."), QStringLiteral("conexão")});
     args.addOption({QStringLiteral("evaluator"), QStringLiteral("Nome do avaliador da instalação."), QStringLiteral("nome"), QString()});
     args.addOption({QStringLiteral("complete-existing"), QStringLiteral("Completa um banco existente sem alterar registros.")});
+    args.addOption({QStringLiteral("exam"), QStringLiteral("Número do exame (Controle)."), QStringLiteral("número")});
+    args.addOption({QStringLiteral("layout"), QStringLiteral("Relatório: ventral, perfil, flexao ou funcional."),
+                    QStringLiteral("relatório")});
+    args.addOption({QStringLiteral("pdf"), QStringLiteral("Grava o relatório em PDF."), QStringLiteral("arquivo")});
+    args.addOption({QStringLiteral("qrp"), QStringLiteral("Grava o relatório para o Exportar (.qrp)."),
+                    QStringLiteral("arquivo")});
     args.process(app);
     try {
         return run(args);

@@ -11,6 +11,7 @@
 #include "platform/imageview/DBImage.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PagePrinter.h"
+#include "platform/report/ReportFile.h"
 #include "platform/report/preview/PreviewWindow.h"
 #include "platform/report/preview/ReportPreview.h"
 #include "platform/report/preview/ReportPrinting.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -511,6 +513,104 @@ private Q_SLOTS:
             tool->FPreviewQR->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // "Salvar PDF": a PDF of real text, its fonts embedded, that shows the page the preview shows.
+    void searchablePdf()
+    {
+        for (const char* tool : {"pdftotext", "pdffonts", "pdftoppm"})
+            if (!readers::available(QLatin1String(tool))) QSKIP("PDF readers are not installed");
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
+        clickRow(w.DBGrid2, 2);
+        m_script->answerCapture(flat(QSize(60, 90), QColor(30, 160, 60)));
+        w.btNovaCons->click();
+        type(QStringLiteral("Glabela"), QStringLiteral("2,5"));
+        typeText(w.PanelAvaliacao1->memos[2], QStringLiteral("Observação com acentuação: ção, ã, é."));
+        w.PanelAvaliacao1->BitBtn1->click();
+
+        const QString pdf = m_files.filePath(QStringLiteral("laudo.pdf"));
+        m_script->onModal([&](QDialog& d) {
+            auto& preview = dynamic_cast<PreviewWindow&>(d);
+            m_previewed = preview.preview()->pagePrinter()->report();
+            m_script->answerFile({m_files.filePath(QStringLiteral("laudo")), 0});
+            preview.action(QStringLiteral("SavePdf"))->trigger();
+            return int(QDialog::Accepted);
+        });
+        w.Imprimir1->trigger();
+        w.PanelImprimir->BitBtn2->click();
+        QVERIFY2(m_script->messages().isEmpty(), qPrintable(m_script->messages().join("; ")));
+        QVERIFY(QFileInfo::exists(pdf));
+
+        const QString text = pdfText(pdf);
+        for (const QString& expected : {QStringLiteral("ANA SOUZA"), QStringLiteral("Face Ventral"),
+                                        QStringLiteral("Observação com acentuação: ção, ã, é."),
+                                        QStringLiteral("DRA. ANA")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
+        QByteArray fonts;
+        QCOMPARE(readers::run(QStringLiteral("pdffonts"), {pdf}, &fonts), 0);
+        const QStringList rows = QString::fromUtf8(fonts).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!rows.isEmpty());
+        for (const QString& row : rows) // name, type, encoding, emb, sub, uni, object, id
+            QVERIFY2(row.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(row.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() - 5) == QLatin1String("yes"),
+                     qPrintable(row));
+        const QImage reference = report::renderPage(m_previewed.pages[0], 50);
+        const QImage sheet = readers::viaPdftoppm(pdf, 50);
+        QVERIFY(std::abs(sheet.width() - reference.width()) <= 1);
+        QVERIFY2(readers::difference(sheet, reference) < 4, qPrintable(QString::number(readers::difference(sheet, reference))));
+    }
+
+    // The installation's tool writes the same printout without a window, item for item; an unknown
+    // exam or layout is refused with a clear message.
+    void reportCommand()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
+        clickRow(w.DBGrid2, 0);
+        m_script->answerCapture(flat(QSize(60, 90), QColor(200, 40, 40)));
+        w.btNovaCons->click();
+        type(QStringLiteral("PavilhaoAuditivo"), QStringLiteral("3"));
+        w.PanelAvaliacao1->BitBtn1->click();
+        const QString saved = m_files.filePath(QStringLiteral("preview.qrp"));
+        expectPreview(saved);
+        w.Imprimir1->trigger();
+        w.PanelImprimir->BitBtn5->click();
+
+        QTemporaryDir config;
+        InstallationSettings settings(config.filePath(QStringLiteral("aprumeta.ini")));
+        settings.setAlias(m_store->alias);
+        settings.sync();
+        const auto setup = [&](const QStringList& arguments, QString* err = nullptr) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("APRUMETA_CONFIG"), settings.path());
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(APRUMETA_SETUP_PROGRAM), arguments);
+            p.waitForFinished(60000);
+            // The message is the last line; Qt may say things about the environment before it.
+            if (err) *err = QString::fromUtf8(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1);
+            return p.exitCode();
+        };
+        // The command reads what the stamp saved: the table is not held by the tool.
+        m_window->Query3->cancel();
+        const QString command = m_files.filePath(QStringLiteral("command.qrp"));
+        QCOMPARE(setup({QStringLiteral("report"), QStringLiteral("--exam"), QString::number(exam()),
+                        QStringLiteral("--layout"), QStringLiteral("perfil"), QStringLiteral("--qrp"), command}),
+                 0);
+        QCOMPARE(reportfile::load(command), reportfile::load(saved));
+
+        QString err;
+        QCOMPARE(setup({QStringLiteral("report"), QStringLiteral("--exam"), QStringLiteral("9999"),
+                        QStringLiteral("--layout"), QStringLiteral("perfil"), QStringLiteral("--pdf"),
+                        m_files.filePath(QStringLiteral("x.pdf"))},
+                       &err),
+                 1);
+        QCOMPARE(err.trimmed(), QStringLiteral("O exame 9999 não existe."));
+        QCOMPARE(setup({QStringLiteral("report"), QStringLiteral("--exam"), QString::number(exam()),
+                        QStringLiteral("--layout"), QStringLiteral("lateral"), QStringLiteral("--pdf"),
+                        m_files.filePath(QStringLiteral("x.pdf"))},
+                       &err),
+                 1);
+        QCOMPARE(err.trimmed(), QStringLiteral("Indique --layout ventral, perfil, flexao ou funcional."));
+        QVERIFY(!QFileInfo::exists(m_files.filePath(QStringLiteral("x.pdf"))));
     }
 };
 
