@@ -9,7 +9,7 @@
 #include "platform/controls/Interaction.h"
 #include "platform/controls/MaskEdit.h"
 #include "platform/dataset/Table.h"
-#include "registers/Age.h"
+#include "data/Age.h"
 #include "registers/ConsClientes.h"
 #include "registers/Pick.h"
 

@@ -10,6 +10,9 @@
 //                                       the data location, 3 when not yet
 //   aprumeta-setup report --exam N --layout ventral|perfil|flexao|funcional (--pdf FILE | --qrp FILE)
 //                                       writes an exam's printout without a window
+//   aprumeta-setup export-values [--client CODE] [--locale C] FILE.csv
+//                                       one row per exam, for spreadsheets (";" and ",") or, with
+//                                       --locale C, for statistics tools ("," and ".")
 //
 // The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
 #include "data/AppError.h"
@@ -20,9 +23,11 @@
 #include "platform/report/ReportFile.h"
 #include "platform/report/ReportPdf.h"
 #include "workspace/ExamRecords.h"
+#include "workspace/ExamValuesTable.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <cstdio>
@@ -40,7 +45,7 @@ int run(const QCommandLineParser& args)
     const QStringList positional = args.positionalArguments();
     const QString command = positional.value(0);
     InstallationSettings settings(args.isSet(QStringLiteral("config")) ? args.value(QStringLiteral("config"))
-                                                                      : InstallationSettings::defaultPath());
+                                                                       : InstallationSettings::defaultPath());
     if (command == QLatin1String("create")) {
         AliasConfig alias;
         if (args.isSet(QStringLiteral("sqlite"))) {
@@ -52,7 +57,8 @@ int run(const QCommandLineParser& args)
         } else {
             throw AppError(QStringLiteral("Indique --sqlite PASTA ou --postgresql CONEXÃO."));
         }
-        createDataStore(alias, args.value(QStringLiteral("evaluator")), args.isSet(QStringLiteral("complete-existing")));
+        createDataStore(alias, args.value(QStringLiteral("evaluator")),
+                        args.isSet(QStringLiteral("complete-existing")));
         settings.setAlias(alias);
         settings.sync();
         out() << "Banco de dados criado; alias " << kAliasName << " gravado em " << settings.path() << "\n";
@@ -84,7 +90,8 @@ int run(const QCommandLineParser& args)
               << "Banco de dados: " << db->location() << "\n";
         for (const TableDef& t : db->tables()) {
             QSqlQuery q = db->run(QStringLiteral("SELECT count(*) FROM %1").arg(db->quoted(t.name)));
-            out() << "  " << t.fileName << ": " << (q.next() ? q.value(0).toLongLong() : 0) << " registro(s)\n";
+            out() << "  " << t.fileName << ": " << (q.next() ? q.value(0).toLongLong() : 0)
+                  << " registro(s)\n";
         }
         out() << "Avaliador: " << evaluatorName(*db) << "\n";
         return 0;
@@ -97,16 +104,32 @@ int run(const QCommandLineParser& args)
         const QString layout = args.value(QStringLiteral("layout"));
         if (!layouts.contains(layout))
             throw AppError(QStringLiteral("Indique --layout ventral, perfil, flexao ou funcional."));
-        if (args.value(QStringLiteral("exam")).isEmpty()) throw AppError(QStringLiteral("Indique --exam NÚMERO."));
+        if (args.value(QStringLiteral("exam")).isEmpty())
+            throw AppError(QStringLiteral("Indique --exam NÚMERO."));
         if (args.isSet(QStringLiteral("pdf")) == args.isSet(QStringLiteral("qrp")))
             throw AppError(QStringLiteral("Indique --pdf ARQUIVO ou --qrp ARQUIVO."));
         auto db = openDataStore(settings);
         const Report report = prepareExamReport(
-            layouts.value(layout), readExamReportData(*db, args.value(QStringLiteral("exam")), settings.webSite()));
+            layouts.value(layout),
+            readExamReportData(*db, args.value(QStringLiteral("exam")), settings.webSite()));
         if (args.isSet(QStringLiteral("pdf")))
             report::writeReportPdf(report, args.value(QStringLiteral("pdf")));
         else
             reportfile::save(args.value(QStringLiteral("qrp")), report);
+        return 0;
+    }
+    if (command == QLatin1String("export-values") && positional.size() == 2) {
+        const QString locale = args.value(QStringLiteral("locale"));
+        if (!locale.isEmpty() && locale != QLatin1String("C") && locale != QLatin1String("pt_BR"))
+            throw AppError(QStringLiteral("Use --locale C ou --locale pt_BR."));
+        auto db = openDataStore(settings);
+        const ExamValuesTable table = readExamValues(*db, args.value(QStringLiteral("client")));
+        QSaveFile file(positional[1]);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(toCsv(table, locale == QLatin1String("C") ? CsvStyle::C : CsvStyle::Brazilian)) < 0 ||
+            !file.commit())
+            throw AppError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(positional[1]));
+        out() << table.rows.size() << " exame(s) gravado(s) em " << positional[1] << "\n";
         return 0;
     }
     throw AppError(QStringLiteral("Comando desconhecido. Use --help."));
@@ -130,18 +153,35 @@ int main(int argc, char** argv)
         "  launch-token TOKEN\n"
         "  check\n"
         "  config-path        (código de saída 3 quando o alias ainda não está configurado)\n"
-        "  report --exam NÚMERO --layout ventral|perfil|flexao|funcional (--pdf ARQUIVO | --qrp ARQUIVO)"));
+        "  report --exam NÚMERO --layout ventral|perfil|flexao|funcional (--pdf ARQUIVO | --qrp ARQUIVO)\n"
+        "  export-values [--client CÓDIGO] [--locale C] ARQUIVO.csv"));
     args.addHelpOption();
-    args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, evaluator, access-code, launch-token, check ou config-path"));
-    args.addOption({QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
-    args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."), QStringLiteral("pasta")});
-    args.addOption({QStringLiteral("postgresql"), QStringLiteral("Conexão libpq (\"service=aprumeta\")."), QStringLiteral("conexão")});
-    args.addOption({QStringLiteral("evaluator"), QStringLiteral("Nome do avaliador da instalação."), QStringLiteral("nome"), QString()});
-    args.addOption({QStringLiteral("complete-existing"), QStringLiteral("Completa um banco existente sem alterar registros.")});
-    args.addOption({QStringLiteral("exam"), QStringLiteral("Número do exame (Controle)."), QStringLiteral("número")});
-    args.addOption({QStringLiteral("layout"), QStringLiteral("Relatório: ventral, perfil, flexao ou funcional."),
+    args.addPositionalArgument(
+        QStringLiteral("comando"),
+        QStringLiteral("create, evaluator, access-code, launch-token, check ou config-path"));
+    args.addOption(
+        {QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
+    args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."),
+                    QStringLiteral("pasta")});
+    args.addOption({QStringLiteral("postgresql"), QStringLiteral("Conexão libpq (\"service=aprumeta\")."),
+                    QStringLiteral("conexão")});
+    args.addOption({QStringLiteral("evaluator"), QStringLiteral("Nome do avaliador da instalação."),
+                    QStringLiteral("nome"), QString()});
+    args.addOption({QStringLiteral("complete-existing"),
+                    QStringLiteral("Completa um banco existente sem alterar registros.")});
+    args.addOption(
+        {QStringLiteral("exam"), QStringLiteral("Número do exame (Controle)."), QStringLiteral("número")});
+    args.addOption({QStringLiteral("layout"),
+                    QStringLiteral("Relatório: ventral, perfil, flexao ou funcional."),
                     QStringLiteral("relatório")});
-    args.addOption({QStringLiteral("pdf"), QStringLiteral("Grava o relatório em PDF."), QStringLiteral("arquivo")});
+    args.addOption(
+        {QStringLiteral("pdf"), QStringLiteral("Grava o relatório em PDF."), QStringLiteral("arquivo")});
+    args.addOption({QStringLiteral("client"), QStringLiteral("Só os exames deste cliente (código)."),
+                    QStringLiteral("código")});
+    args.addOption(
+        {QStringLiteral("locale"),
+         QStringLiteral("C: vírgula entre campos e ponto decimal (padrão: ponto e vírgula e vírgula)."),
+         QStringLiteral("locale")});
     args.addOption({QStringLiteral("qrp"), QStringLiteral("Grava o relatório para o Exportar (.qrp)."),
                     QStringLiteral("arquivo")});
     args.process(app);

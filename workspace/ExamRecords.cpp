@@ -9,7 +9,8 @@
 namespace {
 
 // The first row of a query whose parameters are given as texts.
-std::unique_ptr<Query> openQuery(Database& db, const QStringList& sql, const QList<QPair<QString, QString>>& params)
+std::unique_ptr<Query> openQuery(Database& db, const QStringList& sql,
+                                 const QList<QPair<QString, QString>>& params)
 {
     auto q = std::make_unique<Query>(db);
     q->setSql(sql);
@@ -41,8 +42,9 @@ QByteArray printablePicture(const QByteArray& blob)
 
 ExamReportData readExamReportData(Database& db, const QString& exam, const QString& webAddress)
 {
-    const auto control = openQuery(db, {QStringLiteral("Select * From ControleAvaliacao where Controle = :exam")},
-                                   {{QStringLiteral("exam"), exam}});
+    const auto control =
+        openQuery(db, {QStringLiteral("Select * From ControleAvaliacao where Controle = :exam")},
+                  {{QStringLiteral("exam"), exam}});
     if (control->isEmpty()) throw AppError(QStringLiteral("O exame %1 não existe.").arg(exam));
     const QString client = text(*control, QStringLiteral("CodCliente"));
 
@@ -54,16 +56,18 @@ ExamReportData readExamReportData(Database& db, const QString& exam, const QStri
     d.sex = text(*clients, QStringLiteral("Sexo"));
     d.age = text(*clients, QStringLiteral("Idade"));
     // The photograph records carry the exam date, the same on all six.
-    const auto photos = openQuery(db,
-                                  {QStringLiteral("Select  * From Images"), QStringLiteral("where Codigo like :var1"),
-                                   QStringLiteral("and Controle Like :var3")},
-                                  {{QStringLiteral("var1"), client}, {QStringLiteral("var3"), exam}});
+    const auto photos =
+        openQuery(db,
+                  {QStringLiteral("Select  * From Images"), QStringLiteral("where Codigo like :var1"),
+                   QStringLiteral("and Controle Like :var3")},
+                  {{QStringLiteral("var1"), client}, {QStringLiteral("var3"), exam}});
     d.date = text(*photos, QStringLiteral("Data"));
 
-    const auto values = openQuery(db,
-                                  {QStringLiteral("Select  * From FaceVentral"), QStringLiteral("where CodCliente like :var1"),
-                                   QStringLiteral("and Controle Like :var2")},
-                                  {{QStringLiteral("var1"), client}, {QStringLiteral("var2"), exam}});
+    const auto values =
+        openQuery(db,
+                  {QStringLiteral("Select  * From FaceVentral"),
+                   QStringLiteral("where CodCliente like :var1"), QStringLiteral("and Controle Like :var2")},
+                  {{QStringLiteral("var1"), client}, {QStringLiteral("var2"), exam}});
     if (values->isEmpty()) return d;
     for (const auto& field : values->fields()) {
         if (field->isLookup()) continue;

@@ -1,5 +1,6 @@
 #include "workspace/FrmAvaliadorArticular.h"
 
+#include "data/Age.h"
 #include "data/AppError.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
@@ -18,10 +19,10 @@
 #include "platform/report/PagePrinter.h"
 #include "platform/report/preview/PreviewWindow.h"
 #include "platform/report/preview/ReportPrinting.h"
-#include "registers/Age.h"
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"
 #include "workspace/ExamRecords.h"
+#include "workspace/ExamValuesTable.h"
 #include "workspace/JpegQualityDialog.h"
 #include "workspace/LandmarkBoxes.h"
 #include "workspace/PanelAvaliacao.h"
@@ -40,6 +41,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
@@ -113,6 +115,9 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     BtnNovoExame = arquivo->addAction(QStringLiteral("&Novo Exame    Alt + N"));
     BtnNovoExame->setObjectName(QStringLiteral("BtnNovoExame"));
     connectGuarded(BtnNovoExame, &QAction::triggered, this, [this](bool) { BtnNovoExameClick(); });
+    ExportarValores1 = arquivo->addAction(QStringLiteral("Exportar &Valores..."));
+    ExportarValores1->setObjectName(QStringLiteral("ExportarValores1"));
+    connectGuarded(ExportarValores1, &QAction::triggered, this, [this](bool) { ExportarValores1Click(); });
 
     editor = new ImageEditor(this);
     editor->setObjectName(QStringLiteral("ImageEnDBVect1"));
@@ -754,6 +759,29 @@ void TAvaliadorArticular::BitBtn9Click()
 void TAvaliadorArticular::Fisiodiagnostico1Click()
 {
     previewReport(ExamReport::QuickRep2);
+}
+
+void TAvaliadorArticular::ExportarValores1Click()
+{
+    if (clientCode().isEmpty()) return;
+    const QString name = stringOf(TbClientes, QStringLiteral("Nome"));
+    const Interaction::FileChoice choice =
+        ui().saveFile({QStringLiteral("Exportar Valores"),
+                       QDir(m_importFolder).filePath(name + QStringLiteral(".csv")),
+                       {QStringLiteral("Planilha CSV (*.csv)")},
+                       QStringLiteral("csv")});
+    if (choice.path.isEmpty()) return;
+    QString path = choice.path;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
+    const ExamValuesTable table = readExamValues(m_db, clientCode());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(toCsv(table, CsvStyle::Brazilian)) < 0 ||
+        !file.commit())
+        throw AppError(
+            QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(path)));
+    showMessage(QStringLiteral("Valores de %1 exame(s) gravados em %2.")
+                    .arg(table.rows.size())
+                    .arg(QDir::toNativeSeparators(path)));
 }
 
 void TAvaliadorArticular::editValues()

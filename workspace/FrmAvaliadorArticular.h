@@ -54,6 +54,7 @@ public:
     void DBGrid3CellClick();
     void DBGrid2CellClick();
     void BtnNovoExameClick();
+    void ExportarValores1Click(); // the client's exams as a spreadsheet table
     void BtnImportarClick();
     void BitBtn10Click();
     void BtnRegistrarClick();
@@ -111,6 +112,7 @@ public:
     ImageEditor* editor;
     QMenuBar* MainMenu1;
     QAction* BtnNovoExame;
+    QAction* ExportarValores1;
     QAction* Imprimir1;
     QAction* Fisiodiagnostico1;
     QTimer* Timer1;

@@ -542,21 +542,24 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(pdf));
 
         const QString text = pdfText(pdf);
-        for (const QString& expected : {QStringLiteral("ANA SOUZA"), QStringLiteral("Face Ventral"),
-                                        QStringLiteral("Observação com acentuação: ção, ã, é."),
-                                        QStringLiteral("DRA. ANA")})
+        for (const QString& expected :
+             {QStringLiteral("ANA SOUZA"), QStringLiteral("Face Ventral"),
+              QStringLiteral("Observação com acentuação: ção, ã, é."), QStringLiteral("DRA. ANA")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
         QByteArray fonts;
         QCOMPARE(readers::run(QStringLiteral("pdffonts"), {pdf}, &fonts), 0);
         const QStringList rows = QString::fromUtf8(fonts).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
         QVERIFY(!rows.isEmpty());
         for (const QString& row : rows) // name, type, encoding, emb, sub, uni, object, id
-            QVERIFY2(row.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(row.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() - 5) == QLatin1String("yes"),
+            QVERIFY2(row.split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                             .value(row.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() - 5) ==
+                         QLatin1String("yes"),
                      qPrintable(row));
         const QImage reference = report::renderPage(m_previewed.pages[0], 50);
         const QImage sheet = readers::viaPdftoppm(pdf, 50);
         QVERIFY(std::abs(sheet.width() - reference.width()) <= 1);
-        QVERIFY2(readers::difference(sheet, reference) < 4, qPrintable(QString::number(readers::difference(sheet, reference))));
+        QVERIFY2(readers::difference(sheet, reference) < 4,
+                 qPrintable(QString::number(readers::difference(sheet, reference))));
     }
 
     // The installation's tool writes the same printout without a window, item for item; an unknown
@@ -586,15 +589,17 @@ private Q_SLOTS:
             p.start(QStringLiteral(APRUMETA_SETUP_PROGRAM), arguments);
             p.waitForFinished(60000);
             // The message is the last line; Qt may say things about the environment before it.
-            if (err) *err = QString::fromUtf8(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1);
+            if (err)
+                *err = QString::fromUtf8(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1);
             return p.exitCode();
         };
         // The command reads what the stamp saved: the table is not held by the tool.
         m_window->Query3->cancel();
         const QString command = m_files.filePath(QStringLiteral("command.qrp"));
-        QCOMPARE(setup({QStringLiteral("report"), QStringLiteral("--exam"), QString::number(exam()),
-                        QStringLiteral("--layout"), QStringLiteral("perfil"), QStringLiteral("--qrp"), command}),
-                 0);
+        QCOMPARE(
+            setup({QStringLiteral("report"), QStringLiteral("--exam"), QString::number(exam()),
+                   QStringLiteral("--layout"), QStringLiteral("perfil"), QStringLiteral("--qrp"), command}),
+            0);
         QCOMPARE(reportfile::load(command), reportfile::load(saved));
 
         QString err;
@@ -611,6 +616,23 @@ private Q_SLOTS:
                  1);
         QCOMPARE(err.trimmed(), QStringLiteral("Indique --layout ventral, perfil, flexao ou funcional."));
         QVERIFY(!QFileInfo::exists(m_files.filePath(QStringLiteral("x.pdf"))));
+    }
+
+    // "Exportar Valores...": the client's exams into the chosen file, said when done.
+    void exportValuesMenu()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
+        w.BtnNovoExame->trigger();
+        const QString file = m_files.filePath(QStringLiteral("ana"));
+        m_script->answerFile({file, 0});
+        w.ExportarValores1->trigger();
+        QCOMPARE(m_script->messages(),
+                 QStringList{QStringLiteral("Valores de 2 exame(s) gravados em %1.csv.").arg(file)});
+        QFile csv(file + QStringLiteral(".csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QCOMPARE(lines.size(), 4); // header, two exams, and the end of the last line
+        QVERIFY(lines[1].contains("\"ANA SOUZA\""));
     }
 };
 

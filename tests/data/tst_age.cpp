@@ -1,5 +1,5 @@
+#include "data/Age.h"
 #include "data/AppError.h"
-#include "registers/Age.h"
 
 #include <QtTest>
 

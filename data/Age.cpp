@@ -1,4 +1,4 @@
-#include "registers/Age.h"
+#include "data/Age.h"
 
 #include "data/TextForm.h"
 

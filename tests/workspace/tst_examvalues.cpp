@@ -1,0 +1,227 @@
+// The exams as a table for spreadsheets: what is read from the store, and the CSV read back by an
+// independent reader (Python's csv module) in both styles, through the installation's tool too.
+#include "data/InstallationSettings.h"
+#include "platform/dataset/Table.h"
+#include "tests/data/StoreFixture.h"
+#include "workspace/ExamValuesTable.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kObservation = QStringLiteral("Disse: \"dói\"; às vezes,\nà noite");
+
+void insert(Database& db, const QString& table, const QVariantMap& values)
+{
+    Table t(db, table);
+    t.open();
+    t.append();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        t.fieldByName(it.key()).setValue(it.value());
+    t.post();
+}
+
+int addExam(Database& db, int client, const QDate& date, const QVariantMap& values)
+{
+    insert(db, QStringLiteral("ControleAvaliacao.db"),
+           {{QStringLiteral("CodCliente"), client},
+            {QStringLiteral("CodAvaliacao"), 1},
+            {QStringLiteral("Data"), date}});
+    Table exams(db, QStringLiteral("ControleAvaliacao.db"));
+    exams.open();
+    exams.last();
+    const int exam = exams.fieldByName(QStringLiteral("Controle")).asInteger();
+    QVariantMap row = values;
+    row[QStringLiteral("CodCliente")] = client;
+    row[QStringLiteral("Controle")] = exam;
+    insert(db, QStringLiteral("FaceVentral.db"), row);
+    return exam;
+}
+
+// Two clients, three exams: accents, quotes, separators and line breaks in texts, empty values, a
+// client without a birth date.
+void fillStore(Database& db)
+{
+    insert(db, QStringLiteral("Clientes.db"),
+           {{QStringLiteral("Codigo"), 7},
+            {QStringLiteral("Nome"), QStringLiteral("JOÃO D'ÁVILA; \"JOCA\"")},
+            {QStringLiteral("Sexo"), QStringLiteral("Masculino")},
+            {QStringLiteral("Empresa"), QStringLiteral("10/03/1980")}});
+    insert(db, QStringLiteral("Clientes.db"),
+           {{QStringLiteral("Codigo"), 3},
+            {QStringLiteral("Nome"), QStringLiteral("ANA")},
+            {QStringLiteral("Sexo"), QStringLiteral("Feminino")}});
+    addExam(db, 7, QDate(2025, 3, 9),
+            {{QStringLiteral("Avaliador"), QStringLiteral("DRA. LÚCIA")},
+             {QStringLiteral("NumeroAvaliacao"), 12},
+             {QStringLiteral("AcromioDireito"), 1.45},
+             {QStringLiteral("Glabela"), 0.30000000000000004},
+             {QStringLiteral("DiferencaAcromio"), -0.05},
+             {QStringLiteral("ResultadoVentral"), kObservation}});
+    addExam(db, 7, QDate(2026, 3, 10), {{QStringLiteral("AcromioDireito"), 2.0}});
+    addExam(db, 3, QDate(2026, 1, 2), {});
+}
+
+// The CSV as Python's csv module reads it: rows of cells.
+QList<QStringList> readWithPython(const QString& file, const QString& delimiter)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import csv, json, sys\n"
+                            "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline=''), "
+                            "delimiter=sys.argv[2]))\n"
+                            "print(json.dumps(rows))"),
+             file, delimiter});
+    p.waitForFinished(30000);
+    QList<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+QString cell(const QList<QStringList>& rows, int row, const QString& column)
+{
+    return rows.value(row).value(rows.value(0).indexOf(column));
+}
+
+} // namespace
+
+class TestExamValues : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsEveryExam_data() { TestStore::addEngineColumn(); }
+    void readsEveryExam()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
+        TestStore store(engine);
+        auto db = store.open();
+        fillStore(*db);
+        const ExamValuesTable all = readExamValues(*db);
+        QCOMPARE(all.rows.size(), 3);
+        QCOMPARE(all.header.mid(0, 7), (QStringList{"Código", "Nome", "Sexo", "Idade no exame",
+                                                    "Data do exame", "Número da avaliação", "Avaliador"}));
+        for (const char* column : {"ApicePosteriorPrumo", "ApiceTorax", "AVL_PavilhaoAuditivo",
+                                   "DiferencaAcromio", "ResultadoPerfil", "ResultadoFlexaoPerfil"})
+            QVERIFY2(all.header.contains(QLatin1String(column)), column);
+        // By client code, then exam number.
+        QCOMPARE(all.rows[0][0].toDouble(), 3.0);
+        QCOMPARE(all.rows[1][0].toDouble(), 7.0);
+        // The age at each exam from the birth date; none without one.
+        QCOMPARE(all.rows[1][3].toDouble(), 44.0);
+        QCOMPARE(all.rows[2][3].toDouble(), 46.0);
+        QVERIFY(all.rows[0][3].isNull());
+        QCOMPARE(all.rows[1][4].toDate(), QDate(2025, 3, 9));
+        const ExamValuesTable one = readExamValues(*db, QStringLiteral("7"));
+        QCOMPARE(one.rows.size(), 2);
+    }
+
+    // Both styles read back by an independent reader: every text, number, date and empty value.
+    void csvReadBack_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("acromio");
+        QTest::addColumn<QString>("glabela");
+        QTest::addColumn<QString>("difference");
+        QTest::newRow("Brazilian") << int(CsvStyle::Brazilian) << ";"
+                                   << "1,45"
+                                   << "0,3"
+                                   << "-0,05";
+        QTest::newRow("C") << int(CsvStyle::C) << ","
+                           << "1.45"
+                           << "0.3"
+                           << "-0.05";
+    }
+    void csvReadBack()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, acromio);
+        QFETCH(QString, glabela);
+        QFETCH(QString, difference);
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        TestStore store(QStringLiteral("sqlite"));
+        auto db = store.open();
+        fillStore(*db);
+        const QByteArray csv = toCsv(readExamValues(*db), CsvStyle(style));
+        QCOMPARE(csv.startsWith("\xEF\xBB\xBF"), CsvStyle(style) == CsvStyle::Brazilian);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("v.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(csv);
+        file.close();
+
+        const QList<QStringList> rows = readWithPython(file.fileName(), delimiter);
+        QCOMPARE(rows.size(), 4);
+        for (const QStringList& row : rows)
+            QCOMPARE(row.size(), rows[0].size());
+        QCOMPARE(cell(rows, 2, QStringLiteral("Nome")), QStringLiteral("JOÃO D'ÁVILA; \"JOCA\""));
+        QCOMPARE(cell(rows, 2, QStringLiteral("ResultadoVentral")), kObservation);
+        QCOMPARE(cell(rows, 2, QStringLiteral("Avaliador")), QStringLiteral("DRA. LÚCIA"));
+        QCOMPARE(cell(rows, 2, QStringLiteral("AcromioDireito")), acromio);
+        QCOMPARE(cell(rows, 2, QStringLiteral("Glabela")), glabela);
+        QCOMPARE(cell(rows, 2, QStringLiteral("DiferencaAcromio")), difference);
+        QCOMPARE(cell(rows, 2, QStringLiteral("Data do exame")), QStringLiteral("09/03/2025"));
+        QCOMPARE(cell(rows, 2, QStringLiteral("Número da avaliação")), QStringLiteral("12"));
+        QCOMPARE(cell(rows, 3, QStringLiteral("AcromioDireito")), QStringLiteral("2"));
+        QCOMPARE(cell(rows, 1, QStringLiteral("Idade no exame")), QString());
+        QCOMPARE(cell(rows, 1, QStringLiteral("ResultadoVentral")), QString());
+    }
+
+    // The installation's tool: one client or all, either style, and a clear refusal of a bad option.
+    void command()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        TestStore store(QStringLiteral("sqlite"));
+        {
+            auto db = store.open();
+            fillStore(*db);
+        }
+        QTemporaryDir dir;
+        InstallationSettings settings(dir.filePath(QStringLiteral("aprumeta.ini")));
+        settings.setAlias(store.alias);
+        settings.sync();
+        const auto setup = [&](const QStringList& arguments) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("APRUMETA_CONFIG"), settings.path());
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(APRUMETA_SETUP_PROGRAM), arguments);
+            p.waitForFinished(60000);
+            return p.exitCode();
+        };
+        const QString one = dir.filePath(QStringLiteral("joao.csv"));
+        QCOMPARE(setup({QStringLiteral("export-values"), QStringLiteral("--client"), QStringLiteral("7"),
+                        QStringLiteral("--locale"), QStringLiteral("C"), one}),
+                 0);
+        const QList<QStringList> rows = readWithPython(one, QStringLiteral(","));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(cell(rows, 1, QStringLiteral("AcromioDireito")), QStringLiteral("1.45"));
+        const QString all = dir.filePath(QStringLiteral("todos.csv"));
+        QCOMPARE(setup({QStringLiteral("export-values"), all}), 0);
+        QCOMPARE(readWithPython(all, QStringLiteral(";")).size(), 4);
+        QCOMPARE(setup({QStringLiteral("export-values"), QStringLiteral("--locale"), QStringLiteral("fr"),
+                        dir.filePath(QStringLiteral("x.csv"))}),
+                 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("x.csv"))));
+    }
+};
+
+QTEST_MAIN(TestExamValues)
+#include "tst_examvalues.moc"

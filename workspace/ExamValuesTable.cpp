@@ -1,0 +1,151 @@
+#include "workspace/ExamValuesTable.h"
+
+#include "data/Age.h"
+#include "data/TextForm.h"
+#include "platform/dataset/Query.h"
+#include "rules/Rules.h"
+
+#include <QDate>
+#include <QLocale>
+
+namespace {
+
+struct Columns
+{
+    QStringList landmarks;
+    QStringList derived;
+    QStringList reports;
+};
+
+// The value columns of the six views, in the order of the views and of each rule's reading and
+// writing.
+const Columns& valueColumns()
+{
+    static const Columns columns = [] {
+        Columns c;
+        for (const rules::ViewRule& rule : rules::viewRules()) {
+            c.landmarks += rule.inputs;
+            c.derived += rule.outputs.mid(0, rule.outputs.size() - 1);
+            c.reports << rule.outputs.last();
+        }
+        return c;
+    }();
+    return columns;
+}
+
+QVariant valueOf(const DataSet& set, const QString& column)
+{
+    if (set.isEmpty()) return {};
+    const Field& field = set.fieldByName(column);
+    if (field.isNull()) return {};
+    switch (field.type()) {
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+        return field.asFloat();
+    case FieldType::Date:
+        return field.asDate();
+    default:
+        return field.asString();
+    }
+}
+
+std::unique_ptr<Query> openQuery(Database& db, const QString& sql, const QString& name, const QString& value)
+{
+    auto q = std::make_unique<Query>(db);
+    q->setSql({sql});
+    if (!name.isEmpty()) q->setParam(name, value);
+    q->prepare();
+    q->open();
+    return q;
+}
+
+QString quoted(QString text)
+{
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+ExamValuesTable readExamValues(Database& db, const QString& client)
+{
+    const Columns& columns = valueColumns();
+    ExamValuesTable table;
+    table.header << QStringLiteral("Código") << QStringLiteral("Nome") << QStringLiteral("Sexo")
+                 << QStringLiteral("Idade no exame") << QStringLiteral("Data do exame")
+                 << QStringLiteral("Número da avaliação") << QStringLiteral("Avaliador");
+    table.header += columns.landmarks + columns.derived + columns.reports;
+
+    const auto exams =
+        client.isEmpty()
+            ? openQuery(db, QStringLiteral("Select * From ControleAvaliacao order by CodCliente, Controle"),
+                        {}, {})
+            : openQuery(db,
+                        QStringLiteral(
+                            "Select * From ControleAvaliacao where CodCliente = :client order by Controle"),
+                        QStringLiteral("client"), client);
+    for (int e = 0; e < exams->recordCount(); ++e) {
+        exams->setRecNo(e);
+        const QString code = exams->fieldByName(QStringLiteral("CodCliente")).asString();
+        const QString exam = exams->fieldByName(QStringLiteral("Controle")).asString();
+        const QDate date = exams->fieldByName(QStringLiteral("Data")).asDate();
+        const auto person = openQuery(db, QStringLiteral("Select * From Clientes where Codigo = :code"),
+                                      QStringLiteral("code"), code);
+        const auto values = openQuery(db, QStringLiteral("Select * From FaceVentral where Controle = :exam"),
+                                      QStringLiteral("exam"), exam);
+        QVariant age;
+        // The age at the exam comes from the birth date; without a valid one it is not known.
+        if (!person->isEmpty()) {
+            const QString birth = person->fieldByName(QStringLiteral("Empresa")).asString();
+            try {
+                if (!birth.isEmpty() && date.isValid()) age = double(completedYears(parseDate(birth), date));
+            } catch (const std::exception&) {
+            }
+        }
+        QVariantList row{code.toDouble(),
+                         valueOf(*person, QStringLiteral("Nome")),
+                         valueOf(*person, QStringLiteral("Sexo")),
+                         age,
+                         date.isValid() ? QVariant(date) : QVariant(),
+                         valueOf(*values, QStringLiteral("NumeroAvaliacao")),
+                         valueOf(*values, QStringLiteral("Avaliador"))};
+        for (const QStringList* group : {&columns.landmarks, &columns.derived, &columns.reports})
+            for (const QString& column : *group)
+                row << valueOf(*values, column);
+        table.rows << row;
+    }
+    return table;
+}
+
+QByteArray toCsv(const ExamValuesTable& table, CsvStyle style)
+{
+    const bool brazilian = style == CsvStyle::Brazilian;
+    const QLocale locale = brazilian ? QLocale(QLocale::Portuguese, QLocale::Brazil) : QLocale::c();
+    const QChar separator = brazilian ? QLatin1Char(';') : QLatin1Char(',');
+    const auto field = [&](const QVariant& v) -> QString {
+        if (!v.isValid() || v.isNull()) return {};
+        switch (v.typeId()) {
+        case QMetaType::Double:
+            return numberText(v.toDouble(), locale);
+        case QMetaType::QDate:
+            return dateText(v.toDate());
+        default:
+            return quoted(v.toString());
+        }
+    };
+    QString text;
+    QStringList cells;
+    for (const QString& name : table.header)
+        cells << quoted(name);
+    text += cells.join(separator) + QStringLiteral("\r\n");
+    for (const QVariantList& row : table.rows) {
+        cells.clear();
+        for (const QVariant& v : row)
+            cells << field(v);
+        text += cells.join(separator) + QStringLiteral("\r\n");
+    }
+    QByteArray bytes = text.toUtf8();
+    if (brazilian) bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
+}
