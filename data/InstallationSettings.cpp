@@ -5,55 +5,39 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
+#include <QPasswordDigestor>
 #include <QStandardPaths>
+#include <sodium.h>
 
 namespace {
 
 const QString kInstallation = QStringLiteral("Installation/");
-constexpr int kIterations = 120000;
 constexpr int kAccessCodeLength = 10;
-
-QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
-{
-    // One block of PBKDF2-HMAC-SHA256 (32 bytes) is all we keep.
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    mac.addData(salt);
-    mac.addData(QByteArray::fromHex("00000001"));
-    QByteArray u = mac.result();
-    QByteArray t = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (int j = 0; j < t.size(); ++j) t[j] = char(t[j] ^ u[j]);
-    }
-    return t;
-}
-
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
 
 } // namespace
 
 QString hashSecret(const QString& secret)
 {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-    const QByteArray hash = pbkdf2(secret.toUtf8(), salt, kIterations);
-    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+    if (sodium_init() < 0)
+        throw AppError(QStringLiteral("A biblioteca de criptografia não pôde ser iniciada."));
+    const QByteArray password = secret.toUtf8();
+    char stored[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(stored, password.constData(), quint64(password.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw AppError(QStringLiteral("Não há memória para proteger o código de acesso."));
+    return QString::fromLatin1(stored);
 }
 
 bool verifySecret(const QString& secret, const QString& stored)
 {
+    if (sodium_init() < 0) return false;
+    const QByteArray password = secret.toUtf8();
+    if (stored.startsWith(QLatin1String("$argon2"))) {
+        const QByteArray text = stored.toLatin1();
+        return crypto_pwhash_str_verify(text.constData(), password.constData(), quint64(password.size())) ==
+               0;
+    }
+    // Codes stored by earlier versions: one block of PBKDF2-HMAC-SHA256.
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256")) return false;
     bool ok = false;
@@ -61,7 +45,10 @@ bool verifySecret(const QString& secret, const QString& stored)
     if (!ok || iterations < 1 || iterations > 10'000'000) return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    return constantTimeEqual(pbkdf2(secret.toUtf8(), salt, iterations), expected);
+    if (expected.size() != 32) return false;
+    const QByteArray derived =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, 32);
+    return derived.size() == 32 && sodium_memcmp(derived.constData(), expected.constData(), 32) == 0;
 }
 
 QString InstallationSettings::defaultPath()
@@ -82,7 +69,10 @@ InstallationSettings::InstallationSettings(const QString& path)
 
 InstallationSettings::~InstallationSettings() = default;
 
-QString InstallationSettings::path() const { return m_settings->fileName(); }
+QString InstallationSettings::path() const
+{
+    return m_settings->fileName();
+}
 
 bool InstallationSettings::hasAlias(const QString& alias) const
 {
@@ -107,7 +97,8 @@ AliasConfig InstallationSettings::alias(const QString& alias) const
         if (c.connection.isEmpty())
             throw AppError(QStringLiteral("O alias %1 não indica o servidor de dados.").arg(alias));
     } else {
-        throw AppError(QStringLiteral("O alias %1 indica um banco de dados desconhecido: %2.").arg(alias, engine));
+        throw AppError(
+            QStringLiteral("O alias %1 indica um banco de dados desconhecido: %2.").arg(alias, engine));
     }
     return c;
 }
@@ -133,10 +124,19 @@ void InstallationSettings::setValue(const QString& key, const QString& value)
     m_settings->setValue(kInstallation + key, value);
 }
 
-QString InstallationSettings::launchToken() const { return text(QStringLiteral("LaunchToken"), QStringLiteral("KALVA")); }
-void InstallationSettings::setLaunchToken(const QString& token) { setValue(QStringLiteral("LaunchToken"), token); }
+QString InstallationSettings::launchToken() const
+{
+    return text(QStringLiteral("LaunchToken"), QStringLiteral("KALVA"));
+}
+void InstallationSettings::setLaunchToken(const QString& token)
+{
+    setValue(QStringLiteral("LaunchToken"), token);
+}
 
-bool InstallationSettings::hasAccessCode() const { return !text(QStringLiteral("AccessCode"), {}).isEmpty(); }
+bool InstallationSettings::hasAccessCode() const
+{
+    return !text(QStringLiteral("AccessCode"), {}).isEmpty();
+}
 
 bool InstallationSettings::checkAccessCode(const QString& typed) const
 {
@@ -148,19 +148,36 @@ bool InstallationSettings::checkAccessCode(const QString& typed) const
 void InstallationSettings::setAccessCode(const QString& code)
 {
     if (code.size() != kAccessCodeLength)
-        throw AppError(QStringLiteral("O código de acesso deve ter exatamente %1 caracteres.").arg(kAccessCodeLength));
+        throw AppError(
+            QStringLiteral("O código de acesso deve ter exatamente %1 caracteres.").arg(kAccessCodeLength));
     setValue(QStringLiteral("AccessCode"), hashSecret(code));
 }
 
 QString InstallationSettings::helpLocation() const
 {
-    return text(QStringLiteral("HelpLocation"), QCoreApplication::applicationDirPath() + QStringLiteral("/../share/aprumeta/help"));
+    return text(QStringLiteral("HelpLocation"),
+                QCoreApplication::applicationDirPath() + QStringLiteral("/../share/aprumeta/help"));
 }
-QString InstallationSettings::webSite() const { return text(QStringLiteral("WebSite"), QStringLiteral("https://www.aprumeta.com.br")); }
-QString InstallationSettings::email() const { return text(QStringLiteral("Email"), QStringLiteral("suporte@aprumeta.com.br")); }
-QString InstallationSettings::telephone() const { return text(QStringLiteral("Telephone"), QStringLiteral("(11) 3000-0000")); }
-QString InstallationSettings::chatPage() const { return text(QStringLiteral("ChatPage"), QStringLiteral("https://www.aprumeta.com.br/suporte")); }
-QString InstallationSettings::updatePage() const { return text(QStringLiteral("UpdatePage"), QStringLiteral("https://www.aprumeta.com.br/atualizacoes")); }
+QString InstallationSettings::webSite() const
+{
+    return text(QStringLiteral("WebSite"), QStringLiteral("https://www.aprumeta.com.br"));
+}
+QString InstallationSettings::email() const
+{
+    return text(QStringLiteral("Email"), QStringLiteral("suporte@aprumeta.com.br"));
+}
+QString InstallationSettings::telephone() const
+{
+    return text(QStringLiteral("Telephone"), QStringLiteral("(11) 3000-0000"));
+}
+QString InstallationSettings::chatPage() const
+{
+    return text(QStringLiteral("ChatPage"), QStringLiteral("https://www.aprumeta.com.br/suporte"));
+}
+QString InstallationSettings::updatePage() const
+{
+    return text(QStringLiteral("UpdatePage"), QStringLiteral("https://www.aprumeta.com.br/atualizacoes"));
+}
 
 void InstallationSettings::sync()
 {

@@ -12,7 +12,11 @@ inline const QString kAliasName = QStringLiteral("Aprumeta_V_3_0");
 // Passwords never appear here: libpq reads them from its own password or service file.
 struct AliasConfig
 {
-    enum class Engine { Sqlite, PostgreSql };
+    enum class Engine
+    {
+        Sqlite,
+        PostgreSql
+    };
     Engine engine = Engine::Sqlite;
     QString directory;
     QString connection;
@@ -70,7 +74,9 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
-// Salted PBKDF2-HMAC-SHA256 in the form "pbkdf2-sha256$<iterations>$<salt>$<hash>" (base64).
+// Secrets are kept as libsodium's Argon2id strings ("$argon2id$v=19$..."). Values written by earlier
+// versions, "pbkdf2-sha256$<iterations>$<salt>$<hash>" (base64), still verify; setting the secret
+// again writes the new form.
 QString hashSecret(const QString& secret);
 bool verifySecret(const QString& secret, const QString& stored);
 
