@@ -93,6 +93,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("aprumeta-setup"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(APRUMETA_VERSION));
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral(
         "Cria e configura o banco de dados de uma instalação do Aprumeta.\n\n"
@@ -104,6 +105,7 @@ int main(int argc, char** argv)
         "  check\n"
         "  config-path        (código de saída 3 quando o alias ainda não está configurado)"));
     args.addHelpOption();
+    args.addVersionOption();
     args.addPositionalArgument(QStringLiteral("comando"), QStringLiteral("create, evaluator, access-code, launch-token, check ou config-path"));
     args.addOption({QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
     args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."), QStringLiteral("pasta")});
