@@ -3,8 +3,9 @@ BUILD     ?= build
 BUILDTYPE ?= RelWithDebInfo
 WERROR    ?= $(or $(APRUMETA_WERROR),OFF)
 CTEST_ARGS ?=
+PREFIX    ?= /usr/local
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench install package package-check clean
 
 all: build
 
@@ -27,6 +28,18 @@ test: build
 
 bench: build
 	tools/run-benchmarks.sh $(BUILD)
+
+# Installs the programs and their files under PREFIX (the configuration template always in /etc).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, $(BUILD)/aprumeta_<version>_amd64.deb.
+package: build
+	cmake --build $(BUILD) --target package
+
+# The package installed, started and purged in a fresh Debian 12 root (as root; CI runs it).
+package-check: package
+	tools/package-check.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -55,7 +55,7 @@ TFrmSobre::TFrmSobre(const InstallationSettings& settings, QWidget* parent)
     const QFont arial = makeFont(QStringLiteral("Arial"), 19, true);
     label(this, "Label1", QStringLiteral("Kalvatro "), 184, 16, arial, blue);
     label(this, "Label17", QStringLiteral("Sistema de Avaliação"), 136, 40, arial, blue);
-    label(this, "Label2", QStringLiteral("Aprumeta Versão 3.1"), 144, 72,
+    label(this, "Label2", QStringLiteral("Aprumeta Versão " APRUMETA_VERSION), 144, 72,
           makeFont(QStringLiteral("Sans Serif"), 13, true), blue);
 
     auto* bevel = new QFrame(this);

@@ -65,7 +65,10 @@ int runMainProgram(QApplication& app)
     const InstallationSettings settings;
     setHelpLocation(settings.helpLocation());
     QApplication::setApplicationName(QStringLiteral("Aprumeta"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Aprumeta 3.1"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Aprumeta " APRUMETA_VERSION));
+    QApplication::setApplicationVersion(QStringLiteral(APRUMETA_VERSION));
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral(APRUMETA_APP_ID));
     QLocale::setDefault(QLocale::system());
     installPortugueseQtTexts();
     initPictures();

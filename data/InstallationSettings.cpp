@@ -53,12 +53,17 @@ bool verifySecret(const QString& secret, const QString& stored)
 
 QString InstallationSettings::defaultPath()
 {
-    const QString env = qEnvironmentVariable("APRUMETA_CONFIG");
-    if (!env.isEmpty()) return env;
-    const QString user = QDir::homePath() + QStringLiteral("/.config/aprumeta/aprumeta.ini");
-    const QString system = QStringLiteral("/etc/aprumeta/aprumeta.ini");
+    return choosePath(qEnvironmentVariable("APRUMETA_CONFIG"),
+                      QDir::homePath() + QStringLiteral("/.config/aprumeta/aprumeta.ini"),
+                      QStringLiteral("/etc/aprumeta/aprumeta.ini"));
+}
+
+QString InstallationSettings::choosePath(const QString& environment, const QString& user,
+                                         const QString& system)
+{
+    if (!environment.isEmpty()) return environment;
     if (QFileInfo::exists(user)) return user;
-    if (QFileInfo::exists(system)) return system;
+    if (QFileInfo::exists(system) && InstallationSettings(system).hasAlias()) return system;
     return user;
 }
 
@@ -82,7 +87,9 @@ bool InstallationSettings::hasAlias(const QString& alias) const
 AliasConfig InstallationSettings::alias(const QString& alias) const
 {
     if (!hasAlias(alias))
-        throw AppError(QStringLiteral("O alias %1 não está configurado em %2.")
+        throw AppError(QStringLiteral("O alias %1 não está configurado em %2.\n"
+                                      "Para criar o banco de dados e configurá-lo, execute:\n"
+                                      "aprumeta-setup create --sqlite PASTA --evaluator \"NOME DA CLÍNICA\"")
                            .arg(alias, QDir::toNativeSeparators(path())));
     AliasConfig c;
     const QString engine = m_settings->value(alias + QStringLiteral("/engine")).toString().toLower();

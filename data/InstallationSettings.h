@@ -25,8 +25,8 @@ struct AliasConfig
 // The installation's configuration file: the alias and the installation settings.
 //
 // Location: the file named by the environment variable APRUMETA_CONFIG; otherwise
-// ~/.config/aprumeta/aprumeta.ini when it exists, else /etc/aprumeta/aprumeta.ini when that exists,
-// else the user file (where a new configuration is written).
+// ~/.config/aprumeta/aprumeta.ini when it exists, else /etc/aprumeta/aprumeta.ini when that
+// configures the alias, else the user file (where a new configuration is written).
 //
 //   [Aprumeta_V_3_0]
 //   engine=sqlite                 ; or postgresql
@@ -40,6 +40,10 @@ class InstallationSettings
 {
 public:
     static QString defaultPath();
+    // The choice defaultPath() makes among its candidates. A system file without the alias (the
+    // installed template) is passed over, so that a user's first set-up is written to the user's own
+    // file instead of failing on a file only root may change.
+    static QString choosePath(const QString& environment, const QString& user, const QString& system);
     explicit InstallationSettings(const QString& path = defaultPath());
     ~InstallationSettings();
 

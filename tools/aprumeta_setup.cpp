@@ -143,6 +143,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("aprumeta-setup"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(APRUMETA_VERSION));
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral(
         "Cria e configura o banco de dados de uma instalação do Aprumeta.\n\n"
@@ -156,9 +157,10 @@ int main(int argc, char** argv)
         "  report --exam NÚMERO --layout ventral|perfil|flexao|funcional (--pdf ARQUIVO | --qrp ARQUIVO)\n"
         "  export-values [--client CÓDIGO] [--locale C] ARQUIVO.csv"));
     args.addHelpOption();
+    args.addVersionOption();
     args.addPositionalArgument(
         QStringLiteral("comando"),
-        QStringLiteral("create, evaluator, access-code, launch-token, check ou config-path"));
+        QStringLiteral("create, evaluator, access-code, launch-token, check, config-path, report ou export-values"));
     args.addOption(
         {QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
     args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."),
