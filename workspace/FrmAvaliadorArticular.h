@@ -66,6 +66,8 @@ public:
     void BitBtn9Click();
     void Fisiodiagnostico1Click();
     void ThumbnailClick(const QString& viewName);
+    // "Redimensionar Imagem": the editor's photo, or the evaluation photograph while the panel is shown.
+    void RedimencionarImagem1Click();
     void FormClose();
     void Timer1Timer();
 
@@ -113,6 +115,7 @@ public:
     QAction* BtnNovoExame;
     QAction* Imprimir1;
     QAction* Fisiodiagnostico1;
+    QAction* RedimensionarImagem1;
     QTimer* Timer1;
     PanelAvaliacao* PanelAvaliacao1;
 

@@ -126,7 +126,7 @@ private Q_SLOTS:
         Shell shell(*inst.settings);
         QCOMPARE(shell.creationOrder(),
                  (QStringList{"TForm2", "TFrmCadPacientes", "TFrmPrincipal", "TFrmConsPacientes",
-                              "TFrmCadTipos", "TFrmSobre", "TAvaliadorArticular", "TfrmAdm"}));
+                              "TFrmCadTipos", "TFrmSobre", "TAvaliadorArticular", "TfResize", "TfrmAdm"}));
         QCOMPARE(shell.mainWindow().windowTitle(), QStringLiteral("Kalvatro - Aprumeta"));
         // Every window created at start-up belongs to the main window and is hidden.
         for (const QString& name : shell.creationOrder().mid(1)) {
