@@ -445,7 +445,9 @@ QImage apply(const QImage& picture, const Adjustment& adjustment, bool keepSize)
                        [&](const RotateFlip&) {},
                    },
                    adjustment);
-        makeOpaque(result);
+        // The steps that work all four channels, or leave alpha unset.
+        if (std::holds_alternative<UserFilter>(adjustment) || std::holds_alternative<Frequency>(adjustment))
+            makeOpaque(result);
         return result;
     } catch (const cv::Exception&) {
         return {};

@@ -1,0 +1,151 @@
+// The "Brilho/Cor" dialog on a 24-megapixel photograph (6000 x 4000; tiny under
+// APRUMETA_BENCH_SMOKE): opening it, one live preview step of a brightness change and the apply at
+// OK, each beside one plain OpenCV convertTo of the whole photo in the same run. First, the editor's
+// peak resident memory with that photo, 200 objects and the dialog open through ten preview steps
+// and an apply, beside the photo's raw size.
+#include "bench/PhotoFixture.h"
+#include "bench/RatioReporter.h"
+#include "editor/ImageEditor.h"
+#include "platform/controls/ScriptedInteraction.h"
+#include "platform/imageview/PreviewDialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <opencv2/core.hpp>
+
+namespace adj = imaging::adjust;
+
+namespace {
+
+QSize photoSize()
+{
+    return benchSmoke() ? QSize(600, 400) : QSize(6000, 4000);
+}
+
+const QImage& photo()
+{
+    static const QImage image = bench::makePhoto(photoSize().width(), photoSize().height()).image;
+    return image;
+}
+
+// A line of /proc/self/status in megabytes.
+double statusMegabytes(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+QSpinBox* brightnessBox(PreviewDialog& dialog)
+{
+    return dialog.tabs()->widget(0)->findChild<QSpinBox*>(QStringLiteral("Brilho"));
+}
+
+void reportPeakMemory()
+{
+    const double start = statusMegabytes("VmRSS:");
+    {
+        ScriptedInteraction script;
+        ImageEditor editor;
+        editor.resize(1280, 800);
+        Photo p;
+        p.image = photo();
+        editor.document()->setPhoto(p);
+        editor.document()->setObjects(bench::makeObjects(photoSize().width(), photoSize().height()).objects);
+        editor.show();
+        editor.setZoomText(QStringLiteral("Fit"));
+        QCoreApplication::processEvents();
+        script.onModal([](QDialog& shown) {
+            auto& dialog = static_cast<PreviewDialog&>(shown);
+            dialog.show();
+            for (int level = 10; level <= 100; level += 10) {
+                brightnessBox(dialog)->setValue(level);
+                dialog.refreshPreview();
+                QCoreApplication::processEvents();
+            }
+            dialog.accept();
+            return dialog.QDialog::result();
+        });
+        editor.findChild<QPushButton*>(QStringLiteral("BtnAjusteCor"))->click();
+        QCoreApplication::processEvents();
+    }
+    const double peak = statusMegabytes("VmHWM:");
+    const double raw = photo().sizeInBytes() / (1024.0 * 1024.0);
+    std::printf(
+        "memory: photo raw %.0f MB; peak RSS %.0f MB (%.2fx raw), %.0f MB above the start (%.2fx raw)\n", raw,
+        peak, peak / raw, peak - start, (peak - start) / raw);
+}
+
+struct Dialog
+{
+    ScriptedInteraction script;
+    PreviewDialog dialog{PreviewDialog::Pages::Color, photo(), {}};
+};
+
+void BM_OpenDialog(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PreviewDialog dialog(PreviewDialog::Pages::Color, photo(), {});
+        benchmark::DoNotOptimize(dialog.originalPreview().constBits());
+    }
+}
+
+void BM_PreviewStep(benchmark::State& state)
+{
+    static Dialog d;
+    QSpinBox* box = brightnessBox(d.dialog);
+    int level = 0;
+    for (auto _ : state) {
+        box->setValue(level = level == 40 ? 41 : 40);
+        d.dialog.refreshPreview();
+        benchmark::DoNotOptimize(d.dialog.resultPreview().constBits());
+    }
+}
+
+void BM_Apply(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage out = adj::apply(photo(), adj::ContrastBrightness{0, 40});
+        benchmark::DoNotOptimize(out.constBits());
+    }
+}
+
+void BM_OpenCV_ConvertTo(benchmark::State& state)
+{
+    const QImage& image = photo();
+    const cv::Mat src(image.height(), image.width(), CV_8UC4, const_cast<uchar*>(image.constBits()),
+                      size_t(image.bytesPerLine()));
+    for (auto _ : state) {
+        cv::Mat out;
+        src.convertTo(out, -1, 1.0, 40.0);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+
+BENCHMARK(BM_OpenDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Apply)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCV_ConvertTo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    reportPeakMemory();
+    RatioReporter reporter({{"BM_PreviewStep/real_time", "BM_OpenCV_ConvertTo/real_time"},
+                            {"BM_OpenDialog/real_time", "BM_OpenCV_ConvertTo/real_time"},
+                            {"BM_Apply/real_time", "BM_OpenCV_ConvertTo/real_time"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
