@@ -601,10 +601,10 @@ void ImageEditor::adjust(bool effects)
     PreviewDialog dialog(effects ? PreviewDialog::Pages::Effects : PreviewDialog::Pages::Color,
                          document()->photo().image, m_view->selection(), this);
     setHelpContext(&dialog, kAdjustmentsHelpTopic);
-    if (ui().execModal(dialog) != QDialog::Accepted || dialog.result().isNull()) return;
+    if (ui().execModal(dialog) != QDialog::Accepted || dialog.adjustedPhoto().isNull()) return;
     Photo adjusted = document()->photo();
-    adjusted.image = dialog.result();
-    dialog.clearResult();
+    adjusted.image = dialog.adjustedPhoto();
+    dialog.clearAdjustedPhoto();
     document()->setPhoto(std::move(adjusted));
 }
 

@@ -70,7 +70,7 @@ void reportPeakMemory()
                 QCoreApplication::processEvents();
             }
             dialog.accept();
-            return dialog.QDialog::result();
+            return dialog.result();
         });
         editor.findChild<QPushButton*>(QStringLiteral("BtnAjusteCor"))->click();
         QCoreApplication::processEvents();

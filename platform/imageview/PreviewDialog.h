@@ -45,8 +45,8 @@ public:
     void refreshPreview();
 
     // After OK: the adjusted photo, or null when there is nothing to change.
-    const QImage& result() const { return m_result; }
-    void clearResult() { m_result = QImage(); }
+    const QImage& adjustedPhoto() const { return m_result; }
+    void clearAdjustedPhoto() { m_result = QImage(); }
 
     void accept() override;
 

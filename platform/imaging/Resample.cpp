@@ -105,7 +105,8 @@ Axis axis(int from, int to, ResampleFilter filter)
     // Shrinking widens the kernel so every source pixel contributes.
     const double stretch = scale < 1.0 ? 1.0 / scale : 1.0;
     const double radius = support(filter) * stretch;
-    a.stride = int(std::ceil(radius)) * 2 + 1;
+    // Room for every source pixel from floor(centre - radius) to ceil(centre + radius).
+    a.stride = int(std::ceil(radius)) * 2 + 2;
     a.weights.assign(size_t(to) * a.stride, 0);
     std::vector<double> w(a.stride);
     for (int i = 0; i < to; ++i) {
@@ -114,7 +115,7 @@ Axis axis(int from, int to, ResampleFilter filter)
         const int last = std::min(from - 1, int(std::ceil(centre + radius)));
         int n = 0;
         double sum = 0.0;
-        for (int j = first; j <= last && n < a.stride; ++j, ++n) {
+        for (int j = first; j <= last; ++j, ++n) {
             w[n] = kernel(filter, (j + 0.5 - centre) / stretch);
             sum += w[n];
         }

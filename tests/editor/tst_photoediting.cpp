@@ -375,7 +375,7 @@ private Q_SLOTS:
                 return int(QDialog::Rejected);
             }
             d.accept();
-            return d.QDialog::result();
+            return d.result();
         });
         QTest::mouseClick(this->button(qPrintable(button)), Qt::LeftButton);
         QCOMPARE(m_host.edits, 1);
