@@ -2,7 +2,8 @@
 // APRUMETA_BENCH_SMOKE): opening it, one live preview step of a brightness change and the apply at
 // OK, each beside one plain OpenCV convertTo of the whole photo in the same run. First, the editor's
 // peak resident memory with that photo, 200 objects and the dialog open through ten preview steps
-// and an apply, beside the photo's raw size.
+// and an apply, beside the photo's raw size: for a brightness change and for the frequency filter,
+// the adjustment that needs the most room.
 #include "bench/PhotoFixture.h"
 #include "bench/RatioReporter.h"
 #include "editor/ImageEditor.h"
@@ -47,25 +48,34 @@ QSpinBox* brightnessBox(PreviewDialog& dialog)
     return dialog.tabs()->widget(0)->findChild<QSpinBox*>(QStringLiteral("Brilho"));
 }
 
-void reportPeakMemory()
+// The editor with the photo and 200 objects; the dialog opened by "Brilho/Cor" on `page`, ten
+// preview steps through the values of `control`, then OK. The peak is the process's since the
+// last reset, so each run stands on its own.
+void reportPeakMemory(const char* what, int page, const char* control, int first, int step)
 {
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+    reset.close();
     const double start = statusMegabytes("VmRSS:");
     {
         ScriptedInteraction script;
         ImageEditor editor;
         editor.resize(1280, 800);
         Photo p;
-        p.image = photo();
+        p.image = bench::makePhoto(photoSize().width(), photoSize().height()).image;
         editor.document()->setPhoto(p);
+        p.image = QImage();
         editor.document()->setObjects(bench::makeObjects(photoSize().width(), photoSize().height()).objects);
         editor.show();
         editor.setZoomText(QStringLiteral("Fit"));
         QCoreApplication::processEvents();
-        script.onModal([](QDialog& shown) {
+        script.onModal([&](QDialog& shown) {
             auto& dialog = static_cast<PreviewDialog&>(shown);
             dialog.show();
-            for (int level = 10; level <= 100; level += 10) {
-                brightnessBox(dialog)->setValue(level);
+            dialog.tabs()->setCurrentIndex(page);
+            auto* box = dialog.tabs()->currentWidget()->findChild<QSpinBox*>(QString::fromLatin1(control));
+            for (int i = 0; i < 10; ++i) {
+                box->setValue(first + i * step);
                 dialog.refreshPreview();
                 QCoreApplication::processEvents();
             }
@@ -76,10 +86,10 @@ void reportPeakMemory()
         QCoreApplication::processEvents();
     }
     const double peak = statusMegabytes("VmHWM:");
-    const double raw = photo().sizeInBytes() / (1024.0 * 1024.0);
-    std::printf(
-        "memory: photo raw %.0f MB; peak RSS %.0f MB (%.2fx raw), %.0f MB above the start (%.2fx raw)\n", raw,
-        peak, peak / raw, peak - start, (peak - start) / raw);
+    const double raw = photoSize().width() * photoSize().height() * 4 / (1024.0 * 1024.0);
+    std::printf("memory, %s: photo raw %.0f MB; peak RSS %.0f MB (%.2fx raw), %.0f MB above the start "
+                "(%.2fx raw)\n",
+                what, raw, peak, peak / raw, peak - start, (peak - start) / raw);
 }
 
 struct Dialog
@@ -128,7 +138,7 @@ void BM_OpenCV_ConvertTo(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_OpenDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenDialog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PreviewStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Apply)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCV_ConvertTo)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -141,9 +151,10 @@ int main(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    reportPeakMemory();
+    reportPeakMemory("brightness", 0, "Brilho", 10, 10);
+    reportPeakMemory("FFT low pass", 5, "Cortedafrequenciamaxima", 5, 2);
     RatioReporter reporter({{"BM_PreviewStep/real_time", "BM_OpenCV_ConvertTo/real_time"},
-                            {"BM_OpenDialog/real_time", "BM_OpenCV_ConvertTo/real_time"},
+                            {"BM_OpenDialog/min_time:2.000/real_time", "BM_OpenCV_ConvertTo/real_time"},
                             {"BM_Apply/real_time", "BM_OpenCV_ConvertTo/real_time"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

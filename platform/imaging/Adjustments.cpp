@@ -209,26 +209,35 @@ void frequency(const cv::Mat& src, cv::Mat& dst, const Frequency& a)
         const double low = 1.0 / (1.0 + q * q * q * q);
         return a.highPass ? 1.0 - low : low;
     };
-    // Sizes the transform is quick for; the margin mirrors the picture.
+    // Sizes the transform is quick for; the margin mirrors the picture. One channel at a time, and
+    // only one plane of the transform's size: a photo's full-size copies are what memory runs out of.
     const int rows = cv::getOptimalDFTSize(src.rows), cols = cv::getOptimalDFTSize(src.cols);
     for (int channel = 0; channel < 3; ++channel) {
-        cv::Mat plane(src.rows, src.cols, CV_8U);
-        const int pick[] = {channel, 0};
-        cv::mixChannels(&src, 1, &plane, 1, pick, 1);
-        cv::Mat wide;
-        cv::copyMakeBorder(plane, wide, 0, rows - src.rows, 0, cols - src.cols, cv::BORDER_REFLECT);
-        plane.release();
-        cv::Mat spectrum;
-        wide.convertTo(spectrum, CV_32F);
-        wide.release();
+        cv::Mat spectrum(rows, cols, CV_32F);
+        for (int y = 0; y < src.rows; ++y) {
+            const auto* p = src.ptr<cv::Vec4b>(y);
+            float* q = spectrum.ptr<float>(y);
+            for (int x = 0; x < src.cols; ++x)
+                q[x] = p[x][channel];
+        }
+        if (rows != src.rows || cols != src.cols) {
+            const cv::Mat inner = spectrum(cv::Rect(0, 0, src.cols, src.rows));
+            cv::Mat wide;
+            // Isolated: the rest of the plane holds nothing yet.
+            cv::copyMakeBorder(inner, wide, 0, rows - src.rows, 0, cols - src.cols,
+                               cv::BORDER_REFLECT | cv::BORDER_ISOLATED);
+            spectrum = wide;
+        }
         cv::dft(spectrum, spectrum);
         filterSpectrum(spectrum, gain);
         cv::idft(spectrum, spectrum, cv::DFT_SCALE | cv::DFT_REAL_OUTPUT);
-        cv::Mat back;
-        spectrum(cv::Rect(0, 0, src.cols, src.rows)).convertTo(back, CV_8U);
-        spectrum.release();
-        const int put[] = {0, channel};
-        cv::mixChannels(&back, 1, &dst, 1, put, 1);
+        for (int y0 = 0; y0 < src.rows; y0 += kBandRows) {
+            const int y1 = std::min(src.rows, y0 + kBandRows);
+            cv::Mat levels;
+            spectrum(cv::Rect(0, y0, src.cols, y1 - y0)).convertTo(levels, CV_8U);
+            cv::Mat out = dst.rowRange(y0, y1);
+            cv::insertChannel(levels, out, channel);
+        }
     }
 }
 

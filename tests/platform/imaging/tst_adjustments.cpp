@@ -111,6 +111,9 @@ private Q_SLOTS:
         row("equalizing one level changes nothing", grey100, adj::Equalize{false}, grey100);
         row("low pass keeps a flat picture", grey100, adj::Frequency{false, 10}, grey100);
         row("high pass keeps the mean of a flat picture", grey100, adj::Frequency{true, 10}, grey100);
+        // 7 x 11 is transformed as 8 x 12, the margin mirrored.
+        row("low pass of an awkward size", filled(QSize(7, 11), qRgb(30, 60, 90)), adj::Frequency{false, 10},
+            filled(QSize(7, 11), qRgb(30, 60, 90)));
         // The finest pattern lies at the highest frequency: a low pass leaves its mean.
         row("low pass smooths a checkerboard", checkerboard(QSize(16, 16)), adj::Frequency{false, 20},
             filled(QSize(16, 16), qRgb(128, 128, 128)), 2);
