@@ -4,6 +4,7 @@
 #include "app/Sobre.h"
 #include "app/frmAdmin.h"
 #include "backup/Principal.h"
+#include "editor/ResizeDialog.h"
 #include "registers/CadPacientes.h"
 #include "registers/CadTipos.h"
 #include "registers/ConsPacientes.h"
@@ -29,7 +30,8 @@ const std::vector<WindowEntry>& windowTable()
          [](WindowContext& c) -> QDialog* { return new TFrmSobre(c.settings, c.mainWindow); }, false},
         {QStringLiteral("TAvaliadorArticular"), 600,
          [](WindowContext& c) -> QDialog* { return new TAvaliadorArticular(c.db, c.mainWindow); }, false},
-        {QStringLiteral("TfResize"), 0, nullptr, false},
+        {QStringLiteral("TfResize"), TfResize::kHelpTopic,
+         [](WindowContext& c) -> QDialog* { return new TfResize(c.mainWindow); }, false},
         {QStringLiteral("TfrmAdm"), 0,
          [](WindowContext& c) -> QDialog* { return new TfrmAdm(c.db, c.settings, c.mainWindow); }, false},
     };

@@ -48,6 +48,8 @@ EditorHarness::EditorHarness(QWidget* parent) : QMainWindow(parent), m_editor(ne
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Editar Objetos"));
     edit->addAction(m_editor->deleteSelectedAction());
     edit->addAction(m_editor->selectAllAction());
+    connectGuarded(edit->addAction(QStringLiteral("Redimensionar Imagem")), &QAction::triggered, this,
+                   [this](bool) { m_editor->RedimencionarImagem1Click(); });
     resize(1280, 860);
     updateStatus();
 }

@@ -3,20 +3,28 @@
 #include "data/AppError.h"
 #include "data/TextForm.h"
 #include "editor/EditorHost.h"
+#include "editor/ResizeDialog.h"
 #include "editor/UpDownEdit.h"
 #include "platform/controls/ErrorGuard.h"
+#include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
+#include "platform/imageview/PreviewDialog.h"
+#include "platform/imageview/SelectionPixels.h"
+#include "platform/imaging/Picture.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,6 +36,9 @@
 #include <memory>
 
 namespace {
+
+// The help page of the adjustment dialogs and the clipboard.
+constexpr int kAdjustmentsHelpTopic = 630;
 
 // "Estilo da Linha" lists the brush styles in its own order; each entry maps by name.
 const FillStyle kFillStyleOfEntry[] = {FillStyle::Solid,      FillStyle::Clear,   FillStyle::BDiagonal,
@@ -171,6 +182,22 @@ void ImageEditor::buildToolPanel(QWidget* panel)
     insert->layout()->addWidget(remove);
     connectGuarded(remove, &QToolButton::clicked, this, [this](bool) { ExcluirObjetoSelecionado1Click(); });
     v->addWidget(insert);
+
+    auto* change = groupBox(QStringLiteral("GroupBoxEditar"), QStringLiteral("Editar Objetos"), panel);
+    auto* cl = new QVBoxLayout(change);
+    const auto addButton = [&](const char* name, const char* caption, void (ImageEditor::*handler)()) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), change);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        cl->addWidget(b);
+        connectGuarded(b, &QPushButton::clicked, this, [this, handler](bool) { (this->*handler)(); });
+    };
+    addButton("BtnAjusteCor", "Brilho/Cor", &ImageEditor::BtnAjusteCorClick);
+    addButton("Button15", "Efeitos", &ImageEditor::Button15Click);
+    addButton("BtnCopiar", "Copiar", &ImageEditor::BtnCopiarClick);
+    addButton("BtnColar", "Colar", &ImageEditor::ColarClick);
+    setHelpContext(change, kAdjustmentsHelpTopic);
+    v->addWidget(change);
 
     m_ferramentas = new QToolButton(panel);
     m_ferramentas->setObjectName(QStringLiteral("SpeedButtonFerramentas"));
@@ -551,6 +578,71 @@ QMenu* ImageEditor::measurementMenu(int objectIndex)
                        [this, column, taken](bool) { m_host->takeMeasurement(column, taken); });
     }
     return menu;
+}
+
+// ---------------------------------------------------------------- the photo's pixels
+
+void ImageEditor::RedimencionarImagem1Click()
+{
+    editRecord();
+    const Photo& photo = document()->photo();
+    const std::optional<ResampleChoice> choice = askResample(photo.image.size(), this);
+    if (!choice || choice->size == photo.image.size()) return;
+    QImage image = resampleTo(photo.image, *choice, this);
+    if (image.isNull()) return;
+    Photo resampled = photo;
+    resampled.image = std::move(image);
+    document()->setPhoto(std::move(resampled));
+}
+
+void ImageEditor::adjust(bool effects)
+{
+    editRecord();
+    PreviewDialog dialog(effects ? PreviewDialog::Pages::Effects : PreviewDialog::Pages::Color,
+                         document()->photo().image, m_view->selection(), this);
+    setHelpContext(&dialog, kAdjustmentsHelpTopic);
+    if (ui().execModal(dialog) != QDialog::Accepted || dialog.adjustedPhoto().isNull()) return;
+    Photo adjusted = document()->photo();
+    adjusted.image = dialog.adjustedPhoto();
+    dialog.clearAdjustedPhoto();
+    document()->setPhoto(std::move(adjusted));
+}
+
+void ImageEditor::BtnAjusteCorClick()
+{
+    adjust(false);
+}
+
+void ImageEditor::Button15Click()
+{
+    adjust(true);
+}
+
+void ImageEditor::BtnCopiarClick()
+{
+    const QImage& image = document()->photo().image;
+    if (image.isNull()) return;
+    const QImage copy = m_view->selection().isEmpty() ? image : copySelection(image, m_view->selection());
+    if (!copy.isNull()) QGuiApplication::clipboard()->setImage(copy);
+}
+
+void ImageEditor::ColarClick()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage()) return;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull()) return;
+    if (!imaging::sizeAllowed(image.width(), image.height(), imaging::kMaxPicturePixels)) {
+        ui().message(QStringLiteral("A imagem da área de transferência não foi colada: %1 × %2 pixels é "
+                                    "mais do que o programa aceita.")
+                         .arg(image.width())
+                         .arg(image.height()),
+                     Interaction::Icon::Warning);
+        return;
+    }
+    Photo pasted = photoFromImage(image);
+    pasted.jpegQuality = document()->photo().jpegQuality;
+    document()->setPhoto(std::move(pasted));
 }
 
 void ImageEditor::btRetornarClick()

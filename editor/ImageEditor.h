@@ -58,6 +58,19 @@ public:
     // The tool buttons, in panel order.
     QList<QToolButton*> toolButtons() const;
 
+    // "Redimensionar Imagem" on the editor's photo: the record into editing, then the resampling
+    // dialog; the objects keep their pixel coordinates.
+    void RedimencionarImagem1Click();
+    // "Brilho/Cor" and "Efeitos": the record into editing, then the preview dialog with the colour
+    // or the effect pages over the image selection or the whole photo.
+    void BtnAjusteCorClick();
+    void Button15Click();
+    // "Copiar": the image selection's rectangle (white outside a polygon) or the whole photo onto
+    // the clipboard. "Colar": a picture on the clipboard replaces the photo; the record is not put
+    // into editing.
+    void BtnCopiarClick();
+    void ColarClick();
+
     // The menu a right click on a measuring object opens: one entry per landmark box the host
     // offers, each taking the object's value into that box. None for other objects or hosts.
     QMenu* measurementMenu(int objectIndex);
@@ -72,6 +85,7 @@ private:
 
     void buildToolPanel(QWidget* panel);
     void buildSidePanel();
+    void adjust(bool effects);
     QToolButton* addTool(QWidget* box, const QString& name, const QString& caption, TMouseInteractItem mouse,
                          TVectorInteractItem vector);
 

@@ -5,6 +5,7 @@
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
+#include "editor/ResizeDialog.h"
 #include "platform/controls/Clickable.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBGrid.h"
@@ -21,6 +22,7 @@
 #include "platform/report/preview/ReportPrinting.h"
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"
+#include "workspace/EvaluationPhotoView.h"
 #include "workspace/ExamRecords.h"
 #include "workspace/ExamValuesTable.h"
 #include "workspace/JpegQualityDialog.h"
@@ -38,6 +40,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -125,6 +128,10 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     QMenu* objetos = MainMenu1->addMenu(QStringLiteral("&Editar Objetos"));
     objetos->addAction(editor->deleteSelectedAction());
     objetos->addAction(editor->selectAllAction());
+    RedimensionarImagem1 = objetos->addAction(QStringLiteral("Redimensionar Imagem"));
+    RedimensionarImagem1->setObjectName(QStringLiteral("RedimensionarImagem1"));
+    connectGuarded(RedimensionarImagem1, &QAction::triggered, this,
+                   [this](bool) { RedimencionarImagem1Click(); });
     Imprimir1 = MainMenu1->addAction(QStringLiteral("&Imprimir"));
     Imprimir1->setObjectName(QStringLiteral("Imprimir1"));
     connectGuarded(Imprimir1, &QAction::triggered, this, [this](bool) { Imprimir1Click(); });
@@ -175,6 +182,15 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
 
     PanelAvaliacao1 = new PanelAvaliacao(*this);
+    // The panel covers the window's menu: its photograph offers the resampling itself.
+    EvaluationPhotoView* evaluationPhoto = PanelAvaliacao1->ImageEnDBView1;
+    evaluationPhoto->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(evaluationPhoto, &QWidget::customContextMenuRequested, this,
+            [this, evaluationPhoto](const QPoint& at) {
+                QMenu menu;
+                menu.addAction(RedimensionarImagem1);
+                menu.exec(evaluationPhoto->mapToGlobal(at));
+            });
 
     PanelImprimir = new PrintConfiguration(this);
     setHelpContext(PanelImprimir, kPrintingHelpTopic);
@@ -683,6 +699,21 @@ QString TAvaliadorArticular::writeScaleField(const QString& text)
     Field& scale = Query1->fieldByName(QStringLiteral("Escala"));
     if (scale.asString() != text) scale.setAsString(text);
     return scale.asString();
+}
+
+void TAvaliadorArticular::RedimencionarImagem1Click()
+{
+    if (!PanelAvaliacao1->isVisible()) {
+        editor->RedimencionarImagem1Click();
+        return;
+    }
+    // The panel has put the exam's record into editing: the resampled picture goes into its column.
+    EvaluationPhotoView* view = PanelAvaliacao1->ImageEnDBView1;
+    const QImage picture = view->image();
+    const std::optional<ResampleChoice> choice = askResample(picture.size(), this);
+    if (!choice || choice->size == picture.size()) return;
+    const QImage resampled = resampleTo(picture, *choice, this);
+    if (!resampled.isNull()) view->paste(resampled);
 }
 
 void TAvaliadorArticular::closeEditorWindow()

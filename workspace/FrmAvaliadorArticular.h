@@ -67,6 +67,8 @@ public:
     void BitBtn9Click();
     void Fisiodiagnostico1Click();
     void ThumbnailClick(const QString& viewName);
+    // "Redimensionar Imagem": the editor's photo, or the evaluation photograph while the panel is shown.
+    void RedimencionarImagem1Click();
     void FormClose();
     void Timer1Timer();
 
@@ -115,6 +117,7 @@ public:
     QAction* ExportarValores1;
     QAction* Imprimir1;
     QAction* Fisiodiagnostico1;
+    QAction* RedimensionarImagem1;
     QTimer* Timer1;
     PanelAvaliacao* PanelAvaliacao1;
 

@@ -4,19 +4,25 @@
 #include "platform/imaging/Jpeg.h"
 #include "platform/imaging/PictureFile.h"
 
-namespace {
+#include <QPainter>
 
-Photo fromQImage(const QImage& image)
+Photo photoFromImage(const QImage& image)
 {
     Photo p;
-    p.image = image.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) return p;
+    if (image.hasAlphaChannel()) {
+        p.image = QImage(image.size(), QImage::Format_RGB32);
+        p.image.fill(Qt::white);
+        QPainter painter(&p.image);
+        painter.drawImage(0, 0, image);
+    } else {
+        p.image = image.convertToFormat(QImage::Format_RGB32);
+    }
     // Qt reports its own default when a file carries no resolution; only real values count.
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterX() != 3780) p.dpiX = image.dotsPerMeterX() * 0.0254;
     if (image.dotsPerMeterY() > 0 && image.dotsPerMeterY() != 3780) p.dpiY = image.dotsPerMeterY() * 0.0254;
     return p;
 }
-
-} // namespace
 
 Photo decodeJpeg(const char* data, qsizetype size, qsizetype* consumed)
 {
@@ -62,7 +68,7 @@ PhotoBlobRead decodePhotoBlob(const QByteArray& blob)
     if (r.photo.image.isNull()) {
         // Pictures stored before they were converted to JPEG: let Qt try the image part.
         QImage image;
-        if (image.loadFromData(blob.left(imageBytes))) r.photo = fromQImage(image);
+        if (image.loadFromData(blob.left(imageBytes))) r.photo = photoFromImage(image);
     }
     switch (block.status) {
     case ObjectBlockRead::Status::Ok:

@@ -28,6 +28,10 @@ QByteArray encodeJpeg(const Photo& photo, int quality = 100);
 // holds one message for the user.
 Photo loadPhotoFile(const QString& path, QString* error = nullptr);
 
+// A picture from elsewhere (a stored bitmap, the clipboard) as a photo: transparent parts on white,
+// and its resolution when it carries one.
+Photo photoFromImage(const QImage& image);
+
 // The photo blob: the JPEG at the photo's quality followed by the object block.
 QByteArray encodePhotoBlob(const Photo& photo, const ObjectBlock& block);
 

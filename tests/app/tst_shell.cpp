@@ -126,7 +126,7 @@ private Q_SLOTS:
         Shell shell(*inst.settings);
         QCOMPARE(shell.creationOrder(),
                  (QStringList{"TForm2", "TFrmCadPacientes", "TFrmPrincipal", "TFrmConsPacientes",
-                              "TFrmCadTipos", "TFrmSobre", "TAvaliadorArticular", "TfrmAdm"}));
+                              "TFrmCadTipos", "TFrmSobre", "TAvaliadorArticular", "TfResize", "TfrmAdm"}));
         QCOMPARE(shell.mainWindow().windowTitle(), QStringLiteral("Kalvatro - Aprumeta"));
         // Every window created at start-up belongs to the main window and is hidden.
         for (const QString& name : shell.creationOrder().mid(1)) {
@@ -526,7 +526,7 @@ private Q_SLOTS:
         ScriptedInteraction script;
         setHelpTopicHandler(nullptr);
         setHelpLocation(QStringLiteral(APRUMETA_HELP_DIR));
-        for (int topic : {200, 300, 500, 600, 610, 800}) {
+        for (int topic : {200, 300, 500, 600, 610, 620, 630, 800}) {
             QVERIFY(QFile::exists(helpTopicFile(topic)));
             showHelpTopic(topic);
             QWidget* viewer = nullptr;

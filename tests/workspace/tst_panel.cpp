@@ -2,6 +2,8 @@
 #include "WorkspaceFixture.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
+#include "editor/ImageEditor.h"
+#include "editor/ResizeDialog.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBMemo.h"
 #include "platform/imageview/DBImage.h"
@@ -11,8 +13,10 @@
 #include "workspace/PanelAvaliacao.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -438,6 +442,51 @@ private Q_SLOTS:
         QCOMPARE(panel().ImageEnDBView1->image(), first);
         w.Query3->post();
         QCOMPARE(w.Query3->fieldByName(QStringLiteral("FotoFlexaoPerfil")).asBytes(), blob);
+        QVERIFY(m_script->messages().isEmpty());
+    }
+
+    // "Redimensionar Imagem" works on the evaluation photograph while the panel is shown: the picture
+    // goes into the exam's record, the editor's photo stays. With the panel hidden it works on the
+    // editor's photo, whose record it puts into editing.
+    void resamplingFollowsThePanel()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
+        const QImage captured = picture(QSize(50, 70), 30);
+        openFromPhoto(5, captured);
+        Photo photo;
+        photo.image = picture(QSize(40, 30), 90);
+        w.editor->document()->setPhoto(photo);
+        const auto resizeTo = [&](QSize size) {
+            m_script->onModal([size](QDialog& d) {
+                auto& r = static_cast<TfResize&>(d);
+                r.show();
+                r.Edit1->setText(QString::number(size.width()));
+                r.Edit2->setText(QString::number(size.height()));
+                r.ComboBox1->setCurrentIndex(5);
+                r.hide();
+                return int(QDialog::Accepted);
+            });
+        };
+        resizeTo(QSize(25, 35));
+        w.RedimensionarImagem1->trigger();
+        const QImage resampled =
+            imaging::resample(captured, QSize(25, 35), imaging::ResampleFilter::Lanczos3);
+        QCOMPARE(panel().ImageEnDBView1->image(), resampled);
+        QCOMPARE(w.editor->document()->photo().image, photo.image);
+        w.Query3->post();
+        QCOMPARE(
+            decodePhotoBlob(w.Query3->fieldByName(QStringLiteral("FotoFlexaoPerfil")).asBytes()).photo.image,
+            resampled);
+
+        panel().BitBtn1->click();
+        w.BtnRegistrar->click();
+        QVERIFY(!w.Query1->isEditing());
+        resizeTo(QSize(80, 60));
+        w.RedimensionarImagem1->trigger();
+        QVERIFY(w.Query1->isEditing());
+        QCOMPARE(w.editor->document()->photo().image,
+                 imaging::resample(photo.image, QSize(80, 60), imaging::ResampleFilter::Lanczos3));
+        QCOMPARE(panel().ImageEnDBView1->image(), resampled);
         QVERIFY(m_script->messages().isEmpty());
     }
 
