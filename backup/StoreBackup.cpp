@@ -166,6 +166,68 @@ QHash<QString, qint64> checkedCounts(const QString& file, const QString& shownPa
     return counts;
 }
 
+// ---------------------------------------------------------------- embedded copies
+
+// A table file's rows as they were at one moment: an open read transaction, and the row counts it saw.
+struct HeldTable
+{
+    QString path;
+    std::unique_ptr<SqliteFile> file;
+    QHash<QString, qint64> counts;
+};
+
+// Read transactions on every file, begun while none of them was being written, so that together they
+// are one moment of the store. A workstation committing to several files may hold one of them while
+// waiting for another held here: a file busy for longer than a commit takes lets everything go, to be
+// taken again shortly after.
+std::vector<HeldTable> holdTables(const QStringList& paths)
+{
+    for (int attempt = 0;; ++attempt) {
+        std::vector<HeldTable> held;
+        for (const QString& path : paths) {
+            // Read-write, so that the journal a crashed workstation left is rolled back rather than
+            // refusing the copy; a write-protected file still opens, read-only.
+            HeldTable table{path, std::make_unique<SqliteFile>(path, SQLITE_OPEN_READWRITE), {}};
+            sqlite3_busy_timeout(table.file->handle(), 250);
+            try {
+                table.file->exec(QStringLiteral("BEGIN"));
+                table.counts = table.file->counts();
+            } catch (const AppError&) {
+                const int code = sqlite3_errcode(table.file->handle()) & 0xff;
+                if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt == 50) throw;
+                held.clear();
+                break;
+            }
+            held.push_back(std::move(table));
+        }
+        if (held.size() == size_t(paths.size())) return held;
+        QThread::msleep(50);
+    }
+}
+
+// Copies a held table into the destination folder under its name, through a checked temporary copy.
+// The table is let go as soon as it is copied, so its writers need not wait for the rest.
+void copyHeldTable(HeldTable& table, const QString& destinationFolder)
+{
+    const QString fileName = QFileInfo(table.path).fileName();
+    const QString partial = partialPath(destinationFolder, fileName);
+    removeTableFile(partial);
+    try {
+        {
+            SqliteFile to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileName);
+            backupInto(*table.file, to);
+        }
+        table.file.reset();
+        // The copy is page for page: damage found in it is the source's.
+        if (checkedCounts(partial, table.path) != table.counts)
+            throw tableError(fileName, QStringLiteral("a cópia não confere com a tabela de origem."));
+        replaceFile(partial, QDir(destinationFolder).filePath(fileName));
+    } catch (...) {
+        removeTableFile(partial);
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------- from the server
 
 QVariant serverValue(const FieldDef& field, const QVariant& v)
@@ -444,36 +506,28 @@ QStringList tableFiles(const QString& folder)
 
 void copyTableFile(const QString& sourceFile, const QString& destinationFolder)
 {
-    const QString fileName = QFileInfo(sourceFile).fileName();
-    // Workstations write on into the table file they hold open: a copy put in its place would take
-    // their later writes out of the store.
-    std::error_code sameError;
-    if (std::filesystem::equivalent(QFile::encodeName(sourceFile).constData(),
-                                    QFile::encodeName(QDir(destinationFolder).filePath(fileName)).constData(),
-                                    sameError))
-        throw tableError(fileName, QStringLiteral("a pasta de destino é a própria pasta de origem."));
-    const QString partial = partialPath(destinationFolder, fileName);
-    removeTableFile(partial);
-    try {
-        QHash<QString, qint64> expected;
-        {
-            // Read-write, so that the journal a crashed workstation left is rolled back rather than
-            // refusing the copy; a write-protected file still opens, read-only.
-            SqliteFile from(sourceFile, SQLITE_OPEN_READWRITE);
-            // The read transaction holds the snapshot from the counts to the end of the copy.
-            from.exec(QStringLiteral("BEGIN"));
-            expected = from.counts();
-            SqliteFile to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileName);
-            backupInto(from, to);
-            from.exec(QStringLiteral("COMMIT"));
-        }
-        // The copy is page for page: damage found in it is the source's.
-        if (checkedCounts(partial, sourceFile) != expected)
-            throw tableError(fileName, QStringLiteral("a cópia não confere com a tabela de origem."));
-        replaceFile(partial, QDir(destinationFolder).filePath(fileName));
-    } catch (...) {
-        removeTableFile(partial);
-        throw;
+    const QFileInfo source(sourceFile);
+    copyTableFiles(source.absolutePath(), {source.fileName()}, destinationFolder);
+}
+
+void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
+                    const QString& destinationFolder, const TableStarting& starting)
+{
+    QStringList paths;
+    for (const QString& name : fileNames) {
+        paths << QDir(sourceFolder).filePath(name);
+        // Workstations write on into the table file they hold open: a copy put in its place would
+        // take their later writes out of the store.
+        std::error_code sameError;
+        if (std::filesystem::equivalent(QFile::encodeName(paths.last()).constData(),
+                                        QFile::encodeName(QDir(destinationFolder).filePath(name)).constData(),
+                                        sameError))
+            throw tableError(name, QStringLiteral("a pasta de destino é a própria pasta de origem."));
+    }
+    std::vector<HeldTable> held = holdTables(paths);
+    for (HeldTable& table : held) {
+        if (starting) starting(QFileInfo(table.path).fileName());
+        copyHeldTable(table, destinationFolder);
     }
 }
 

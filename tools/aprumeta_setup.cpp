@@ -52,11 +52,10 @@ void backup(const AliasConfig& alias, const QString& folder)
     }
     // Opening the store first: a data folder missing a table must fail, not give a partial backup.
     openDataStore(alias);
-    for (const QString& name : storebackup::tableFiles(alias.directory)) {
-        if (name.startsWith(QLatin1Char('_'))) continue;
-        tableStarting(name);
-        storebackup::copyTableFile(QDir(alias.directory).filePath(name), folder);
-    }
+    QStringList names;
+    for (const QString& name : storebackup::tableFiles(alias.directory))
+        if (!name.startsWith(QLatin1Char('_'))) names << name;
+    storebackup::copyTableFiles(alias.directory, names, folder, tableStarting);
 }
 
 int run(const QCommandLineParser& args)

@@ -286,9 +286,10 @@ inline void fillStore(Database& db, const QString& prefix, int exams, int delete
 inline void backupFolder(const QString& source, const QString& destination)
 {
     QDir().mkpath(destination);
+    QStringList names;
     for (const QString& name : storebackup::tableFiles(source))
-        if (!name.startsWith(QLatin1Char('_')))
-            storebackup::copyTableFile(QDir(source).filePath(name), destination);
+        if (!name.startsWith(QLatin1Char('_'))) names << name;
+    storebackup::copyTableFiles(source, names, destination);
 }
 
 // A store's backup by its engine's way.

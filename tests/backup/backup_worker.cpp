@@ -2,7 +2,7 @@
 //   backup_worker write DIR STOP-FILE   commits load steps on the store in DIR, printing each step
 //                                       once committed; ends after a step once STOP-FILE exists
 //   backup_worker backup SOURCE DEST    backs SOURCE up into DEST over and over, printing
-//                                       "start NAME" and "done NAME" around each table
+//                                       "start NAME" as each table's copy begins
 //   backup_worker crash-mid-write DIR   changes every client in one transaction large enough to reach
 //                                       the table file before it commits, prints "dirty" and waits to
 //                                       be killed
@@ -46,16 +46,14 @@ void write(const QString& directory, const QString& stopFile, QTextStream& out)
 
 void backup(const QString& source, const QString& destination, QTextStream& out)
 {
-    for (;;) {
-        for (const QString& name : storebackup::tableFiles(source)) {
-            if (name.startsWith(QLatin1Char('_'))) continue;
+    QStringList names;
+    for (const QString& name : storebackup::tableFiles(source))
+        if (!name.startsWith(QLatin1Char('_'))) names << name;
+    for (;;)
+        storebackup::copyTableFiles(source, names, destination, [&](const QString& name) {
             out << "start " << name << "\n";
             out.flush();
-            storebackup::copyTableFile(QDir(source).filePath(name), destination);
-            out << "done " << name << "\n";
-            out.flush();
-        }
-    }
+        });
 }
 
 void crashMidWrite(const QString& directory, QTextStream& out)

@@ -180,6 +180,54 @@ void copyFolder(const QString& from, const QString& to)
         QVERIFY(QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)));
 }
 
+// Saves an exam the way a workstation does, each step committed on its own: its number in
+// ControleAvaliacao.db, then its six photographs. A workstation that does not wait: false when the
+// store was busy and nothing was saved.
+bool saveExam(const QString& folder)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(
+        QFile::encodeName(QDir(folder).filePath(QStringLiteral("ControleAvaliacao.db"))).constData(), &db,
+        SQLITE_OPEN_READWRITE, nullptr);
+    auto guard = qScopeGuard([&] { sqlite3_close(db); });
+    const QByteArray attach =
+        "ATTACH '" + QFile::encodeName(QDir(folder).filePath(QStringLiteral("IMAGES.DB"))) + "' AS img";
+    if (sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_exec(
+            db, "INSERT INTO ControleAvaliacao (CodCliente, CodAvaliacao, Data) VALUES (1, 1, '2024-05-01')",
+            nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray photos = "INSERT INTO img.IMAGES (Name, Codigo, Controle, Photo) VALUES ('Perfil', 1, " +
+                              QByteArray::number(sqlite3_last_insert_rowid(db)) + ", randomblob(4096))";
+    for (int view = 0; view < 6; ++view)
+        if (sqlite3_exec(db, photos.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    return true;
+}
+
+// The exam numbers a backup's photographs carry that its ControleAvaliacao.db never handed out.
+QList<qint64> photographsOfUnknownExams(const QString& folder)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(QStringLiteral("IMAGES.DB"))).constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    auto guard = qScopeGuard([&] { sqlite3_close(db); });
+    const QByteArray attach =
+        "ATTACH '" + QFile::encodeName(QDir(folder).filePath(QStringLiteral("ControleAvaliacao.db"))) +
+        "' AS ca";
+    sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT DISTINCT Controle FROM IMAGES WHERE Controle NOT IN (SELECT Controle FROM "
+                       "ca.ControleAvaliacao) OR Controle > (SELECT seq FROM ca.sqlite_sequence WHERE name = "
+                       "'ControleAvaliacao')",
+                       -1, &s, nullptr);
+    QList<qint64> unknown;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        unknown << sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    return unknown;
+}
+
 bool isLeftoverOfACopy(const QString& name)
 {
     static const QRegularExpression partial(QStringLiteral("^\\..+\\.partial(-journal)?$"));
@@ -279,6 +327,25 @@ private Q_SLOTS:
             fileContents(destination.filePath(QStringLiteral("IMAGES.DB")))[QStringLiteral("IMAGES")].size(),
             18);
         QCOMPARE(storeRows(sqliteAlias(destination.path())), storeRows(store.alias));
+    }
+
+    void tablesCopiedTogetherAreOneMoment()
+    {
+        // An exam saved while the backup is between ControleAvaliacao.db and IMAGES.DB: a copy holding
+        // its photographs but not its number would, once restored, give that number to the next exam,
+        // and these photographs with it.
+        auto copy = sampleCopy();
+        const QString source = copy->directory();
+        QTemporaryDir destination;
+        bool savedDuringBackup = false;
+        storebackup::copyTableFiles(source, storebackup::tableFiles(source), destination.path(),
+                                    [&](const QString& table) {
+                                        if (table == QLatin1String("IMAGES.DB"))
+                                            savedDuringBackup = saveExam(source);
+                                    });
+        QCOMPARE(photographsOfUnknownExams(destination.path()), QList<qint64>());
+        // The workstation kept waiting was only delayed.
+        if (!savedDuringBackup) QVERIFY(saveExam(source));
     }
 
     void aDestinationThatRefusesTheCopyKeepsTheEarlierOne_data()
@@ -464,7 +531,7 @@ private Q_SLOTS:
             QCOMPARE(storebackup::tableFiles(destination).size(), aprumetaTables().size());
             for (const QString& name : storebackup::tableFiles(destination))
                 storebackup::checkTableFile(QDir(destination).filePath(name));
-            QCOMPARE(storeRows(sqliteAlias(destination)).size(), aprumetaTables().size());
+            QVERIFY(openDataStore(sqliteAlias(destination))); // every table there, as the program opens them
             for (const QString& table : {QStringLiteral("Clientes.db"), QStringLiteral("IMAGES.DB")}) {
                 const int step = committedStepOf(destination, table);
                 if (QTest::currentTestFailed()) return;
