@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
@@ -121,6 +123,15 @@ void syncFolder(const QString& folder)
     ::close(fd);
 }
 
+void syncFile(const QString& path, const QString& fileName)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(error)));
+}
+
 // Puts a checked copy in place in one step. A journal left beside the old file belongs to the old
 // file: applied to the new one it would damage it.
 void replaceFile(const QString& partial, const QString& target)
@@ -214,10 +225,14 @@ void copyHeldTable(HeldTable& table, const QString& destinationFolder)
     removeTableFile(partial);
     try {
         {
+            // The temporary copy needs no journal, an interrupted one being thrown away; it is synced
+            // once, whole, before it replaces anything.
             SqliteFile to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileName);
+            to.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
             backupInto(*table.file, to);
         }
         table.file.reset();
+        syncFile(partial, fileName);
         // The copy is page for page: damage found in it is the source's.
         if (checkedCounts(partial, table.path) != table.counts)
             throw tableError(fileName, QStringLiteral("a cópia não confere com a tabela de origem."));
