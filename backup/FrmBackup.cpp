@@ -271,14 +271,24 @@ void TFrmBackup::BtExecutarClick()
             });
         } else {
             const QStringList files = storebackup::tableFiles(source);
-            runCopy([files, source, destination](const std::function<void(const QString&)>& starting) {
-                for (const QString& name : files) {
-                    starting(name);
-                    // Work files of the engine, not tables of the store.
-                    if (name.startsWith(QLatin1Char('_'))) continue;
-                    storebackup::copyTableFile(QDir(source).filePath(name), destination);
-                }
-            });
+            QStringList tables;
+            // Names starting with "_" are work files, not tables of the store: shown, not copied.
+            for (const QString& name : files)
+                if (!name.startsWith(QLatin1Char('_'))) tables << name;
+            runCopy(
+                [files, tables, source, destination](const std::function<void(const QString&)>& starting) {
+                    qsizetype shown = 0;
+                    // Every file in list order, up to and including `name` (all that remain when empty).
+                    const auto showUpTo = [&](const QString& name) {
+                        while (shown < files.size()) {
+                            const QString file = files[shown++];
+                            starting(file);
+                            if (file == name) return;
+                        }
+                    };
+                    storebackup::copyTableFiles(source, tables, destination, showUpTo);
+                    showUpTo({});
+                });
         }
     } catch (...) {
         // The tables copied before the failing one stay; the panel goes, the message says why.

@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
@@ -35,11 +37,13 @@ QString quotedName(const QString& identifier)
 }
 
 // One table file opened straight through SQLite, for what Qt's driver does not offer: the online
-// backup API and exact control of transactions.
+// backup API and exact control of transactions. Errors name the table as `shownName` (the file's own
+// name when empty), so a copy written under a temporary name is reported by the table it copies.
 class SqliteFile
 {
 public:
-    SqliteFile(const QString& path, int flags) : m_path(path)
+    SqliteFile(const QString& path, int flags, const QString& shownName = {})
+        : m_name(shownName.isEmpty() ? QFileInfo(path).fileName() : shownName)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
@@ -47,7 +51,7 @@ public:
                 m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw tableError(QFileInfo(path).fileName(), why);
+            throw tableError(m_name, why);
         }
         sqlite3_busy_timeout(m_db, 15000);
         sqlite3_extended_result_codes(m_db, 1);
@@ -58,7 +62,7 @@ public:
     SqliteFile& operator=(const SqliteFile&) = delete;
 
     sqlite3* handle() const { return m_db; }
-    QString fileName() const { return QFileInfo(m_path).fileName(); }
+    QString fileName() const { return m_name; }
     [[noreturn]] void fail() const { throw tableError(fileName(), QString::fromUtf8(sqlite3_errmsg(m_db))); }
 
     void exec(const QString& sql)
@@ -95,7 +99,7 @@ public:
     }
 
 private:
-    QString m_path;
+    QString m_name;
     sqlite3* m_db = nullptr;
 };
 
@@ -117,6 +121,15 @@ void syncFolder(const QString& folder)
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+void syncFile(const QString& path, const QString& fileName)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // Puts a checked copy in place in one step. A journal left beside the old file belongs to the old
@@ -147,6 +160,87 @@ void backupInto(SqliteFile& from, SqliteFile& to)
     }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) throw tableError(to.fileName(), QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+// The row counts of a table file after checking its integrity, errors naming it as `shownPath`.
+QHash<QString, qint64> checkedCounts(const QString& file, const QString& shownPath)
+{
+    SqliteFile table(file, SQLITE_OPEN_READONLY, QFileInfo(shownPath).fileName());
+    const QStringList integrity = table.column(QStringLiteral("PRAGMA integrity_check"));
+    if (integrity != QStringList{QStringLiteral("ok")})
+        throw AppError(QStringLiteral("A tabela %1 está danificada: %2")
+                           .arg(QDir::toNativeSeparators(shownPath), integrity.join(QStringLiteral("; "))));
+    QHash<QString, qint64> counts = table.counts();
+    if (counts.isEmpty())
+        throw AppError(QStringLiteral("O arquivo %1 não contém nenhuma tabela.")
+                           .arg(QDir::toNativeSeparators(shownPath)));
+    return counts;
+}
+
+// ---------------------------------------------------------------- embedded copies
+
+// A table file's rows as they were at one moment: an open read transaction, and the row counts it saw.
+struct HeldTable
+{
+    QString path;
+    std::unique_ptr<SqliteFile> file;
+    QHash<QString, qint64> counts;
+};
+
+// Read transactions on every file, begun while none of them was being written, so that together they
+// are one moment of the store. A workstation committing to several files may hold one of them while
+// waiting for another held here: a file busy for longer than a commit takes lets everything go, to be
+// taken again shortly after.
+std::vector<HeldTable> holdTables(const QStringList& paths)
+{
+    for (int attempt = 0;; ++attempt) {
+        std::vector<HeldTable> held;
+        for (const QString& path : paths) {
+            // Read-write, so that the journal a crashed workstation left is rolled back rather than
+            // refusing the copy; a write-protected file still opens, read-only.
+            HeldTable table{path, std::make_unique<SqliteFile>(path, SQLITE_OPEN_READWRITE), {}};
+            sqlite3_busy_timeout(table.file->handle(), 250);
+            try {
+                table.file->exec(QStringLiteral("BEGIN"));
+                table.counts = table.file->counts();
+            } catch (const AppError&) {
+                const int code = sqlite3_errcode(table.file->handle()) & 0xff;
+                if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt == 50) throw;
+                held.clear();
+                break;
+            }
+            held.push_back(std::move(table));
+        }
+        if (held.size() == size_t(paths.size())) return held;
+        QThread::msleep(50);
+    }
+}
+
+// Copies a held table into the destination folder under its name, through a checked temporary copy.
+// The table is let go as soon as it is copied, so its writers need not wait for the rest.
+void copyHeldTable(HeldTable& table, const QString& destinationFolder)
+{
+    const QString fileName = QFileInfo(table.path).fileName();
+    const QString partial = partialPath(destinationFolder, fileName);
+    removeTableFile(partial);
+    try {
+        {
+            // The temporary copy needs no journal, an interrupted one being thrown away; it is synced
+            // once, whole, before it replaces anything.
+            SqliteFile to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileName);
+            to.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+            backupInto(*table.file, to);
+        }
+        table.file.reset();
+        syncFile(partial, fileName);
+        // The copy is page for page: damage found in it is the source's.
+        if (checkedCounts(partial, table.path) != table.counts)
+            throw tableError(fileName, QStringLiteral("a cópia não confere com a tabela de origem."));
+        replaceFile(partial, QDir(destinationFolder).filePath(fileName));
+    } catch (...) {
+        removeTableFile(partial);
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- from the server
@@ -229,7 +323,7 @@ void copyServerTable(Database& server, const TableDef& table, const QString& fol
                                      {}, table.fileName);
         const qint64 expected = count.next() ? count.value(0).toLongLong() : 0;
         {
-            SqliteFile out(partial, SQLITE_OPEN_READWRITE);
+            SqliteFile out(partial, SQLITE_OPEN_READWRITE, table.fileName);
             out.exec(QStringLiteral("BEGIN"));
             sqlite3_stmt* insert = nullptr;
             const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -250,17 +344,22 @@ void copyServerTable(Database& server, const TableDef& table, const QString& fol
                 if (sqlite3_step(insert) != SQLITE_DONE) out.fail();
                 sqlite3_reset(insert);
             }
-            // The counter goes on from where the server's was, so no number is handed out twice.
+            // The counter goes on from where the server's was, so no number is handed out twice. A table
+            // whose rows were all deleted has no counter row yet.
             const qint64 counter = serverCounter(server, table);
+            const QString name = QLatin1Char('\'') +
+                                 QString(table.name).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                 QLatin1Char('\'');
             if (counter > 0)
-                out.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = %2")
-                             .arg(counter)
-                             .arg(QLatin1Char('\'') +
-                                  QString(table.name).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                                  QLatin1Char('\'')));
+                out.exec(
+                    QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT %1, 0 WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM sqlite_sequence WHERE name = %1); "
+                                   "UPDATE sqlite_sequence SET seq = max(seq, %2) WHERE name = %1")
+                        .arg(name)
+                        .arg(counter));
             out.exec(QStringLiteral("COMMIT"));
         }
-        if (checkTableFile(partial).value(table.name, -1) != expected)
+        if (checkedCounts(partial, table.fileName).value(table.name, -1) != expected)
             throw tableError(table.fileName, QStringLiteral("a cópia não confere com a tabela do servidor."));
         replaceFile(partial, QDir(folder).filePath(table.fileName));
     } catch (...) {
@@ -422,26 +521,28 @@ QStringList tableFiles(const QString& folder)
 
 void copyTableFile(const QString& sourceFile, const QString& destinationFolder)
 {
-    const QString fileName = QFileInfo(sourceFile).fileName();
-    const QString partial = partialPath(destinationFolder, fileName);
-    removeTableFile(partial);
-    try {
-        QHash<QString, qint64> expected;
-        {
-            SqliteFile from(sourceFile, SQLITE_OPEN_READONLY);
-            // The read transaction holds the snapshot from the counts to the end of the copy.
-            from.exec(QStringLiteral("BEGIN"));
-            expected = from.counts();
-            SqliteFile to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            backupInto(from, to);
-            from.exec(QStringLiteral("COMMIT"));
-        }
-        if (checkTableFile(partial) != expected)
-            throw tableError(fileName, QStringLiteral("a cópia não confere com a tabela de origem."));
-        replaceFile(partial, QDir(destinationFolder).filePath(fileName));
-    } catch (...) {
-        removeTableFile(partial);
-        throw;
+    const QFileInfo source(sourceFile);
+    copyTableFiles(source.absolutePath(), {source.fileName()}, destinationFolder);
+}
+
+void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
+                    const QString& destinationFolder, const TableStarting& starting)
+{
+    QStringList paths;
+    for (const QString& name : fileNames) {
+        paths << QDir(sourceFolder).filePath(name);
+        // Workstations write on into the table file they hold open: a copy put in its place would
+        // take their later writes out of the store.
+        std::error_code sameError;
+        if (std::filesystem::equivalent(QFile::encodeName(paths.last()).constData(),
+                                        QFile::encodeName(QDir(destinationFolder).filePath(name)).constData(),
+                                        sameError))
+            throw tableError(name, QStringLiteral("a pasta de destino é a própria pasta de origem."));
+    }
+    std::vector<HeldTable> held = holdTables(paths);
+    for (HeldTable& table : held) {
+        if (starting) starting(QFileInfo(table.path).fileName());
+        copyHeldTable(table, destinationFolder);
     }
 }
 
@@ -461,16 +562,7 @@ QHash<QString, qint64> checkTableFile(const QString& file)
 {
     if (!QFileInfo(file).isFile())
         throw AppError(QStringLiteral("A tabela %1 não foi encontrada.").arg(QDir::toNativeSeparators(file)));
-    SqliteFile table(file, SQLITE_OPEN_READONLY);
-    const QStringList integrity = table.column(QStringLiteral("PRAGMA integrity_check"));
-    if (integrity != QStringList{QStringLiteral("ok")})
-        throw AppError(QStringLiteral("A tabela %1 está danificada: %2")
-                           .arg(QDir::toNativeSeparators(file), integrity.join(QStringLiteral("; "))));
-    QHash<QString, qint64> counts = table.counts();
-    if (counts.isEmpty())
-        throw AppError(
-            QStringLiteral("O arquivo %1 não contém nenhuma tabela.").arg(QDir::toNativeSeparators(file)));
-    return counts;
+    return checkedCounts(file, file);
 }
 
 QHash<QString, QString> checkBackupFolder(const QString& folder, const QList<TableDef>& tables)
@@ -515,7 +607,8 @@ void restoreStore(const QString& backupFolder, const AliasConfig& target, const 
     Database::createPostgres(target.connection, tables);
     std::unique_ptr<Database> server = Database::openPostgres(target.connection, tables);
     QSqlQuery held = server->run(QStringLiteral(
-        "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid <> pg_backend_pid()"));
+        "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid <> pg_backend_pid() "
+        "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"));
     if (held.next() && held.value(0).toLongLong() > 0)
         throw AppError(
             QStringLiteral("Há registros em uso em outra estação. Feche o Aprumeta em todas as estações "

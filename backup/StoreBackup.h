@@ -25,6 +25,14 @@ using TableStarting = std::function<void(const QString& fileName)>;
 // there. Throws AppError naming the table; the destination's earlier copy then stays as it was.
 void copyTableFile(const QString& sourceFile, const QString& destinationFolder);
 
+// Copies the named table files of `sourceFolder` as copyTableFile does, all as they were at one
+// moment: a backup taken while a workstation saves an exam holds either all of it or none of it (no
+// photographs of an exam whose number the copy of ControleAvaliacao.db never handed out). A table's
+// writers wait until it is copied. `starting` is called before each table; an error stops at that
+// table, the ones copied before it staying.
+void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
+                    const QString& destinationFolder, const TableStarting& starting = {});
+
 // Writes every table of a PostgreSQL store into a table file of the embedded layout in
 // `destinationFolder`, with the same rows, photographs, keys and counters, all read in one
 // repeatable-read transaction so that the tables agree with each other.

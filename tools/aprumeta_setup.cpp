@@ -6,6 +6,8 @@
 //   aprumeta-setup access-code          reads the ten-character code from standard input
 //   aprumeta-setup launch-token TOKEN
 //   aprumeta-setup check                opens the store and lists its tables
+//   aprumeta-setup backup FOLDER        copies every table of the store into FOLDER
+//   aprumeta-setup restore FOLDER       replaces every table of the store with FOLDER's backup
 //   aprumeta-setup config-path          prints the configuration file; exit status 0 when it names
 //                                       the data location, 3 when not yet
 //   aprumeta-setup report --exam N --layout ventral|perfil|flexao|funcional (--pdf FILE | --qrp FILE)
@@ -15,6 +17,7 @@
 //                                       --locale C, for statistics tools ("," and ".")
 //
 // The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
+#include "backup/StoreBackup.h"
 #include "data/AppError.h"
 #include "data/DataStore.h"
 #include "data/InstallationSettings.h"
@@ -26,6 +29,7 @@
 #include "workspace/ExamValuesTable.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QSqlQuery>
@@ -38,6 +42,30 @@ QTextStream& out()
 {
     static QTextStream s(stdout);
     return s;
+}
+
+// Each table's name as it is reached, so a long backup or restore shows where it is.
+void tableStarting(const QString& table)
+{
+    out() << "  " << table << "\n";
+    out().flush();
+}
+
+void backup(const AliasConfig& alias, const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw AppError(
+            QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(folder)));
+    if (alias.engine == AliasConfig::Engine::PostgreSql) {
+        storebackup::backupServer(alias.connection, aprumetaTables(), folder, tableStarting);
+        return;
+    }
+    // Opening the store first: a data folder missing a table must fail, not give a partial backup.
+    openDataStore(alias);
+    QStringList names;
+    for (const QString& name : storebackup::tableFiles(alias.directory))
+        if (!name.startsWith(QLatin1Char('_'))) names << name;
+    storebackup::copyTableFiles(alias.directory, names, folder, tableStarting);
 }
 
 int run(const QCommandLineParser& args)
@@ -94,6 +122,16 @@ int run(const QCommandLineParser& args)
                   << " registro(s)\n";
         }
         out() << "Avaliador: " << evaluatorName(*db) << "\n";
+        return 0;
+    }
+    if (command == QLatin1String("backup") && positional.size() == 2) {
+        backup(settings.alias(), positional[1]);
+        out() << "Backup realizado com sucesso em " << QDir::toNativeSeparators(positional[1]) << ".\n";
+        return 0;
+    }
+    if (command == QLatin1String("restore") && positional.size() == 2) {
+        storebackup::restoreStore(positional[1], settings.alias(), aprumetaTables(), tableStarting);
+        out() << "Backup de " << QDir::toNativeSeparators(positional[1]) << " restaurado.\n";
         return 0;
     }
     if (command == QLatin1String("report")) {
@@ -153,14 +191,16 @@ int main(int argc, char** argv)
         "  access-code        (lê o código de dez caracteres da entrada padrão)\n"
         "  launch-token TOKEN\n"
         "  check\n"
+        "  backup PASTA       (copia todas as tabelas do banco para a pasta)\n"
+        "  restore PASTA      (substitui todas as tabelas do banco pelas do backup na pasta)\n"
         "  config-path        (código de saída 3 quando o alias ainda não está configurado)\n"
         "  report --exam NÚMERO --layout ventral|perfil|flexao|funcional (--pdf ARQUIVO | --qrp ARQUIVO)\n"
         "  export-values [--client CÓDIGO] [--locale C] ARQUIVO.csv"));
     args.addHelpOption();
     args.addVersionOption();
-    args.addPositionalArgument(
-        QStringLiteral("comando"),
-        QStringLiteral("create, evaluator, access-code, launch-token, check, config-path, report ou export-values"));
+    args.addPositionalArgument(QStringLiteral("comando"),
+                               QStringLiteral("create, evaluator, access-code, launch-token, check, backup, "
+                                              "restore, config-path, report ou export-values"));
     args.addOption(
         {QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
     args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."),
