@@ -158,7 +158,7 @@ QByteArray bitmapFile(const QImage& source)
 QByteArray jpegFile(const QImage& source, int quality)
 {
     const double dpi = source.dotsPerMeterX() > 0 ? std::lround(source.dotsPerMeterX() * 0.0254) : 96;
-    return imaging::encodeJpeg(source, quality, dpi, dpi);
+    return imaging::encodeJpeg(source, quality, dpi, dpi, imaging::JpegCoding::Compact);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

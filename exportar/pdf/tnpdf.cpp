@@ -106,7 +106,7 @@ QImage rgbRaster(const QImage& raster)
 // A colour baseline JPEG at quality 90 with the library's other defaults.
 QByteArray jpegBytes(const QImage& rgb)
 {
-    return imaging::encodeJpeg(rgb, 90);
+    return imaging::encodeJpeg(rgb, 90, 0, 0, imaging::JpegCoding::Compact);
 }
 
 QByteArray indexedSamples(const QImage& rgb)

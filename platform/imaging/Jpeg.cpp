@@ -40,7 +40,7 @@ void noteWarning(j_common_ptr cinfo, int level)
 }
 
 // Kept free of objects with destructors between setjmp and longjmp.
-bool compress(const QImage& bgrx, int quality, double dpiX, double dpiY, unsigned char** data,
+bool compress(const QImage& bgrx, int quality, double dpiX, double dpiY, bool optimize, unsigned char** data,
               unsigned long* size, char* message)
 {
     jpeg_compress_struct cinfo;
@@ -62,6 +62,7 @@ bool compress(const QImage& bgrx, int quality, double dpiX, double dpiY, unsigne
     cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.optimize_coding = optimize ? TRUE : FALSE;
     if (dpiX > 0 && dpiY > 0 && dpiX < 65536 && dpiY < 65536) {
         cinfo.density_unit = 1;
         cinfo.X_density = UINT16(dpiX + 0.5);
@@ -174,7 +175,7 @@ constexpr quint16 kStandardLuminance[64] = {
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage& image, int quality, double dpiX, double dpiY)
+QByteArray encodeJpeg(const QImage& image, int quality, double dpiX, double dpiY, JpegCoding coding)
 {
     if (image.isNull()) throw AppError(QStringLiteral("Não há imagem para codificar em JPEG."));
     // 32-bit pixels are handed to the library as they lie in memory (blue, green, red, unused).
@@ -184,7 +185,8 @@ QByteArray encodeJpeg(const QImage& image, int quality, double dpiX, double dpiY
     unsigned char* data = nullptr;
     unsigned long size = 0;
     char message[JMSG_LENGTH_MAX] = {};
-    const bool ok = compress(bgrx, std::clamp(quality, 1, 100), dpiX, dpiY, &data, &size, message);
+    const bool ok = compress(bgrx, std::clamp(quality, 1, 100), dpiX, dpiY, coding == JpegCoding::Compact,
+                             &data, &size, message);
     QByteArray out;
     if (ok) out = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
     std::free(data);

@@ -11,7 +11,15 @@ namespace imaging {
 // dots per inch is written into the JFIF header when both values are given (above 0 and below
 // 65536); otherwise the library's default (no unit, 1:1) stands. Raises AppError when the library
 // fails.
-QByteArray encodeJpeg(const QImage& image, int quality, double dpiX = 0, double dpiY = 0);
+// Compact files take a second pass to fit the Huffman tables to the picture: the same pixels, about a
+// tenth smaller, a little slower. For files that are handed on (PDF pages, exported pictures).
+enum class JpegCoding
+{
+    Fast,
+    Compact
+};
+QByteArray encodeJpeg(const QImage& image, int quality, double dpiX = 0, double dpiY = 0,
+                      JpegCoding coding = JpegCoding::Fast);
 
 struct JpegRead
 {

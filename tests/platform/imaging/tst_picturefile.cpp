@@ -3,6 +3,7 @@
 #include "platform/imaging/Emf.h"
 #include "platform/imaging/Jpeg.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -398,6 +399,30 @@ private Q_SLOTS:
         };
         QVERIFY(near(p.image.pixel(inside), qRgb(255, 0, 0)));
         QVERIFY(near(p.image.pixel(outside), qRgb(255, 255, 255)));
+    }
+
+    // Compact coding fits the Huffman tables to the picture: the very same pixels, a smaller file,
+    // still read by an independent decoder (Qt's).
+    void compactJpeg()
+    {
+        QImage page(794, 1123, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        p.setPen(Qt::black);
+        for (int y = 40; y < 1100; y += 18)
+            p.drawText(
+                40, y,
+                QStringLiteral("Avaliação Postural Computadorizada — laudo da face ventral %1").arg(y));
+        p.fillRect(60, 300, 240, 380, QColor(120, 160, 210));
+        p.end();
+        const QByteArray fast = imaging::encodeJpeg(page, 90);
+        const QByteArray compact = imaging::encodeJpeg(page, 90, 0, 0, imaging::JpegCoding::Compact);
+        QVERIFY2(compact.size() < fast.size() * 97 / 100,
+                 qPrintable(QStringLiteral("%1 against %2").arg(compact.size()).arg(fast.size())));
+        QImage a, b;
+        QVERIFY(a.loadFromData(fast, "JPEG"));
+        QVERIFY(b.loadFromData(compact, "JPEG"));
+        QCOMPARE(a.convertToFormat(QImage::Format_RGB32), b.convertToFormat(QImage::Format_RGB32));
     }
 
     void missingFile()
