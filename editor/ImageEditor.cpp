@@ -2,6 +2,7 @@
 
 #include "data/AppError.h"
 #include "data/TextForm.h"
+#include "editor/CalibrationDialog.h"
 #include "editor/EditorHost.h"
 #include "editor/ResizeDialog.h"
 #include "editor/UpDownEdit.h"
@@ -83,6 +84,8 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
     });
     // Any change of the objects must reach the record when it is posted.
     connect(document(), &VectorDocument::edited, this, [this] { guarded([this] { editRecord(); }); });
+    connect(document(), &VectorDocument::calibrated, this,
+            [this](double scale) { guarded([this, scale] { applyCalibratedScale(scale); }); });
 
     m_deleteAction = new QAction(QStringLiteral("E&xcluir Objeto Selecionado"), this);
     m_deleteAction->setObjectName(QStringLiteral("ExcluirObjetoSelecionado1"));
@@ -161,6 +164,16 @@ void ImageEditor::buildToolPanel(QWidget* panel)
     addTool(measures, QStringLiteral("SpeedButton3"), QStringLiteral("Perímetro"), noMouse, vmPerimeter);
     addTool(measures, QStringLiteral("SpeedButton15"), QStringLiteral("Distancia"), noMouse, vmDistance);
     addTool(measures, QStringLiteral("SpeedButton19"), QStringLiteral("Ângulo"), noMouse, vmAngle);
+    auto* calibrate = new QToolButton(measures);
+    calibrate->setObjectName(QStringLiteral("BtnCalibrar"));
+    calibrate->setText(QStringLiteral("Calibrar"));
+    calibrate->setToolTip(
+        QStringLiteral("Desenhe uma Linha ou Regua sobre algo de tamanho conhecido na foto, "
+                       "selecione-a e clique aqui para dar o comprimento real"));
+    calibrate->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    calibrate->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    measures->layout()->addWidget(calibrate);
+    connectGuarded(calibrate, &QToolButton::clicked, this, [this](bool) { CalibrarClick(); });
     v->addWidget(measures);
 
     auto* insert = groupBox(QStringLiteral("GroupBoxInserir"), QStringLiteral("Inserir Objetos"), panel);
@@ -581,6 +594,56 @@ QMenu* ImageEditor::measurementMenu(int objectIndex)
 }
 
 // ---------------------------------------------------------------- the photo's pixels
+
+void ImageEditor::CalibrarClick()
+{
+    int line = -1;
+    for (int i : document()->selection()) {
+        const ObjectKind kind = document()->object(i).kind;
+        if (kind == ObjectKind::Line || kind == ObjectKind::Ruler) {
+            line = i;
+            break;
+        }
+    }
+    if (line < 0) {
+        showMessage(
+            QStringLiteral("Para calibrar, desenhe uma Linha ou Regua sobre algo de tamanho conhecido na "
+                           "foto (a grade da parede, uma régua), selecione-a com Objeto e clique em "
+                           "Calibrar."));
+        return;
+    }
+    const VectorObject& o = document()->object(line);
+    CalibrationDialog dialog(this);
+    if (ui().execModal(dialog) != QDialog::Accepted) return;
+    double length = 0;
+    if (!parseNumber(dialog.lengthText(), &length) || !(length > 0)) {
+        showMessage(QStringLiteral(
+            "Digite o comprimento real da linha, um número maior que zero (por exemplo, 10)."));
+        return;
+    }
+    const double scale = measure::calibratedScale(o.points[0], o.points[1], length, dialog.unit(),
+                                                  document()->dpiX(), document()->dpiY());
+    if (!(scale > 0)) {
+        showMessage(
+            QStringLiteral("A linha selecionada não tem comprimento. Desenhe-a de novo sobre a medida "
+                           "conhecida."));
+        return;
+    }
+    editRecord();
+    m_unitList->setCurrentIndex(dialog.unit());
+    document()->calibrate(scale);
+}
+
+void ImageEditor::applyCalibratedScale(double scale)
+{
+    editRecord();
+    const QString text = numberText(scale);
+    m_scaleEdit->setText(text);
+    if (m_host) {
+        const QString stored = m_host->writeScaleField(text);
+        if (stored != text) m_scaleEdit->setText(stored);
+    }
+}
 
 void ImageEditor::RedimencionarImagem1Click()
 {

@@ -70,12 +70,17 @@ public:
     // into editing.
     void BtnCopiarClick();
     void ColarClick();
+    // "Calibrar": the selected line or ruler is given its real length, and the scale becomes what
+    // makes it measure that; one undo step.
+    void CalibrarClick();
 
     // The menu a right click on a measuring object opens: one entry per landmark box the host
     // offers, each taking the object's value into that box. None for other objects or hosts.
     QMenu* measurementMenu(int objectIndex);
 
 private:
+    void applyCalibratedScale(double scale);
+
     struct Tool
     {
         QToolButton* button;

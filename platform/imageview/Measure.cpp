@@ -11,6 +11,13 @@ TIEUnits unitFromInt(int value)
     return value >= 0 && value < kUnitCount ? static_cast<TIEUnits>(value) : ieuPIXELS;
 }
 
+double calibratedScale(QPointF a, QPointF b, double length, int unit, double dpiX, double dpiY)
+{
+    const double unscaled = distance(a, b, pixelSize(unit, dpiX, dpiY, 1.0));
+    if (!(unscaled > 0) || !(length > 0) || !std::isfinite(length)) return 0.0;
+    return length / unscaled;
+}
+
 PixelSize pixelSize(int unit, double dpiX, double dpiY, double measureScale)
 {
     const TIEUnits u = unitFromInt(unit);

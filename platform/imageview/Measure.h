@@ -50,6 +50,9 @@ QString angleText(double degrees, int digits, int precision, const QLocale& loca
 
 // Length between two image points.
 double distance(QPointF a, QPointF b, PixelSize size);
+// The measure scale that makes the line from a to b measure `length` in the unit, on a photo of that
+// resolution; 0 when the line has no length or the length is not a positive number.
+double calibratedScale(QPointF a, QPointF b, double length, int unit, double dpiX, double dpiY);
 // Length of a drag measured in screen pixels at a zoom in percent.
 double screenDistance(double dx, double dy, double zoom, PixelSize size);
 // Area of a selection made of closed polygons (trapezoid sum over all parts; parts with fewer than

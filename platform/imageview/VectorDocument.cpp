@@ -157,6 +157,17 @@ void VectorDocument::removeObject(qsizetype i)
     if (wasSelected) Q_EMIT selectionChanged();
 }
 
+void VectorDocument::calibrate(double scale)
+{
+    if (scale == m_measureScale || m_changeDepth > 0) return;
+    m_undo.append({m_objects, m_objects, true, m_measureScale, scale});
+    if (m_undo.size() > kUndoLimit) m_undo.removeFirst();
+    m_redo.clear();
+    setMeasureScale(scale);
+    Q_EMIT calibrated(scale);
+    Q_EMIT edited();
+}
+
 void VectorDocument::restore(const ObjectList& objects)
 {
     // The selection stays when the step kept the objects in place (a move, a resize, a property).
@@ -172,6 +183,10 @@ void VectorDocument::undo()
     if (m_undo.isEmpty() || m_changeDepth > 0) return;
     Step step = m_undo.takeLast();
     restore(step.before);
+    if (step.scaleStep) {
+        setMeasureScale(step.scaleBefore);
+        Q_EMIT calibrated(step.scaleBefore);
+    }
     m_redo.append(std::move(step));
     Q_EMIT edited();
 }
@@ -181,6 +196,10 @@ void VectorDocument::redo()
     if (m_redo.isEmpty() || m_changeDepth > 0) return;
     Step step = m_redo.takeLast();
     restore(step.after);
+    if (step.scaleStep) {
+        setMeasureScale(step.scaleAfter);
+        Q_EMIT calibrated(step.scaleAfter);
+    }
     m_undo.append(std::move(step));
     Q_EMIT edited();
 }

@@ -34,6 +34,8 @@ public:
 
     double measureScale() const { return m_measureScale; }
     void setMeasureScale(double scale);
+    // A scale the user set by calibrating: one undo step of its own.
+    void calibrate(double scale);
 
     const ObjectStyle& defaults() const { return m_defaults; }
     void setDefaults(const ObjectStyle& style) { m_defaults = style; }
@@ -68,6 +70,8 @@ Q_SIGNALS:
     void objectsChanged();
     void selectionChanged();
     void scaleChanged();
+    // The scale was set by a calibration, or its undo or redo.
+    void calibrated(double scale);
     // The user changed the objects (one undo step was made, undone or redone).
     void edited();
 
@@ -76,6 +80,10 @@ private:
     {
         ObjectList before;
         ObjectList after;
+        // A calibration's step changes the scale; the others leave it as the box has it now.
+        bool scaleStep = false;
+        double scaleBefore = 1.0;
+        double scaleAfter = 1.0;
     };
     void changed();
     void restore(const ObjectList& objects);

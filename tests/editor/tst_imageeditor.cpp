@@ -1,4 +1,6 @@
 #include "data/AppError.h"
+#include "data/TextForm.h"
+#include "editor/CalibrationDialog.h"
 #include "editor/EditorHost.h"
 #include "editor/ImageEditor.h"
 #include "platform/controls/ScriptedInteraction.h"
@@ -94,6 +96,15 @@ private:
         VectorObject o;
         o.points = {a, b, QPointF()};
         return doc()->addObject(o);
+    }
+    void answerCalibration(const QString& length, int unit)
+    {
+        m_ui->onModal([length, unit](QDialog& d) {
+            auto& dialog = dynamic_cast<CalibrationDialog&>(d);
+            dialog.Comprimento->setText(length);
+            dialog.Unidade->setCurrentIndex(dialog.Unidade->findData(unit));
+            return int(QDialog::Accepted);
+        });
     }
     void wheel(QWidget* target, int delta)
     {
@@ -248,6 +259,77 @@ private Q_SLOTS:
         // Scale 2 doubles lengths.
         child<QLineEdit>("Edit1")->setText("2");
         QCOMPARE(view()->objectLabel(doc()->object(1)), QStringLiteral("5,0800 cm"));
+    }
+
+    // Calibrating from a known length: a 200-pixel line of the wall grid is 10 cm, so a 100-pixel
+    // ruler reads 5 cm and a 100 x 100 selection 25 cm²; the scale is stored with the record and
+    // comes back with it; undo and redo take it back and forth.
+    void calibration()
+    {
+        doc()->setSelected(addLine({50, 50}, {250, 50}), true);
+        answerCalibration(QStringLiteral("10"), ieuCENTIMETERS);
+        m_editor->CalibrarClick();
+        QVERIFY2(m_ui->messages().isEmpty(), qPrintable(m_ui->messages().join("; ")));
+        QVERIFY(m_host->edits > 0);
+        QCOMPARE(child<QComboBox>("ComboBox2")->currentIndex(), int(ieuCENTIMETERS));
+        QCOMPARE(m_host->scale, child<QLineEdit>("Edit1")->text());
+        click("Objeto");
+        click("Regua");
+        drag({0, 200}, {100, 200});
+        QCOMPARE(view()->objectLabel(doc()->object(1)), QStringLiteral("5,00 cm"));
+        click("Objeto");
+        click("Retângulo");
+        drag({100, 100}, {200, 200});
+        click("Área");
+        QCOMPARE(view()->hintText(), QStringLiteral("25,00 cm²"));
+
+        // Saved and shown again, as the workspace does with the record.
+        ImageEditor again;
+        again.showRecord(doc()->blob(), QStringLiteral("100"), m_host->scale, QStringLiteral("15"));
+        QCOMPARE(again.view()->objectLabel(again.document()->object(1)), QStringLiteral("5,00 cm"));
+
+        // Undo: first the ruler, then the calibration.
+        doc()->undo();
+        doc()->undo();
+        QCOMPARE(doc()->measureScale(), 1.0);
+        QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("1"));
+        QCOMPARE(m_host->scale, QStringLiteral("1"));
+        doc()->redo();
+        const double calibrated = 10.0 / (200.0 / 72 * 2.54); // 10 cm over 200 px of a 72 dpi photo
+        QCOMPARE(doc()->measureScale(), calibrated);
+        QCOMPARE(m_host->scale, numberText(calibrated));
+    }
+
+    // What cannot be a calibration is refused with a message, and the scale stays.
+    void calibrationRefused_data()
+    {
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("message");
+        const QString noLine = QStringLiteral("Para calibrar");
+        const QString badLength = QStringLiteral("Digite o comprimento real");
+        QTest::newRow("nothing selected") << false << QPointF(250, 50) << "10" << noLine;
+        QTest::newRow("zero length") << true << QPointF(50, 50) << "10"
+                                     << QStringLiteral("não tem comprimento");
+        QTest::newRow("zero") << true << QPointF(250, 50) << "0" << badLength;
+        QTest::newRow("negative") << true << QPointF(250, 50) << "-3" << badLength;
+        QTest::newRow("not a number") << true << QPointF(250, 50) << "dez" << badLength;
+    }
+    void calibrationRefused()
+    {
+        QFETCH(bool, select);
+        QFETCH(QPointF, to);
+        QFETCH(QString, length);
+        QFETCH(QString, message);
+        const int line = addLine({50, 50}, to);
+        if (select) doc()->setSelected(line, true);
+        answerCalibration(length, ieuMILLIMETERS);
+        m_editor->CalibrarClick();
+        QCOMPARE(m_ui->messages().size(), 1);
+        QVERIFY2(m_ui->messages().first().contains(message), qPrintable(m_ui->messages().first()));
+        QCOMPARE(doc()->measureScale(), 1.0);
+        QCOMPARE(child<QLineEdit>("Edit1")->text(), QStringLiteral("1"));
     }
 
     void distanceWhileDragging()
