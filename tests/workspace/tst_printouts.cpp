@@ -550,11 +550,11 @@ private Q_SLOTS:
         QCOMPARE(readers::run(QStringLiteral("pdffonts"), {pdf}, &fonts), 0);
         const QStringList rows = QString::fromUtf8(fonts).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
         QVERIFY(!rows.isEmpty());
-        for (const QString& row : rows) // name, type, encoding, emb, sub, uni, object, id
-            QVERIFY2(row.split(QLatin1Char(' '), Qt::SkipEmptyParts)
-                             .value(row.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() - 5) ==
-                         QLatin1String("yes"),
-                     qPrintable(row));
+        // name, type (may hold blanks), encoding, emb, sub, uni, object, id: "emb" is fifth from the end.
+        for (const QString& row : rows) {
+            const QStringList cells = row.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QVERIFY2(cells.size() >= 5 && cells[cells.size() - 5] == QLatin1String("yes"), qPrintable(row));
+        }
         const QImage reference = report::renderPage(m_previewed.pages[0], 50);
         const QImage sheet = readers::viaPdftoppm(pdf, 50);
         QVERIFY(std::abs(sheet.width() - reference.width()) <= 1);
