@@ -372,23 +372,7 @@ void copyServerTable(Database& server, const TableDef& table, const QString& fol
 
 QVariant storedValue(const FieldDef& field, sqlite3_stmt* row, int column)
 {
-    // Typed nulls: the server wants to know the type even of an empty value.
-    if (sqlite3_column_type(row, column) == SQLITE_NULL) {
-        switch (field.type) {
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::AutoInc:
-            return QVariant(QMetaType::fromType<qlonglong>());
-        case FieldType::Float:
-            return QVariant(QMetaType::fromType<double>());
-        case FieldType::Date:
-            return QVariant(QMetaType::fromType<QDate>());
-        case FieldType::Blob:
-            return QVariant(QMetaType::fromType<QByteArray>());
-        default:
-            return QVariant(QMetaType::fromType<QString>());
-        }
-    }
+    if (sqlite3_column_type(row, column) == SQLITE_NULL) return typedNull(field.type);
     switch (field.type) {
     case FieldType::Integer:
     case FieldType::SmallInt:

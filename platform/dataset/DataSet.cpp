@@ -86,22 +86,7 @@ QVariant normalized(const FieldDef& def, QVariant v)
 // What is handed to the engine: dates as ISO text for SQLite, typed nulls for PostgreSQL.
 QVariant bindable(const FieldDef& def, const QVariant& v, Database::Engine engine)
 {
-    if (isEmptyValue(v)) {
-        switch (def.type) {
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::AutoInc:
-            return QVariant(QMetaType::fromType<int>());
-        case FieldType::Float:
-            return QVariant(QMetaType::fromType<double>());
-        case FieldType::Date:
-            return QVariant(QMetaType::fromType<QDate>());
-        case FieldType::Blob:
-            return QVariant(QMetaType::fromType<QByteArray>());
-        default:
-            return QVariant(QMetaType::fromType<QString>());
-        }
-    }
+    if (isEmptyValue(v)) return typedNull(def.type);
     if (def.type == FieldType::Date && engine == Database::Engine::Sqlite)
         return v.toDate().toString(Qt::ISODate);
     return v;

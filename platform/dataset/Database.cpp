@@ -5,6 +5,7 @@
 #include "platform/dataset/SqliteExtensions.h"
 
 #include <QAtomicInt>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -39,6 +40,24 @@ void execOrThrow(QSqlDatabase& db, const QString& sql)
 }
 
 } // namespace
+
+QVariant typedNull(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+        return QVariant(QMetaType::fromType<int>());
+    case FieldType::Float:
+        return QVariant(QMetaType::fromType<double>());
+    case FieldType::Date:
+        return QVariant(QMetaType::fromType<QDate>());
+    case FieldType::Blob:
+        return QVariant(QMetaType::fromType<QByteArray>());
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
 
 QString sqlType(const FieldDef& field, Database::Engine engine, bool sortedText)
 {

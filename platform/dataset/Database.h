@@ -104,5 +104,8 @@ private:
 // The file in an embedded data directory that carries its row locks.
 inline constexpr const char* kRowLockFileName = "Aprumeta.lck";
 
+// An empty value of the field's type: PostgreSQL wants to know the type even of a null it is given.
+QVariant typedNull(FieldType type);
+
 // The SQL type of a field on an engine (used when creating tables).
 QString sqlType(const FieldDef& field, Database::Engine engine, bool sortedText);
