@@ -4,7 +4,7 @@
 #include "app/Pictures.h"
 #include "app/Unittestecadastro.h"
 #include "app/WindowTable.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/DataStore.h"
 #include "data/InstallationSettings.h"
 #include "platform/controls/Interaction.h"

@@ -1,7 +1,7 @@
 #include "backup/Principal.h"
 
 #include "backup/FrmBackup.h"
-#include "data/TextForm.h"
+#include "core/TextForm.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"

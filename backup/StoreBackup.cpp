@@ -1,6 +1,6 @@
 #include "backup/StoreBackup.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/dataset/Database.h"
 #include "platform/dataset/RowLockFile.h"
 #include "platform/dataset/SqliteExtensions.h"

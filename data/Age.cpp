@@ -1,6 +1,6 @@
 #include "data/Age.h"
 
-#include "data/TextForm.h"
+#include "core/TextForm.h"
 
 int completedYears(const QDate& birth, const QDate& reference)
 {

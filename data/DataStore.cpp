@@ -1,6 +1,6 @@
 #include "data/DataStore.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/Tables.h"
 #include "platform/dataset/Database.h"
 

@@ -1,6 +1,6 @@
 #include "data/InstallationSettings.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "editor/EditorHarness.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "editor/ImageEditor.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"

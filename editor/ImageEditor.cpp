@@ -1,7 +1,7 @@
 #include "editor/ImageEditor.h"
 
-#include "data/AppError.h"
-#include "data/TextForm.h"
+#include "core/AppError.h"
+#include "core/TextForm.h"
 #include "editor/CalibrationDialog.h"
 #include "editor/EditorHost.h"
 #include "editor/ResizeDialog.h"

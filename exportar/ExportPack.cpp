@@ -1,6 +1,6 @@
 #include "exportar/ExportPack.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "exportar/Prgrs.h"
 #include "exportar/metafile/Metafile.h"
 #include "exportar/pdf/tnpdf.h"

@@ -1,6 +1,6 @@
 #include "exportar/PageImages.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/imaging/Jpeg.h"
 
 #include <QSaveFile>

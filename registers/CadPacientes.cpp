@@ -1,7 +1,7 @@
 #include "registers/CadPacientes.h"
 
 #include "data/DataStore.h"
-#include "data/TextForm.h"
+#include "core/TextForm.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataSource.h"

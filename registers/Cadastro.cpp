@@ -1,6 +1,6 @@
 #include "registers/Cadastro.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/controls/DataSource.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"

@@ -1,6 +1,6 @@
 // The ventral and posterior face rules. Every comparison is an exact comparison of doubles.
 
-#include "data/TextForm.h"
+#include "core/TextForm.h"
 #include "rules/RuleSupport.h"
 #include "rules/Rules.h"
 

@@ -1,6 +1,6 @@
 // The two forward-flexion rules: same shape, different landmarks, order of difference and texts.
 
-#include "data/TextForm.h"
+#include "core/TextForm.h"
 #include "rules/RuleSupport.h"
 #include "rules/Rules.h"
 

@@ -1,7 +1,7 @@
 // The right and left profile rules. They are twins: the left side's columns end in "_E", and the
 // two differ only in one piece of the report and in the lordosis and hip classifications.
 
-#include "data/TextForm.h"
+#include "core/TextForm.h"
 #include "rules/RuleSupport.h"
 #include "rules/Rules.h"
 

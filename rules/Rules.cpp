@@ -1,7 +1,7 @@
 #include "rules/Rules.h"
 
-#include "data/AppError.h"
-#include "data/TextForm.h"
+#include "core/AppError.h"
+#include "core/TextForm.h"
 #include "rules/RuleSupport.h"
 
 namespace rules {

@@ -18,7 +18,7 @@
 //
 // The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
 #include "backup/StoreBackup.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/DataStore.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"

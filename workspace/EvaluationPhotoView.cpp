@@ -1,6 +1,6 @@
 #include "workspace/EvaluationPhotoView.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/imageview/ObjectBlock.h"
 #include "platform/imageview/PhotoBlob.h"

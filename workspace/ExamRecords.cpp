@@ -1,6 +1,6 @@
 #include "workspace/ExamRecords.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/dataset/Query.h"
 #include "platform/imageview/PhotoBlob.h"
 

@@ -1,7 +1,7 @@
 #include "workspace/ExamValuesTable.h"
 
 #include "data/Age.h"
-#include "data/TextForm.h"
+#include "core/TextForm.h"
 #include "platform/dataset/Query.h"
 #include "rules/Rules.h"
 

@@ -1,7 +1,7 @@
 #include "workspace/FrmAvaliadorArticular.h"
 
 #include "data/Age.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"

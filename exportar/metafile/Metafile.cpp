@@ -1,6 +1,6 @@
 #include "exportar/metafile/Metafile.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/report/PagePainter.h"
 
 #include <QFile>

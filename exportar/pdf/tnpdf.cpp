@@ -1,6 +1,6 @@
 #include "exportar/pdf/tnpdf.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "exportar/pdf/Palette.h"
 #include "platform/imaging/Jpeg.h"
 

@@ -1,6 +1,6 @@
 #include "platform/controls/DBGrid.h"
 
-#include "data/TextForm.h"
+#include "core/TextForm.h"
 #include "platform/controls/DataSource.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/dataset/DataSet.h"

@@ -1,6 +1,6 @@
 #include "platform/controls/ErrorGuard.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/controls/Interaction.h"
 
 #include <exception>

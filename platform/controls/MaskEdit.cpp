@@ -1,6 +1,6 @@
 #include "platform/controls/MaskEdit.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/controls/ErrorGuard.h"
 
 #include <QFocusEvent>

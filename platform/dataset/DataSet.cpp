@@ -1,7 +1,7 @@
 #include "platform/dataset/DataSet.h"
 
-#include "data/AppError.h"
-#include "data/TextForm.h"
+#include "core/AppError.h"
+#include "core/TextForm.h"
 #include "platform/dataset/Database.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "platform/dataset/Query.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/dataset/Database.h"
 
 #include <QRegularExpression>

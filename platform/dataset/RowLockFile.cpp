@@ -1,6 +1,6 @@
 #include "platform/dataset/RowLockFile.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "platform/imageview/PhotoBlob.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/imaging/Jpeg.h"
 #include "platform/imaging/PictureFile.h"
 

@@ -1,6 +1,6 @@
 #include "platform/imaging/Jpeg.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/imaging/TiffTags.h"
 
 #include <QBuffer>

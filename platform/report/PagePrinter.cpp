@@ -1,6 +1,6 @@
 #include "platform/report/PagePrinter.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/report/ReportFile.h"
 
 PagePrinter::PagePrinter(QObject* parent) : QObject(parent) {}

@@ -1,6 +1,6 @@
 #include "platform/report/ReportFile.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "platform/report/ReportPdf.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/report/PagePainter.h"
 
 #include <QDir>

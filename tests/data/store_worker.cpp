@@ -2,7 +2,7 @@
 //   store_worker sqlite DIR | postgresql CONNECTION  add-clients N PREFIX
 //                                                     hold-lock CODE
 //                                                     write-forever
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/DataStore.h"
 #include "platform/dataset/Database.h"
 #include "platform/dataset/Table.h"

@@ -1,5 +1,5 @@
 #include "data/Age.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 
 #include <QtTest>
 

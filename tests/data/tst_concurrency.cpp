@@ -1,7 +1,7 @@
 // Several processes on one data store, on each engine: codes, row locks, crashes.
 #include "StoreFixture.h"
 #include "WorkerStore.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/dataset/Table.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
 // The storage layer on both engines: the same cases run on SQLite and on PostgreSQL.
 #include "StoreFixture.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/Tables.h"
 #include "platform/dataset/Query.h"
 #include "platform/dataset/Table.h"

@@ -1,5 +1,5 @@
 // Which configuration file the programs use, and the system-wide template the package installs.
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/InstallationSettings.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/report/preview/ReportPrinting.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/controls/Interaction.h"
 #include "platform/report/PagePainter.h"
 

@@ -1,6 +1,6 @@
-#include "data/TextForm.h"
+#include "core/TextForm.h"
 
-#include "data/AppError.h"
+#include "core/AppError.h"
 
 #include <charconv>
 #include <cmath>
