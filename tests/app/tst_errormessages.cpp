@@ -1,5 +1,5 @@
 #include "app/ErrorMessages.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/GuardedApplication.h"
 #include "platform/controls/ScriptedInteraction.h"

@@ -3,7 +3,7 @@
 // What the backup tests share: a store filled with every kind of row, and the stores and table files
 // read back in a form that compares across engines.
 #include "backup/StoreBackup.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/DataStore.h"
 #include "data/Tables.h"
 #include "platform/dataset/Database.h"

@@ -7,7 +7,7 @@
 //                                       the table file before it commits, prints "dirty" and waits to
 //                                       be killed
 #include "backup/StoreBackup.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "data/DataStore.h"
 #include "platform/dataset/Database.h"
 #include "tests/backup/LoadWriter.h"

@@ -1,5 +1,5 @@
-#include "data/AppError.h"
-#include "data/TextForm.h"
+#include "core/AppError.h"
+#include "core/TextForm.h"
 #include "editor/CalibrationDialog.h"
 #include "editor/EditorHost.h"
 #include "editor/ImageEditor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ErrorMessages.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/controls/ScriptedInteraction.h"
 #include "platform/dataset/Query.h"
 #include "platform/dataset/Table.h"

@@ -1,4 +1,4 @@
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "rules/Rules.h"
 
 #include <QtTest>

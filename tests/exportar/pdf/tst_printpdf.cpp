@@ -1,4 +1,4 @@
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "exportar/pdf/Palette.h"
 #include "exportar/pdf/tnpdf.h"
 

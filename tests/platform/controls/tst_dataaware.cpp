@@ -1,4 +1,4 @@
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataSource.h"

@@ -1,5 +1,5 @@
 #include "ReportFixtures.h"
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PagePrinter.h"
 #include "platform/report/ReportFile.h"

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the report-file reader. Every input must either parse or raise
 // AppError; a crash, a leak or a sanitizer report is a fault. Each input is also tried with its
 // checksum made right, so that mutations reach the structural checks behind it.
-#include "data/AppError.h"
+#include "core/AppError.h"
 #include "platform/report/ReportFile.h"
 
 #include <QtEndian>
