@@ -40,6 +40,22 @@ QString hipFragment(double crestDiff)
 
 } // namespace
 
+namespace detail {
+
+// The face reports call a view normal when its two sides are level and the glabella is on the axis.
+NormalRanges faceNormalRanges()
+{
+    const NormalRange level = NormalRange::exactly(0);
+    return {{ventral::kGlabela, level},
+            {ventral::kDiferencaAcromio, level},
+            {ventral::kDiferencaCristaIliaca, level},
+            {ventral::kDifCinturaEscapular, level},
+            {posterior::kDiferencaEscapula, level},
+            {posterior::kDiferencaAnguloTale, level}};
+}
+
+} // namespace detail
+
 RuleResult faceVentral(const ValuesRecord& values, const QLocale& locale)
 {
     using namespace detail::ventral;

@@ -24,6 +24,14 @@ const FlexionColumns& profileFlexionColumns()
     return columns;
 }
 
+// A level back in ventral flexion ("simetria de dorso") and the spine level with the apex of the back
+// in profile flexion (90º) are the normal findings.
+NormalRanges flexionNormalRanges()
+{
+    return {{ventralFlexionColumns().derived, NormalRange::exactly(0)},
+            {profileFlexionColumns().derived, NormalRange::exactly(0)}};
+}
+
 } // namespace detail
 
 RuleResult flexaoVentral(const ValuesRecord& values, const QLocale& locale)

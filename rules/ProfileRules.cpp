@@ -37,6 +37,13 @@ const ProfileColumns& leftProfileColumns()
 
 namespace {
 
+// Where each classification says "normal"; the fragments below and the comparison of exams both
+// judge by these bounds.
+constexpr NormalRange kHeadNormal{0, 1.5, false, false};
+constexpr NormalRange kTubercleNormal{0, 1, true, false};
+constexpr NormalRange kLordosisNormal{1, 7.5, false, false};
+constexpr NormalRange kHipNormal{0, 7, true, false};
+
 enum class Side
 {
     Right,
@@ -47,8 +54,9 @@ enum class Side
 QString headFragment(double h)
 {
     QString f;
-    if (h > 0) f = QStringLiteral("a cabeça encontra-se posicionada dentro dos paramentos fisiológicos, ");
-    if (h >= 1.5)
+    if (h > kHeadNormal.low)
+        f = QStringLiteral("a cabeça encontra-se posicionada dentro dos paramentos fisiológicos, ");
+    if (h >= kHeadNormal.high)
         f = QStringLiteral("a cabeça encontra-se posicionada em discreta anteropulsão em relação ao eixo "
                            "gravitacional com aumento da lordose cervical, ");
     if (h >= 2.5)
@@ -57,7 +65,7 @@ QString headFragment(double h)
     if (h >= 4)
         f = QStringLiteral("a cabeça encontra-se posicionada em acentuada anteropulsão em relação ao eixo "
                            "gravitacional com aumento da lordose cervical, ");
-    if (h < 0)
+    if (h < kHeadNormal.low)
         f = QStringLiteral("a cabeça encontra-se posicionada em discreta retropulsão em relação ao eixo "
                            "gravitacional em retificação cervical, ");
     if (h <= -1)
@@ -81,11 +89,11 @@ bool aboveModerateTubercle(double t)
 QString tubercleFragment(double t)
 {
     QString f;
-    if (t >= 0)
+    if (t >= kTubercleNormal.low)
         f = QStringLiteral(
             "em relação ao eixo gravitacional o Tubérculo Maior encontra-se posicionado dentro "
             "dos parâmetros de normalidade, ");
-    if (t >= 1)
+    if (t >= kTubercleNormal.high)
         f = QStringLiteral("em relação ao eixo gravitacional o Tubérculo Maior encontra-se posicionado em "
                            "discreta anteropulsão, ");
     if (aboveModerateTubercle(t))
@@ -101,13 +109,13 @@ QString lordosisFragment(double d, Side side)
 {
     const bool right = side == Side::Right;
     QString f;
-    if (d > 1)
+    if (d > kLordosisNormal.low)
         f = right ? QStringLiteral("Lordose lombar dentro dos parâmetros de Normalidade, ")
                   : QStringLiteral("Lordose lombar dentro dos parâmetros de Normalidade.");
-    if (d >= 7.5)
+    if (d >= kLordosisNormal.high)
         f = right ? QStringLiteral("aumento da Lordose lombar fisiólogica, ")
                   : QStringLiteral("aumento da Lordose lombar fisiólogica. ");
-    if (d <= 1)
+    if (d <= kLordosisNormal.low)
         f = right ? QStringLiteral("retificação da Lordose lombar fisiólogica, ")
                   : QStringLiteral("retificação da Lordose lombar fisiólogica.");
     return f;
@@ -117,13 +125,13 @@ QString hipFragment(double e, Side side)
 {
     const bool right = side == Side::Right;
     QString f;
-    if (e >= 0)
+    if (e >= kHipNormal.low)
         f = right ? QStringLiteral("em relação ao eixo o quadril encontra-se bem posicionado. ")
                   : QStringLiteral("e em relação ao eixo o quadril encontra-se bem posicionado. ");
-    if (e >= 7)
+    if (e >= kHipNormal.high)
         f = right ? QStringLiteral("em relação ao eixo o quadril encontra-se em ateropulsão. ")
                   : QStringLiteral("e em relação ao eixo o quadril encontra-se em ateropulsão. ");
-    if (e < 0)
+    if (e < kHipNormal.low)
         f = right ? QStringLiteral("em relação ao eixo o quadril encontra-se em retroversão. ")
                   : QStringLiteral("e em relação ao eixo o quadril encontra-se em retroversão. ");
     return f;
@@ -172,6 +180,19 @@ RuleResult evaluateProfile(const ValuesRecord& values, const QLocale& locale, Si
 }
 
 } // namespace
+
+namespace detail {
+
+NormalRanges profileNormalRanges()
+{
+    NormalRanges ranges;
+    for (const ProfileColumns* c : {&rightProfileColumns(), &leftProfileColumns()})
+        ranges << qMakePair(c->earDiff, kHeadNormal) << qMakePair(c->tubercleDiff, kTubercleNormal)
+               << qMakePair(c->lordosisDiff, kLordosisNormal) << qMakePair(c->crestDiff, kHipNormal);
+    return ranges;
+}
+
+} // namespace detail
 
 RuleResult perfilDireito(const ValuesRecord& values, const QLocale& locale)
 {

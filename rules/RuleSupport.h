@@ -35,6 +35,12 @@ struct FlexionColumns
 const FlexionColumns& ventralFlexionColumns();
 const FlexionColumns& profileFlexionColumns();
 
+// The normal ranges each rule source judges by, keyed by column.
+using NormalRanges = QList<QPair<QString, NormalRange>>;
+NormalRanges profileNormalRanges();
+NormalRanges faceNormalRanges();
+NormalRanges flexionNormalRanges();
+
 namespace ventral {
 inline constexpr QLatin1String kAcromioDireito{"AcromioDireito"};
 inline constexpr QLatin1String kAcromioEsquerdo{"AcromioEsquerdo"};

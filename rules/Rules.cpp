@@ -4,6 +4,8 @@
 #include "core/TextForm.h"
 #include "rules/RuleSupport.h"
 
+#include <QHash>
+
 namespace rules {
 
 QString RuleResult::reportColumn() const
@@ -118,6 +120,49 @@ const QList<ViewRule>& viewRules()
         flexionRule(QStringLiteral("Flexão A. Perfil"), &flexaoPerfil, detail::profileFlexionColumns()),
     };
     return table;
+}
+
+bool NormalRange::contains(double value) const
+{
+    const bool aboveLow = lowIncluded ? value >= low : value > low;
+    const bool belowHigh = highIncluded ? value <= high : value < high;
+    return aboveLow && belowHigh;
+}
+
+double NormalRange::distance(double value) const
+{
+    if (value < low) return low - value;
+    if (value > high) return value - high;
+    return 0;
+}
+
+std::optional<NormalRange> normalRange(const QString& column)
+{
+    static const QHash<QString, NormalRange> ranges = [] {
+        QHash<QString, NormalRange> h;
+        for (const auto& list :
+             {detail::profileNormalRanges(), detail::faceNormalRanges(), detail::flexionNormalRanges()})
+            for (const auto& [name, range] : list)
+                h.insert(name, range);
+        return h;
+    }();
+    const auto it = ranges.constFind(column);
+    if (it == ranges.cend()) return std::nullopt;
+    return *it;
+}
+
+Change changeOf(const QString& column, std::optional<double> before, std::optional<double> after)
+{
+    const std::optional<NormalRange> range = normalRange(column);
+    if (!range || !before || !after) return Change::Unjudged;
+    const bool wasNormal = range->contains(*before);
+    const bool isNormal = range->contains(*after);
+    if (wasNormal != isNormal) return isNormal ? Change::Better : Change::Worse;
+    if (isNormal) return Change::Unchanged;
+    const double was = range->distance(*before);
+    const double is = range->distance(*after);
+    if (is == was) return Change::Unchanged;
+    return is < was ? Change::Better : Change::Worse;
 }
 
 const ViewRule* ruleForView(const QString& view)

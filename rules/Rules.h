@@ -69,6 +69,39 @@ struct ViewRule
     QStringList outputs; // columns written, in writing order; the last is the report text
 };
 
+// ---------------------------------------------------------------- normal ranges and change
+
+// The values a rule's report calls normal: between the bounds, each included or not. A symmetry
+// (a difference of 0) is the range from 0 to 0 with both bounds included.
+struct NormalRange
+{
+    double low = 0;
+    double high = 0;
+    bool lowIncluded = true;
+    bool highIncluded = true;
+
+    static constexpr NormalRange exactly(double value) { return {value, value, true, true}; }
+    bool contains(double value) const;
+    // How far a value lies outside the range; 0 inside it and on an excluded bound.
+    double distance(double value) const;
+};
+
+// The normal range of a landmark or derived value, from the thresholds of its rule's report; none
+// for a value the rules do not judge (a height from the floor, a distance to the apex).
+std::optional<NormalRange> normalRange(const QString& column);
+
+enum class Change
+{
+    Unjudged,  // the rules do not judge the value, or one side is empty
+    Unchanged, // as normal, or as far from normal, as before
+    Better,    // moved into the normal range, or closer to it
+    Worse,     // left the normal range, or moved farther from it
+};
+
+// How a value changed from one exam to a later one, judged against its normal range: inside the
+// range is better than anywhere outside it; outside, nearer is better.
+Change changeOf(const QString& column, std::optional<double> before, std::optional<double> after);
+
 // The six views in the order of an exam's photographs.
 const QList<ViewRule>& viewRules();
 // The rule of a view name, or nullptr when the name is none of the six.

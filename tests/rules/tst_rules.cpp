@@ -168,6 +168,10 @@ private Q_SLOTS:
     void valueThatIsNoNumber_data();
     void valueThatIsNoNumber();
     void viewTable();
+    void normalRangeMatchesProfileClassification_data();
+    void normalRangeMatchesProfileClassification();
+    void changeTowardsNormal_data();
+    void changeTowardsNormal();
 };
 
 void TestRules::profileReport_data()
@@ -786,6 +790,85 @@ void TestRules::viewTable()
     QCOMPARE(rules::ruleForView(QString()), nullptr);
     QCOMPARE(rules::ruleForView("perfil direito"), nullptr);
     QCOMPARE(rules::ruleForView("Ventral"), nullptr);
+}
+
+void TestRules::normalRangeMatchesProfileClassification_data()
+{
+    QTest::addColumn<int>("derived"); // index into the profile's derived values
+    QTest::addColumn<double>("value");
+
+    // Each profile bound, and the doubles on either side of it.
+    const QList<QPair<int, double>> bounds{{0, 0}, {0, 1.5}, {1, 0}, {1, 1},
+                                           {2, 1}, {2, 7.5}, {3, 0}, {3, 7}};
+    for (const auto& [derived, bound] : bounds)
+        for (double value : {below(bound), bound, above(bound)})
+            QTest::addRow("%s %.17g", qPrintable(kRightProfileOutputs[derived]), value) << derived << value;
+}
+
+// The comparison of exams calls a value normal exactly where the profile classification does.
+void TestRules::normalRangeMatchesProfileClassification()
+{
+    QFETCH(int, derived);
+    QFETCH(double, value);
+
+    // With the apex at 0, the derived values are p, c, −l and q.
+    QVariantList inputs{0.0, 0.5, 0.5, -3.0, 1.0};
+    inputs[derived == 2 ? 3 : derived + 1] = derived == 2 ? -value : value;
+    const rules::RuleResult result = rules::perfilDireito(record(kRightProfileInputs, inputs), kBrazil);
+    const rules::ProfileClassification& c = *result.classification;
+    const QString text = QList<QString>{c.head, c.tubercle, c.lordosis, c.hip}[derived];
+    const bool classifiedNormal =
+        text.contains(QStringLiteral("dentro dos")) || text.contains(QStringLiteral("bem posicionado"));
+
+    const auto range = rules::normalRange(kRightProfileOutputs[derived]);
+    QVERIFY(range);
+    QCOMPARE(range->contains(value), classifiedNormal);
+}
+
+void TestRules::changeTowardsNormal_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<QVariant>("after");
+    QTest::addColumn<rules::Change>("change");
+
+    using rules::Change;
+    const QString head = QStringLiteral("AVL_PavilhaoAuditivo");
+    QTest::newRow("into the range at its excluded bound")
+        << head << QVariant(1.5) << QVariant(below(1.5)) << Change::Better;
+    QTest::newRow("out of the range onto its excluded bound")
+        << head << QVariant(below(1.5)) << QVariant(1.5) << Change::Worse;
+    QTest::newRow("outside, nearer") << head << QVariant(2.0) << QVariant(1.5) << Change::Better;
+    QTest::newRow("outside, farther") << head << QVariant(-1.0) << QVariant(-2.0) << Change::Worse;
+    QTest::newRow("normal both times") << head << QVariant(0.2) << QVariant(1.4) << Change::Unchanged;
+    QTest::newRow("head at zero is not normal") << head << QVariant(0.0) << QVariant(0.1) << Change::Better;
+    QTest::newRow("tubercle at zero is normal")
+        << QStringLiteral("AVL_AcromioPerfil_E") << QVariant(0.0) << QVariant(-0.1) << Change::Worse;
+    QTest::newRow("lordosis leaving at the top")
+        << QStringLiteral("AVL_LordoseLombar") << QVariant(7.4) << QVariant(7.5) << Change::Worse;
+    QTest::newRow("symmetry reached")
+        << QStringLiteral("DiferencaAcromio") << QVariant(0.02) << QVariant(0.0) << Change::Better;
+    QTest::newRow("asymmetry swapping sides, as large")
+        << QStringLiteral("Diferenca_Escapula") << QVariant(2.0) << QVariant(-2.0) << Change::Unchanged;
+    QTest::newRow("flexion nearer 90 degrees")
+        << QStringLiteral("Diferenca_Espinha_Torax") << QVariant(-0.1) << QVariant(0.05) << Change::Better;
+    QTest::newRow("a height the rules do not judge")
+        << QStringLiteral("AcromioDireito") << QVariant(1.4) << QVariant(1.5) << Change::Unjudged;
+    QTest::newRow("empty before") << head << QVariant() << QVariant(1.0) << Change::Unjudged;
+    QTest::newRow("empty after") << head << QVariant(3.0) << QVariant() << Change::Unjudged;
+}
+
+void TestRules::changeTowardsNormal()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, before);
+    QFETCH(QVariant, after);
+    QFETCH(rules::Change, change);
+
+    const auto optional = [](const QVariant& v) {
+        return v.isValid() ? std::optional(v.toDouble()) : std::nullopt;
+    };
+    QCOMPARE(rules::changeOf(column, optional(before), optional(after)), change);
 }
 
 QTEST_GUILESS_MAIN(TestRules)
