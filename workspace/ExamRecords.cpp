@@ -3,23 +3,13 @@
 #include "core/AppError.h"
 #include "platform/dataset/Query.h"
 #include "platform/imageview/PhotoBlob.h"
+#include "workspace/StoreReads.h"
 
 #include <QBuffer>
 
-namespace {
+using storereads::openQuery;
 
-// The first row of a query whose parameters are given as texts.
-std::unique_ptr<Query> openQuery(Database& db, const QStringList& sql,
-                                 const QList<QPair<QString, QString>>& params)
-{
-    auto q = std::make_unique<Query>(db);
-    q->setSql(sql);
-    for (const auto& [name, value] : params)
-        q->setParam(name, value);
-    q->prepare();
-    q->open();
-    return q;
-}
+namespace {
 
 QString text(const Query& q, const QString& field)
 {

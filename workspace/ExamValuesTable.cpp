@@ -1,12 +1,15 @@
 #include "workspace/ExamValuesTable.h"
 
-#include "data/Age.h"
 #include "core/TextForm.h"
+#include "data/Age.h"
 #include "platform/dataset/Query.h"
 #include "rules/Rules.h"
+#include "workspace/StoreReads.h"
 
 #include <QDate>
 #include <QLocale>
+
+using storereads::valueOf;
 
 namespace {
 
@@ -33,34 +36,6 @@ const Columns& valueColumns()
     return columns;
 }
 
-QVariant valueOf(const DataSet& set, const QString& column)
-{
-    if (set.isEmpty()) return {};
-    const Field& field = set.fieldByName(column);
-    if (field.isNull()) return {};
-    switch (field.type()) {
-    case FieldType::Float:
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::AutoInc:
-        return field.asFloat();
-    case FieldType::Date:
-        return field.asDate();
-    default:
-        return field.asString();
-    }
-}
-
-std::unique_ptr<Query> openQuery(Database& db, const QString& sql, const QString& name, const QString& value)
-{
-    auto q = std::make_unique<Query>(db);
-    q->setSql({sql});
-    if (!name.isEmpty()) q->setParam(name, value);
-    q->prepare();
-    q->open();
-    return q;
-}
-
 QString quoted(QString text)
 {
     return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -79,21 +54,24 @@ ExamValuesTable readExamValues(Database& db, const QString& client)
 
     const auto exams =
         client.isEmpty()
-            ? openQuery(db, QStringLiteral("Select * From ControleAvaliacao order by CodCliente, Controle"),
-                        {}, {})
-            : openQuery(db,
-                        QStringLiteral(
-                            "Select * From ControleAvaliacao where CodCliente = :client order by Controle"),
-                        QStringLiteral("client"), client);
+            ? storereads::openQuery(
+                  db, {QStringLiteral("Select * From ControleAvaliacao order by CodCliente, Controle")})
+            : storereads::openQuery(
+                  db,
+                  {QStringLiteral(
+                      "Select * From ControleAvaliacao where CodCliente = :client order by Controle")},
+                  {{QStringLiteral("client"), client}});
     for (int e = 0; e < exams->recordCount(); ++e) {
         exams->setRecNo(e);
         const QString code = exams->fieldByName(QStringLiteral("CodCliente")).asString();
         const QString exam = exams->fieldByName(QStringLiteral("Controle")).asString();
         const QDate date = exams->fieldByName(QStringLiteral("Data")).asDate();
-        const auto person = openQuery(db, QStringLiteral("Select * From Clientes where Codigo = :code"),
-                                      QStringLiteral("code"), code);
-        const auto values = openQuery(db, QStringLiteral("Select * From FaceVentral where Controle = :exam"),
-                                      QStringLiteral("exam"), exam);
+        const auto person =
+            storereads::openQuery(db, {QStringLiteral("Select * From Clientes where Codigo = :code")},
+                                  {{QStringLiteral("code"), code}});
+        const auto values =
+            storereads::openQuery(db, {QStringLiteral("Select * From FaceVentral where Controle = :exam")},
+                                  {{QStringLiteral("exam"), exam}});
         QVariant age;
         // The age at the exam comes from the birth date; without a valid one it is not known.
         if (!person->isEmpty()) {

@@ -27,6 +27,7 @@
 #include "workspace/ExamValuesTable.h"
 #include "workspace/JpegQualityDialog.h"
 #include "workspace/LandmarkBoxes.h"
+#include "workspace/ExamComparisonWindow.h"
 #include "workspace/PanelAvaliacao.h"
 #include "workspace/PrintConfiguration.h"
 
@@ -121,6 +122,9 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     ExportarValores1 = arquivo->addAction(QStringLiteral("Exportar &Valores..."));
     ExportarValores1->setObjectName(QStringLiteral("ExportarValores1"));
     connectGuarded(ExportarValores1, &QAction::triggered, this, [this](bool) { ExportarValores1Click(); });
+    CompararExames1 = arquivo->addAction(QStringLiteral("&Comparar Exames..."));
+    CompararExames1->setObjectName(QStringLiteral("CompararExames1"));
+    connectGuarded(CompararExames1, &QAction::triggered, this, [this](bool) { CompararExames1Click(); });
 
     editor = new ImageEditor(this);
     editor->setObjectName(QStringLiteral("ImageEnDBVect1"));
@@ -813,6 +817,25 @@ void TAvaliadorArticular::ExportarValores1Click()
     showMessage(QStringLiteral("Valores de %1 exame(s) gravados em %2.")
                     .arg(table.rows.size())
                     .arg(QDir::toNativeSeparators(path)));
+}
+
+void TAvaliadorArticular::CompararExames1Click()
+{
+    if (clientCode().isEmpty()) return;
+    const QList<ExamChoice> exams = clientExams(m_db, clientCode());
+    if (exams.size() < 2) {
+        showMessage(QStringLiteral("Para comparar são necessários dois exames deste cliente. Crie o novo exame "
+                                   "pelo menu \"Arquivo › Novo Exame\"."));
+        return;
+    }
+    ExamReportData client;
+    client.name = stringOf(TbClientes, QStringLiteral("Nome"));
+    client.sex = stringOf(TbClientes, QStringLiteral("Sexo"));
+    client.age = stringOf(TbClientes, QStringLiteral("Idade"));
+    client.evaluator = installationEvaluatorName();
+    client.webAddress = InstallationSettings().webSite();
+    ExamComparisonWindow window(m_db, client, exams, this);
+    ui().execModal(window);
 }
 
 void TAvaliadorArticular::editValues()

@@ -55,6 +55,7 @@ public:
     void DBGrid2CellClick();
     void BtnNovoExameClick();
     void ExportarValores1Click(); // the client's exams as a spreadsheet table
+    void CompararExames1Click();  // two of the client's exams side by side
     void BtnImportarClick();
     void BitBtn10Click();
     void BtnRegistrarClick();
@@ -115,6 +116,7 @@ public:
     QMenuBar* MainMenu1;
     QAction* BtnNovoExame;
     QAction* ExportarValores1;
+    QAction* CompararExames1;
     QAction* Imprimir1;
     QAction* Fisiodiagnostico1;
     QAction* RedimensionarImagem1;

@@ -1,0 +1,343 @@
+// Two exams of a client compared: the values of each view read from the store with their change,
+// the photographs at one scale, the printed comparison and the window over a two-exam store.
+#include "core/AppError.h"
+#include "platform/controls/Interaction.h"
+#include "platform/dataset/Table.h"
+#include "platform/imageview/ImageView.h"
+#include "tests/data/StoreFixture.h"
+#include "workspace/ComparisonReport.h"
+#include "workspace/ExamComparisonWindow.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+void insert(Database& db, const QString& table, const QVariantMap& values)
+{
+    Table t(db, table);
+    t.open();
+    t.append();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        t.fieldByName(it.key()).setValue(it.value());
+    t.post();
+}
+
+// A photo of `size` pixels at 96 dpi, with a ruler and the measure scale given.
+QByteArray photoBlob(QSize size, double measureScale)
+{
+    Photo photo;
+    photo.image = QImage(size, QImage::Format_RGB32);
+    photo.image.fill(QColor(200, 180, 160));
+    photo.dpiX = photo.dpiY = 96;
+    VectorObject ruler;
+    ruler.kind = ObjectKind::Ruler;
+    ruler.rulerUnit = ieuCENTIMETERS;
+    ruler.points = {QPointF(10, 10), QPointF(10, size.height() - 10.0), QPointF()};
+    return encodePhotoBlob(photo, ObjectBlock{{ruler}, measureScale});
+}
+
+int addExam(Database& db, const QDate& date, const QVariantMap& values, const QByteArray& ventralPhoto = {})
+{
+    insert(db, QStringLiteral("ControleAvaliacao.db"),
+           {{QStringLiteral("CodCliente"), 7},
+            {QStringLiteral("CodAvaliacao"), 1},
+            {QStringLiteral("Data"), date}});
+    Table exams(db, QStringLiteral("ControleAvaliacao.db"));
+    exams.open();
+    exams.last();
+    const int exam = exams.fieldByName(QStringLiteral("Controle")).asInteger();
+    QVariantMap row = values;
+    row[QStringLiteral("CodCliente")] = 7;
+    row[QStringLiteral("Controle")] = exam;
+    insert(db, QStringLiteral("FaceVentral.db"), row);
+    if (!ventralPhoto.isEmpty())
+        insert(db, QStringLiteral("IMAGES.DB"),
+               {{QStringLiteral("Name"), QStringLiteral("Face Ventral")},
+                {QStringLiteral("Codigo"), 7},
+                {QStringLiteral("Controle"), exam},
+                {QStringLiteral("Data"), date},
+                {QStringLiteral("Photo"), ventralPhoto}});
+    return exam;
+}
+
+struct Exams
+{
+    int oldest, earlier, later;
+};
+
+// Three exams of one client; the two newest hold the values compared, some empty on one side.
+Exams fillStore(Database& db)
+{
+    insert(db, QStringLiteral("Clientes.db"),
+           {{QStringLiteral("Codigo"), 7}, {QStringLiteral("Nome"), QStringLiteral("JOÃO")}});
+    Exams e;
+    // Entered later than the others, dated earlier: the order is by date.
+    e.later = addExam(db, QDate(2026, 3, 10),
+                      {{QStringLiteral("AcromioDireito"), 1.5},
+                       {QStringLiteral("Glabela"), 0.0},
+                       {QStringLiteral("DiferencaAcromio"), -0.01},
+                       {QStringLiteral("AVL_PavilhaoAuditivo"), 1.4}},
+                      photoBlob(QSize(800, 1200), 0.5));
+    e.earlier = addExam(db, QDate(2025, 3, 9),
+                        {{QStringLiteral("AcromioDireito"), 1.45},
+                         {QStringLiteral("AcromioEsquerdo"), 1.4},
+                         {QStringLiteral("Glabela"), 0.5},
+                         {QStringLiteral("DiferencaAcromio"), 0.05},
+                         {QStringLiteral("AVL_PavilhaoAuditivo"), 1.5}},
+                        photoBlob(QSize(400, 600), 1.0));
+    e.oldest = addExam(db, QDate(2024, 1, 2), {});
+    return e;
+}
+
+const ComparedValue* find(const QList<ComparedView>& views, const QString& column)
+{
+    for (const ComparedView& v : views)
+        for (const ComparedValue& value : v.values)
+            if (value.column == column) return &value;
+    return nullptr;
+}
+
+QList<TextRun> textsOf(const ReportPage& page)
+{
+    QList<TextRun> runs;
+    for (const PageItem& item : page.items)
+        if (const auto* t = std::get_if<TextRun>(&item)) runs << *t;
+    return runs;
+}
+
+std::optional<TextRun> textRun(const Report& report, const QString& text)
+{
+    for (const ReportPage& page : report.pages)
+        for (const TextRun& run : textsOf(page))
+            if (run.text == text) return run;
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestExamComparison : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+    void readsAndComparesTwoExams_data() { TestStore::addEngineColumn(); }
+    void readsAndComparesTwoExams()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
+        TestStore store(engine);
+        auto db = store.open();
+        const Exams e = fillStore(*db);
+
+        const QList<ExamChoice> exams = clientExams(*db, QStringLiteral("7"));
+        QCOMPARE(exams.size(), 3);
+        QCOMPARE(exams[0].exam, QString::number(e.later));
+        QCOMPARE(exams[1].exam, QString::number(e.earlier));
+        QCOMPARE(exams[0].text(), QStringLiteral("10/03/2026 - exame %1").arg(e.later));
+
+        const ComparedExam before = readComparedExam(*db, QString::number(e.earlier));
+        const ComparedExam after = readComparedExam(*db, QString::number(e.later));
+        QCOMPARE(before.photos.keys(), QList<QString>{QStringLiteral("Face Ventral")});
+        const QList<ComparedView> views = compareValues(before.values, after.values);
+
+        // Six views in the exam's order, landmarks before derived values.
+        QCOMPARE(views.size(), 6);
+        QCOMPARE(views[2].view, QStringLiteral("Face Ventral"));
+        QCOMPARE(views[2].values.first().column, QStringLiteral("AcromioDireito"));
+        QVERIFY(!views[2].values.first().derived);
+        QVERIFY(views[2].values.last().derived);
+
+        struct Expected
+        {
+            const char* column;
+            std::optional<double> before, after, difference;
+            rules::Change change;
+        };
+        using rules::Change;
+        const Expected expected[] = {
+            {"AcromioDireito", 1.45, 1.5, 1.5 - 1.45, Change::Unjudged},            // a height: not judged
+            {"AcromioEsquerdo", 1.4, std::nullopt, std::nullopt, Change::Unjudged}, // empty after
+            {"Glabela", 0.5, 0.0, -0.5, Change::Better},
+            {"DiferencaAcromio", 0.05, -0.01, -0.06, Change::Better},
+            {"AVL_PavilhaoAuditivo", 1.5, 1.4, 1.4 - 1.5, Change::Better}, // into the normal range
+            {"ApiceTorax", std::nullopt, std::nullopt, std::nullopt, Change::Unjudged},
+        };
+        for (const Expected& x : expected) {
+            const ComparedValue* v = find(views, QLatin1String(x.column));
+            QVERIFY2(v, x.column);
+            QCOMPARE(v->before, x.before);
+            QCOMPARE(v->after, x.after);
+            QCOMPARE(v->difference().has_value(), x.difference.has_value());
+            if (x.difference) QCOMPARE(*v->difference(), *x.difference);
+            QCOMPARE(v->change, x.change);
+        }
+
+        QVERIFY_THROWS_EXCEPTION(AppError, readComparedExam(*db, QStringLiteral("999")));
+    }
+
+    void photosAtOneScale_data()
+    {
+        QTest::addColumn<QSizeF>("a");
+        QTest::addColumn<double>("cmA");
+        QTest::addColumn<QSizeF>("b");
+        QTest::addColumn<double>("cmB");
+        QTest::addColumn<QSizeF>("box");
+
+        QTest::newRow("same photo") << QSizeF(400, 600) << 0.1 << QSizeF(400, 600) << 0.1 << QSizeF(200, 300);
+        QTest::newRow("twice the pixels, half the length a pixel")
+            << QSizeF(400, 600) << 0.1 << QSizeF(800, 1200) << 0.05 << QSizeF(200, 250);
+        QTest::newRow("the taller client sets the size")
+            << QSizeF(400, 600) << 0.2 << QSizeF(400, 600) << 0.1 << QSizeF(300, 300);
+        QTest::newRow("landscape beside portrait")
+            << QSizeF(900, 600) << 0.1 << QSizeF(400, 600) << 0.1 << QSizeF(300, 400);
+    }
+    void photosAtOneScale()
+    {
+        QFETCH(QSizeF, a);
+        QFETCH(double, cmA);
+        QFETCH(QSizeF, b);
+        QFETCH(double, cmB);
+        QFETCH(QSizeF, box);
+
+        const auto [za, zb] = sameScaleZooms({a, cmA}, {b, cmB}, box);
+        // A centimetre is as long on screen in both…
+        QCOMPARE(za / cmA, zb / cmB);
+        // …both fit, and one of them fills the box along one side.
+        const auto fits = [&](QSizeF s, double z) {
+            return s.width() * z <= box.width() + 1e-9 && s.height() * z <= box.height() + 1e-9;
+        };
+        QVERIFY(fits(a, za));
+        QVERIFY(fits(b, zb));
+        const auto fills = [&](QSizeF s, double z) {
+            return qFuzzyCompare(s.width() * z, box.width()) || qFuzzyCompare(s.height() * z, box.height());
+        };
+        QVERIFY(fills(a, za) || fills(b, zb));
+    }
+
+    void missingPhotoFitsTheOther()
+    {
+        const auto [za, zb] = sameScaleZooms({}, {QSizeF(400, 600), 0.1}, QSizeF(200, 200));
+        QCOMPARE(za, 0.0);
+        QCOMPARE(zb, 200.0 / 600.0);
+    }
+
+    void reportItemsInMillimetres()
+    {
+        ComparisonReportData d;
+        d.client.name = QStringLiteral("JOÃO");
+        d.client.webAddress = QStringLiteral("www.exemplo.com.br");
+        d.beforeDate = QStringLiteral("09/03/2025");
+        d.afterDate = QStringLiteral("10/03/2026");
+        rules::ValuesRecord before{{QStringLiteral("Glabela"), 0.5},
+                                   {QStringLiteral("DiferencaAcromio"), 0.0}};
+        rules::ValuesRecord after{{QStringLiteral("Glabela"), 0.0},
+                                  {QStringLiteral("DiferencaAcromio"), 0.25}};
+        d.views = compareValues(before, after);
+        QImage picture(64, 96, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        d.pictures.insert(QStringLiteral("Face Ventral"), {png, png});
+        const Report report = prepareComparisonReport(d);
+
+        // The printouts' title band, with both dates.
+        QCOMPARE(report.title, QStringLiteral("Comparação de Exames"));
+        const auto title = textRun(report, QStringLiteral("Comparação de Exames"));
+        QVERIFY(title);
+        QCOMPARE(title->topLeft.x(), 10.0 + 52.9);
+        QVERIFY(textRun(report, QStringLiteral("Datas :"))); // a line's trailing blank is not drawn
+        QVERIFY(textRun(report, QStringLiteral("09/03/2025 e 10/03/2026")));
+        // Six sections and the legend on two pages.
+        QCOMPARE(report.pages.size(), std::size_t(2));
+
+        // The ventral section: its photographs side by side in frames of one size, and its rows.
+        const auto heading = textRun(report, QStringLiteral("Face Ventral"));
+        QVERIFY(heading);
+        const double top = heading->topLeft.y();
+        QList<QRectF> frames;
+        for (const ReportPage& page : report.pages)
+            for (const PageItem& item : page.items)
+                if (const auto* image = std::get_if<ImageItem>(&item); image && image->data == png)
+                    frames << image->rect;
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(frames[0], QRectF(QPointF(10.0, top + 8.0), comparisonlayout::kPhotoSize));
+        QCOMPARE(frames[1], QRectF(QPointF(10.0 + 34.0, top + 8.0), comparisonlayout::kPhotoSize));
+
+        // A difference shows its sign and the colour of its change.
+        const auto glabela = textRun(report, QStringLiteral("-0,5"));
+        QVERIFY(glabela);
+        QCOMPARE(glabela->color, changeColour(rules::Change::Better));
+        const auto acromion = textRun(report, QStringLiteral("+0,25"));
+        QVERIFY(acromion);
+        QCOMPARE(acromion->color, changeColour(rules::Change::Worse));
+        QCOMPARE(acromion->topLeft.y(), glabela->topLeft.y() + 4.2 * 3); // three rows below
+        QVERIFY(textRun(report, QStringLiteral("melhorou")));
+        QVERIFY(textRun(report, QStringLiteral("piorou")));
+    }
+
+    void windowComparesTheTwoNewest()
+    {
+        TestStore store(QStringLiteral("sqlite"));
+        auto db = store.open();
+        const Exams e = fillStore(*db);
+        ExamReportData client;
+        client.name = QStringLiteral("JOÃO");
+        ExamComparisonWindow window(*db, client, clientExams(*db, QStringLiteral("7")));
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QCOMPARE(window.BeforeExam->currentData().toString(), QString::number(e.earlier));
+        QCOMPARE(window.AfterExam->currentData().toString(), QString::number(e.later));
+
+        window.Views->setCurrentIndex(2); // Face Ventral
+        QCOMPARE(window.Values->rowCount(), 10);
+        QCOMPARE(window.Values->item(4, 0)->text(), QStringLiteral("Glabela"));
+        QCOMPARE(window.Values->item(4, 4)->text(), QStringLiteral("-0,5"));
+        QCOMPARE(window.Values->item(4, 5)->text(), QStringLiteral("melhorou"));
+        QCOMPARE(window.Values->item(4, 4)->foreground().color(), changeColour(rules::Change::Better));
+
+        // Both photographs shown, a centimetre as long in each: the later one has twice the pixels
+        // and half the length a pixel.
+        const double before = window.BeforePhoto->zoom();
+        const double after = window.AfterPhoto->zoom();
+        QVERIFY(before > 0 && after > 0);
+        QCOMPARE(after * 2, before);
+
+        // Choosing the oldest exam, which has no photograph and no values.
+        window.BeforeExam->setCurrentIndex(2);
+        QVERIFY(window.BeforePhoto->document()->photo().image.isNull());
+        QCOMPARE(window.Values->item(4, 2)->text(), QString());
+        QCOMPARE(window.Values->item(4, 4)->text(), QString());
+        QCOMPARE(window.Values->item(4, 5)->text(), QString());
+
+        // The report it prints carries the photographs drawn at one scale.
+        window.BeforeExam->setCurrentIndex(1);
+        const ComparisonReportData data = window.reportData();
+        const auto [printedBefore, printedAfter] = data.pictures.value(QStringLiteral("Face Ventral"));
+        QVERIFY(!printedBefore.isEmpty() && !printedAfter.isEmpty());
+        QVERIFY(data.pictures.value(QStringLiteral("Perfil Direito")).first.isEmpty());
+        const QImage a = QImage::fromData(printedBefore);
+        const QImage b = QImage::fromData(printedAfter);
+        QCOMPARE(a.size(), b.size());
+        // The same client height, so the same painted height in both pictures.
+        const auto paintedRows = [](const QImage& image) {
+            int rows = 0;
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(image.width() / 2, y) != QColor(Qt::white)) ++rows;
+            return rows;
+        };
+        QVERIFY(std::abs(paintedRows(a) - paintedRows(b)) <= 1);
+    }
+};
+
+QTEST_MAIN(TestExamComparison)
+#include "tst_examcomparison.moc"

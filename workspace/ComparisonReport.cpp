@@ -1,0 +1,111 @@
+#include "workspace/ComparisonReport.h"
+
+#include "core/TextForm.h"
+#include "platform/report/ReportLayout.h"
+#include "workspace/ReportBands.h"
+
+using namespace layout;
+using namespace reportbands;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Comparação de Exames");
+
+// Positions inside a view's section, from its top-left corner.
+constexpr double kPhotoTop = 8.0;
+constexpr double kSecondPhotoX = 34.0;
+constexpr double kCaptionX = 70.0;
+constexpr double kBeforeX = 130.0;
+constexpr double kAfterX = 145.0;
+constexpr double kDifferenceX = 160.0;
+constexpr double kChangeX = 175.0;
+constexpr double kNumberWidth = 14.0;
+constexpr double kRowPitch = 4.2;
+constexpr double kTableFontSize = 8.0;
+constexpr double kSectionGap = 4.0;
+
+TextBox cell(double x, double y, double width, const QString& text, const FontSpec& f,
+             Qt::Alignment alignment = Qt::AlignLeft, QColor colour = Qt::black)
+{
+    TextBox box = label(x, y, width, text, f, alignment);
+    box.color = colour;
+    return box;
+}
+
+Band viewBand(const ComparedView& view, const ComparisonReportData& d)
+{
+    const FontSpec plain = font(kTableFontSize);
+    const FontSpec bold = font(kTableFontSize, true);
+    const double photoBottom = kPhotoTop + comparisonlayout::kPhotoSize.height();
+    const double tableBottom = kPhotoTop + kRowPitch * (view.values.size() + 1);
+    Band band(std::max(photoBottom + 5.0, tableBottom) + kSectionGap);
+
+    band.text(label(0, 0, kBandWidth, view.view, font(12, true)));
+
+    // The photographs, each dated underneath.
+    const auto [before, after] = d.pictures.value(view.view);
+    const QSizeF size = comparisonlayout::kPhotoSize;
+    band.image(ImageBox{QRectF(QPointF(0, kPhotoTop), size), before});
+    band.image(ImageBox{QRectF(QPointF(kSecondPhotoX, kPhotoTop), size), after});
+    band.text(label(0, photoBottom + 0.8, size.width(), d.beforeDate, plain, Qt::AlignHCenter));
+    band.text(label(kSecondPhotoX, photoBottom + 0.8, size.width(), d.afterDate, plain, Qt::AlignHCenter));
+
+    // The table: a heading row, then a row a value; differences in the colour of their change.
+    const Qt::Alignment right = Qt::AlignRight;
+    double y = kPhotoTop;
+    band.text(cell(kCaptionX, y, kBeforeX - kCaptionX, QStringLiteral("Medida"), bold));
+    band.text(cell(kBeforeX, y, kNumberWidth, d.beforeDate, bold, right));
+    band.text(cell(kAfterX, y, kNumberWidth, d.afterDate, bold, right));
+    band.text(cell(kDifferenceX, y, kNumberWidth, QStringLiteral("Diferença"), bold, right));
+    band.text(cell(kChangeX + 1.0, y, kBandWidth - kChangeX - 1.0, QStringLiteral("Evolução"), bold));
+    band.line(Line{QPointF(kCaptionX, y + 3.9), QPointF(kBandWidth, y + 3.9), PenSpec{Qt::black, 0.2}});
+    for (const ComparedValue& v : view.values) {
+        y += kRowPitch;
+        QString caption = v.caption.caption;
+        if (!v.caption.unit.isEmpty()) caption += QStringLiteral(" (") + v.caption.unit + QLatin1Char(')');
+        const QColor colour = changeColour(v.change);
+        band.text(cell(kCaptionX, y, kBeforeX - kCaptionX - 1.0, caption,
+                       v.derived ? font(kTableFontSize, false) : plain));
+        band.text(cell(kBeforeX, y, kNumberWidth, comparedNumber(v.before), plain, right));
+        band.text(cell(kAfterX, y, kNumberWidth, comparedNumber(v.after), plain, right));
+        band.text(
+            cell(kDifferenceX, y, kNumberWidth, comparedNumber(v.difference(), true), plain, right, colour));
+        band.text(cell(kChangeX + 1.0, y, kBandWidth - kChangeX - 1.0, changeText(v.change), plain,
+                       Qt::AlignLeft, colour));
+    }
+    return band;
+}
+
+Band legendBand(const ComparisonReportData& d)
+{
+    Band band(12.0);
+    band.text(TextBox{
+        QRectF(0, 1.0, kBandWidth, 10.0),
+        QStringLiteral("Diferença: o valor do exame de %1 menos o do exame de %2. Evolução: se o valor "
+                       "se aproximou (melhorou) ou se afastou (piorou) dos valores que o laudo "
+                       "considera normais; as medidas que o laudo não classifica não são avaliadas.")
+            .arg(d.afterDate, d.beforeDate),
+        font(8), Qt::AlignLeft, true, true});
+    return band;
+}
+
+} // namespace
+
+QString comparedNumber(std::optional<double> value, bool signed_)
+{
+    if (!value) return {};
+    const QString text = numberText(*value);
+    return signed_ && *value > 0 ? QLatin1Char('+') + text : text;
+}
+
+Report prepareComparisonReport(const ComparisonReportData& data)
+{
+    ReportLayout layout(a4Size(), examlayout::kMargin);
+    layout.setTitleBand(titleBand(kTitle, data.client, QStringLiteral("Datas : "),
+                                  data.beforeDate + QStringLiteral(" e ") + data.afterDate));
+    for (const ComparedView& view : data.views)
+        layout.addDetailBand(viewBand(view, data));
+    layout.addDetailBand(legendBand(data));
+    layout.setFooterBand(footerBand(data.client));
+    return layout.build(kTitle);
+}
