@@ -14,12 +14,12 @@ const QString kTitle = QStringLiteral("Comparação de Exames");
 // Positions inside a view's section, from its top-left corner.
 constexpr double kPhotoTop = 8.0;
 constexpr double kSecondPhotoX = 34.0;
-constexpr double kCaptionX = 70.0;
-constexpr double kBeforeX = 130.0;
-constexpr double kAfterX = 145.0;
-constexpr double kDifferenceX = 160.0;
-constexpr double kChangeX = 175.0;
-constexpr double kNumberWidth = 14.0;
+constexpr double kCaptionX = 69.0;
+constexpr double kBeforeX = 126.0;
+constexpr double kAfterX = 142.0;
+constexpr double kDifferenceX = 158.0;
+constexpr double kChangeX = 174.0;
+constexpr double kNumberWidth = 16.0;
 constexpr double kRowPitch = 4.2;
 constexpr double kTableFontSize = 8.0;
 constexpr double kSectionGap = 4.0;
@@ -36,6 +36,9 @@ Band viewBand(const ComparedView& view, const ComparisonReportData& d)
 {
     const FontSpec plain = font(kTableFontSize);
     const FontSpec bold = font(kTableFontSize, true);
+    // The values a rule works out are set apart from those measured, as in the window.
+    FontSpec derived = plain;
+    derived.italic = true;
     const double photoBottom = kPhotoTop + comparisonlayout::kPhotoSize.height();
     const double tableBottom = kPhotoTop + kRowPitch * (view.values.size() + 1);
     Band band(std::max(photoBottom + 5.0, tableBottom) + kSectionGap);
@@ -64,8 +67,7 @@ Band viewBand(const ComparedView& view, const ComparisonReportData& d)
         QString caption = v.caption.caption;
         if (!v.caption.unit.isEmpty()) caption += QStringLiteral(" (") + v.caption.unit + QLatin1Char(')');
         const QColor colour = changeColour(v.change);
-        band.text(cell(kCaptionX, y, kBeforeX - kCaptionX - 1.0, caption,
-                       v.derived ? font(kTableFontSize, false) : plain));
+        band.text(cell(kCaptionX, y, kBeforeX - kCaptionX, caption, v.derived ? derived : plain));
         band.text(cell(kBeforeX, y, kNumberWidth, comparedNumber(v.before), plain, right));
         band.text(cell(kAfterX, y, kNumberWidth, comparedNumber(v.after), plain, right));
         band.text(

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -81,6 +82,9 @@ QImage renderPhoto(const QByteArray& blob, double zoom, QSize pixels)
     view.setFrameShape(QFrame::NoFrame);
     view.setMUnit(ieuCENTIMETERS);
     view.resize(pixels);
+    // A hidden widget takes its new size when shown; the view lays out its viewport now.
+    QResizeEvent resized(pixels, QSize());
+    QCoreApplication::sendEvent(&view, &resized);
     loadInto(&view, blob);
     view.setZoom(zoom * 100.0);
     QPainter painter(&picture);
@@ -95,7 +99,7 @@ ExamComparisonWindow::ExamComparisonWindow(Database& db, ExamReportData client, 
     setObjectName(QStringLiteral("ExamComparisonWindow"));
     setWindowTitle(QStringLiteral("Comparar Exames - ") + m_client.name);
     setHelpContext(this, kHelpTopic);
-    resize(1000, 700);
+    resize(1100, 720);
 
     BeforeExam = new QComboBox(this);
     BeforeExam->setObjectName(QStringLiteral("BeforeExam"));
@@ -132,6 +136,7 @@ ExamComparisonWindow::ExamComparisonWindow(Database& db, ExamReportData client, 
     Values->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Values->setSelectionBehavior(QAbstractItemView::SelectRows);
     Values->verticalHeader()->hide();
+    Values->setWordWrap(false);
     Values->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Values->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 
@@ -167,9 +172,10 @@ ExamComparisonWindow::ExamComparisonWindow(Database& db, ExamReportData client, 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(photos);
     split->addWidget(Values);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
     split->setChildrenCollapsible(false);
+    split->setSizes({440, 640});
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -526,7 +526,7 @@ private Q_SLOTS:
         ScriptedInteraction script;
         setHelpTopicHandler(nullptr);
         setHelpLocation(QStringLiteral(APRUMETA_HELP_DIR));
-        for (int topic : {200, 300, 500, 600, 610, 620, 630, 800}) {
+        for (int topic : {200, 300, 500, 600, 610, 620, 630, 640, 800}) {
             QVERIFY(QFile::exists(helpTopicFile(topic)));
             showHelpTopic(topic);
             QWidget* viewer = nullptr;

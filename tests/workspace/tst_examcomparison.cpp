@@ -328,14 +328,23 @@ private Q_SLOTS:
         const QImage a = QImage::fromData(printedBefore);
         const QImage b = QImage::fromData(printedAfter);
         QCOMPARE(a.size(), b.size());
-        // The same client height, so the same painted height in both pictures.
-        const auto paintedRows = [](const QImage& image) {
-            int rows = 0;
+        // The same wall at one scale: the photographs cover the same rectangle, centred in both.
+        const auto painted = [](const QImage& image) {
+            QRect r;
             for (int y = 0; y < image.height(); ++y)
-                if (image.pixelColor(image.width() / 2, y) != QColor(Qt::white)) ++rows;
-            return rows;
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != QColor(Qt::white)) r |= QRect(x, y, 1, 1);
+            return r;
         };
-        QVERIFY(std::abs(paintedRows(a) - paintedRows(b)) <= 1);
+        const QRect paintedA = painted(a);
+        QVERIFY(std::abs(paintedA.center().x() - a.width() / 2) <= 1);
+        QVERIFY(std::abs(paintedA.center().y() - a.height() / 2) <= 1);
+        // 400 x 600 pixels fill the picture's height.
+        QVERIFY(std::abs(paintedA.height() - a.height()) <= 1);
+        QVERIFY(std::abs(paintedA.width() - a.height() * 2 / 3) <= 2);
+        const QRect paintedB = painted(b);
+        QVERIFY(std::abs(paintedA.width() - paintedB.width()) <= 1);
+        QVERIFY(std::abs(paintedA.height() - paintedB.height()) <= 1);
     }
 };
 
