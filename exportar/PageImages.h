@@ -14,12 +14,12 @@ enum class TPixelFormat
 
 namespace pageimages {
 
-// The raster in the given depth: 8 bits maps every pixel to the nearest colour of a fixed
-// 256-colour palette (a 6 x 6 x 6 colour cube and 40 greys), 24 bits is RGB888, 32 bits RGB32.
+// The raster in the given depth: 8 bits maps every pixel to the nearest colour of the page
+// palette (imaging::pagePalette, the indexed PDF's too), 24 bits is RGB888, 32 bits RGB32.
 QImage toPixelFormat(const QImage& raster, TPixelFormat format);
 
 // A Windows bitmap file (BITMAPINFOHEADER, uncompressed, bottom-up) of an Indexed8, RGB888 or
-// RGB32 image: 8 bits with its palette, 24 or 32 bits per pixel.
+// RGB32 image: 8 bits with its palette, 24 or 32 bits per pixel. Throws AppError for an empty image.
 QByteArray bitmapFile(const QImage& image);
 
 // A colour JPEG (baseline, quality 90) of any image; indexed images are expanded first.

@@ -1,8 +1,8 @@
 #include "exportar/pdf/tnpdf.h"
 
 #include "core/AppError.h"
-#include "exportar/pdf/Palette.h"
 #include "platform/imaging/Jpeg.h"
+#include "platform/imaging/PagePalette.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -115,7 +115,7 @@ QByteArray indexedSamples(const QImage& rgb)
     QByteArray samples(qsizetype(w) * rgb.height(), Qt::Uninitialized);
     auto* out = reinterpret_cast<uchar*>(samples.data());
     for (int y = 0; y < rgb.height(); ++y)
-        pagepalette::map(rgb.constScanLine(y), w, out + qsizetype(y) * w);
+        imaging::mapToPagePalette(rgb.constScanLine(y), w, out + qsizetype(y) * w);
     return samples;
 }
 
@@ -124,8 +124,8 @@ QByteArray paletteText()
     static const char hex[] = "0123456789ABCDEF";
     QByteArray text;
     text.reserve(256 * 7);
-    for (const pagepalette::Rgb& c : pagepalette::colours()) {
-        for (quint8 v : {c.r, c.g, c.b}) {
+    for (const QRgb c : imaging::pagePalette()) {
+        for (const int v : {qRed(c), qGreen(c), qBlue(c)}) {
             text += hex[v >> 4];
             text += hex[v & 15];
         }

@@ -1,6 +1,7 @@
 #include "core/AppError.h"
-#include "exportar/pdf/Palette.h"
+#include "exportar/PageImages.h"
 #include "exportar/pdf/tnpdf.h"
+#include "platform/imaging/PagePalette.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <cmath>
 #include <zlib.h>
@@ -432,11 +434,8 @@ private Q_SLOTS:
                     dict += "/ColorSpace /DeviceRGB\r\n";
                 } else {
                     dict += "/ColorSpace [/Indexed /DeviceRGB 255 <";
-                    for (const auto& c : pagepalette::colours())
-                        dict += QByteArray::number(c.r * 65536 + c.g * 256 + c.b, 16)
-                                    .toUpper()
-                                    .rightJustified(6, '0') +
-                                " ";
+                    for (const QRgb c : imaging::pagePalette())
+                        dict += QByteArray::number(c & 0xFFFFFF, 16).toUpper().rightJustified(6, '0') + " ";
                     dict += ">]\r\n";
                 }
                 dict += "/BitsPerComponent 8\r\n/Length " + QByteArray::number(data.size()) +
@@ -453,11 +452,11 @@ private Q_SLOTS:
                     const QByteArray samples = inflate(data, qsizetype(r.width()) * r.height());
                     QCOMPARE(samples.size(), qsizetype(r.width()) * r.height());
                     // First row's first and last pixels, last row's last pixel, by the palette.
-                    const auto& pal = pagepalette::colours();
+                    const QList<QRgb>& pal = imaging::pagePalette();
                     for (const QPoint at :
                          {QPoint(0, 0), QPoint(r.width() - 1, 0), QPoint(r.width() - 1, r.height() - 1)}) {
-                        const auto& c = pal[quint8(samples.at(qsizetype(at.y()) * r.width() + at.x()))];
-                        QVERIFY(distance(qRgb(c.r, c.g, c.b), r.pixel(at)) <= PaletteError);
+                        const QRgb c = pal[quint8(samples.at(qsizetype(at.y()) * r.width() + at.x()))];
+                        QVERIFY(distance(c, r.pixel(at)) <= PaletteError);
                     }
                 }
             }
@@ -480,6 +479,46 @@ private Q_SLOTS:
         QCOMPARE(pdf.streamData(23, true).size(), 50 * 30);
         QVERIFY(indexed.contains("/Length 1500\r\n/Name /Im1\r\n>>\r\nstream\r\n"));
         QVERIFY(pdf.inner(24).contains("/Filter [/DCTDecode]"));
+    }
+
+    // The 8-bit bitmap export and the indexed PDF image give every pixel the same palette index.
+    void bitmapAndPdfAgree()
+    {
+        // Near-greys in every shade (where palettes round differently) and scattered colours; an
+        // odd width so the bitmap's rows are padded.
+        QImage raster(257, 96, QImage::Format_RGB888);
+        quint32 seed = 777;
+        for (int y = 0; y < raster.height(); ++y)
+            for (int x = 0; x < raster.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int v = x % 256, tint = y % 9 - 4;
+                raster.setPixel(
+                    x, y,
+                    y < 48 ? qRgb(qBound(0, v + tint, 255), v, qBound(0, v - tint / 2, 255))
+                           : qRgb(int(seed >> 8) & 255, int(seed >> 16) & 255, int(seed >> 24) & 255));
+            }
+        const ParsedPdf pdf = readPdf(write({{{raster}}}, "agree.PDF", false));
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        const QByteArray samples = pdf.streamData(21, true);
+        QCOMPARE(samples.size(), qsizetype(raster.width()) * raster.height());
+
+        const QByteArray bmp =
+            pageimages::bitmapFile(pageimages::toPixelFormat(raster, TPixelFormat::pf8bit));
+        QCOMPARE(qFromLittleEndian<quint16>(bmp.constData() + 28), quint16(8));
+        const QList<QRgb>& pal = imaging::pagePalette();
+        for (int i = 0; i < 256; ++i) {
+            const auto* entry = reinterpret_cast<const uchar*>(bmp.constData()) + 54 + 4 * i;
+            QCOMPARE(qRgb(entry[2], entry[1], entry[0]), pal[i]);
+        }
+        const quint32 pixels = qFromLittleEndian<quint32>(bmp.constData() + 10);
+        const int stride = (raster.width() + 3) & ~3;
+        int differing = 0;
+        for (int y = 0; y < raster.height(); ++y) {
+            const char* row = bmp.constData() + pixels + qsizetype(raster.height() - 1 - y) * stride;
+            for (int x = 0; x < raster.width(); ++x)
+                if (row[x] != samples.at(qsizetype(y) * raster.width() + x)) ++differing;
+        }
+        QCOMPARE(differing, 0);
     }
 
     // A page wider than tall takes the 11.9 inches across and the 10 inches down, the raster keeping
@@ -643,8 +682,8 @@ private Q_SLOTS:
                         if (!d.jpeg) {
                             // A palette colour, no farther from the source than the palette allows.
                             double nearest = 1e9;
-                            for (const auto& c : pagepalette::colours())
-                                nearest = qMin(nearest, distance(seen, qRgb(c.r, c.g, c.b)));
+                            for (const QRgb c : imaging::pagePalette())
+                                nearest = qMin(nearest, distance(seen, c));
                             QVERIFY2(
                                 nearest <= 3 && e <= PaletteError + 3,
                                 qPrintable(QStringLiteral("block %1,%2: error %3").arg(bx).arg(by).arg(e)));
@@ -751,12 +790,12 @@ private Q_SLOTS:
         const ParsedPdf pa = readPdf(a.FileName());
         const ParsedPdf pb = readPdf(b.FileName());
         QVERIFY(pa.error.isEmpty() && pb.error.isEmpty());
-        const auto& pal = pagepalette::colours();
+        const QList<QRgb>& pal = imaging::pagePalette();
         const auto first = [](const ParsedPdf& p) {
             return quint8(inflate(p.streamData(21, true), 6400).at(0));
         };
-        QCOMPARE(qRgb(pal[first(pa)].r, pal[first(pa)].g, pal[first(pa)].b), qRgb(255, 0, 0));
-        QCOMPARE(qRgb(pal[first(pb)].r, pal[first(pb)].g, pal[first(pb)].b), qRgb(0, 0, 255));
+        QCOMPARE(pal[first(pa)], qRgb(255, 0, 0));
+        QCOMPARE(pal[first(pb)], qRgb(0, 0, 255));
         QVERIFY(noTemporaryFiles());
     }
 

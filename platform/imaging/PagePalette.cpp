@@ -1,8 +1,9 @@
-#include "exportar/pdf/Palette.h"
+#include "platform/imaging/PagePalette.h"
 
+#include <array>
 #include <cstdlib>
 
-namespace pagepalette {
+namespace imaging {
 
 namespace {
 
@@ -11,9 +12,12 @@ constexpr int CubeStep = 51;
 constexpr int GreyCount = 40;
 constexpr int GreysPerInterval = GreyCount / (CubeLevels - 1);
 
+// The nearest colour splits in two exact searches: the cube is a grid, so its nearest colour is
+// each channel's nearest level; the nearest grey is the one nearest to the colour's mean. The
+// better of the two is the nearest of the whole palette.
 struct Tables
 {
-    std::array<Rgb, 256> colours{};
+    QList<QRgb> colours;
     std::array<quint8, 256> cubeR{}, cubeG{}, cubeB{}; // index contribution of each channel value
     std::array<int, 256> cubeError{};                  // squared distance to the nearest cube level
     std::array<quint8, 766> greyValue{};               // nearest grey by r + g + b
@@ -22,12 +26,13 @@ struct Tables
 
     Tables()
     {
+        colours.resize(256);
         for (int r = 0; r < CubeLevels; ++r)
             for (int g = 0; g < CubeLevels; ++g)
                 for (int b = 0; b < CubeLevels; ++b)
-                    colours[r * 36 + g * 6 + b] = {quint8(r * CubeStep), quint8(g * CubeStep),
-                                                   quint8(b * CubeStep)};
-        // Every grey of the ramp, with its palette index: the cube's greys and the extra ones.
+                    colours[r * 36 + g * 6 + b] = qRgb(r * CubeStep, g * CubeStep, b * CubeStep);
+        // Every grey of the ramp, with its palette index: the cube's greys and the extra ones,
+        // rounded to the nearest level so the steps stay even.
         std::array<int, 46> rampValue{};
         std::array<int, 46> rampIndex{};
         int n = 0;
@@ -40,7 +45,7 @@ struct Tables
                 const int v =
                     (level * CubeStep * (GreysPerInterval + 1) + j * CubeStep + (GreysPerInterval + 1) / 2) /
                     (GreysPerInterval + 1);
-                colours[extra] = {quint8(v), quint8(v), quint8(v)};
+                colours[extra] = qRgb(v, v, v);
                 rampValue[n] = v;
                 rampIndex[n++] = extra++;
             }
@@ -54,7 +59,6 @@ struct Tables
             cubeError[v] = d * d;
         }
         for (int sum = 0; sum <= 765; ++sum) {
-            // The grey nearest to a colour is the one nearest to its mean.
             int best = 0;
             for (int i = 1; i < n; ++i)
                 if (std::abs(3 * rampValue[i] - sum) < std::abs(3 * rampValue[best] - sum)) best = i;
@@ -74,12 +78,12 @@ const Tables& tables()
 
 } // namespace
 
-const std::array<Rgb, 256>& colours()
+const QList<QRgb>& pagePalette()
 {
     return tables().colours;
 }
 
-void map(const uchar* rgb, int count, uchar* indices)
+void mapToPagePalette(const uchar* rgb, int count, uchar* indices)
 {
     const Tables& t = tables();
     // Page rasters are mostly runs of one colour (paper, text strokes): reuse the last answer.
@@ -103,4 +107,17 @@ void map(const uchar* rgb, int count, uchar* indices)
     }
 }
 
-} // namespace pagepalette
+QImage toPagePalette(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QImage out(rgb.size(), QImage::Format_Indexed8);
+    if (out.isNull()) return out;
+    out.setColorTable(pagePalette());
+    out.setDotsPerMeterX(rgb.dotsPerMeterX());
+    out.setDotsPerMeterY(rgb.dotsPerMeterY());
+    for (int y = 0; y < rgb.height(); ++y)
+        mapToPagePalette(rgb.constScanLine(y), rgb.width(), out.scanLine(y));
+    return out;
+}
+
+} // namespace imaging
