@@ -96,7 +96,7 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent), m_document(
 
 QSizeF ImageView::contentSize() const
 {
-    const QSize s = m_document->photo().image.size();
+    const QSize s = m_document->photoSize();
     return QSizeF(s.width() * m_zoom / 100.0, s.height() * m_zoom / 100.0);
 }
 
@@ -153,7 +153,7 @@ void ImageView::setZoom(double percent)
 
 void ImageView::fit()
 {
-    const QSize s = m_document->photo().image.size();
+    const QSize s = m_document->photoSize();
     if (s.width() <= 0 || s.height() <= 0) return;
     const QSize v = viewport()->size();
     setZoom(std::min(double(v.width()) / s.width(), double(v.height()) / s.height()) * 100.0);
@@ -612,24 +612,27 @@ void ImageView::paintContent(QPainter& painter, const QRect& rect)
 
 void ImageView::drawPhoto(QPainter& painter, const QRect& rect)
 {
-    const QImage& image = m_document->photo().image;
-    if (image.isNull()) return;
+    const QSize size = m_document->photoSize();
+    if (size.isEmpty()) return;
     const QPointF o = origin();
     const double z = m_zoom / 100.0;
     const QRectF target(o, contentSize());
     const QRectF visible = target.intersected(QRectF(rect));
     if (visible.isEmpty()) return;
     if (m_zoom == 100.0) {
-        painter.drawImage(o, image, QRectF(visible.topLeft() - o, visible.size()));
+        painter.drawImage(visible.topLeft(), m_document->photo().image,
+                          QRectF(visible.topLeft() - o, visible.size()));
         return;
     }
     if (z < 1.0) {
         // Below 100 % the photo is shown from a copy made once per zoom at the size shown: shrunk
         // (block averages) down to the nearest power of two and then smoothed to the exact size, so
-        // a repaint is a plain copy of the visible part.
-        const QSize shown(std::max(1, int(std::lround(image.width() * z))),
-                          std::max(1, int(std::lround(image.height() * z))));
+        // a repaint is a plain copy of the visible part. A photo not yet decoded comes already
+        // reduced by the decoder.
+        const QSize shown(std::max(1, int(std::lround(size.width() * z))),
+                          std::max(1, int(std::lround(size.height() * z))));
         if (m_reduced.isNull() || m_reducedFactor != z) {
+            const QImage image = m_document->photoToShow(shown);
             int k = 0;
             while ((image.width() >> (k + 1)) >= shown.width() &&
                    (image.height() >> (k + 1)) >= shown.height())
@@ -645,6 +648,7 @@ void ImageView::drawPhoto(QPainter& painter, const QRect& rect)
         return;
     }
     // Above 100 %: only the visible part of the photo, filtered bilinearly, one pixel of margin.
+    const QImage& image = m_document->photo().image;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     QRectF src((visible.left() - o.x()) / z, (visible.top() - o.y()) / z, visible.width() / z,
                visible.height() / z);
