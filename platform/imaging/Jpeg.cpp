@@ -88,6 +88,10 @@ struct Header
     int quality = 100;
     TiffTags exif;
     double jfifDpiX = 0.0, jfifDpiY = 0.0;
+
+    // The JFIF density, or without one the EXIF resolution.
+    double dpiX() const { return jfifDpiX > 0 ? jfifDpiX : exif.dpiX; }
+    double dpiY() const { return jfifDpiX > 0 ? jfifDpiY : exif.dpiY; }
 };
 
 void readHeader(j_decompress_ptr cinfo, Header* h)
@@ -287,13 +291,8 @@ JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels, int scaleDenom)
     r.picture.image = target.image;
     r.quality = header.quality;
     r.orientation = header.exif.orientation;
-    if (header.jfifDpiX > 0) {
-        r.picture.dpiX = header.jfifDpiX;
-        r.picture.dpiY = header.jfifDpiY;
-    } else {
-        r.picture.dpiX = header.exif.dpiX;
-        r.picture.dpiY = header.exif.dpiY;
-    }
+    r.picture.dpiX = header.dpiX();
+    r.picture.dpiY = header.dpiY();
     return r;
 }
 
@@ -323,8 +322,8 @@ JpegInfo readJpegInfo(QByteArrayView data, qint64 maxPixels)
     r.cmyk = header.cmyk;
     r.quality = header.quality;
     r.orientation = header.exif.orientation;
-    r.dpiX = header.jfifDpiX > 0 ? header.jfifDpiX : header.exif.dpiX;
-    r.dpiY = header.jfifDpiX > 0 ? header.jfifDpiY : header.exif.dpiY;
+    r.dpiX = header.dpiX();
+    r.dpiY = header.dpiY();
     r.end = jpegEnd(data);
     return r;
 }
