@@ -1,5 +1,7 @@
 #include "platform/imageview/ImageView.h"
 
+#include "platform/imaging/Resample.h"
+
 #include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,46 +12,12 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 namespace {
 
-constexpr double kHitTolerance = 5.0; // screen pixels
-constexpr double kGripSize = 7.0;
 constexpr double kAngleArcRadius = 24.0;
 constexpr qsizetype kSmoothObjectLimit = 60;
 constexpr int kHaloRadius = 2; // pixels of contrasting shade around text drawn over the photo
-
-// Shrinks an RGB32 image 2^k times each way (1 <= k <= 4), averaging each 2^k x 2^k block in one
-// pass: halving step by step would first fill a copy a quarter the size of the photo.
-QImage shrunk(const QImage& src, int k)
-{
-    const int s = 1 << k;
-    const int w = std::max(1, src.width() >> k), h = std::max(1, src.height() >> k);
-    const int lastX = src.width() - 1, lastY = src.height() - 1;
-    // Red and blue, then green, summed in 16-bit lanes: at most 256 samples of 255 each.
-    const quint32 half = quint32(s * s / 2) * 0x10001u;
-    std::vector<quint32> rb(w), g(w);
-    QImage out(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        std::fill(rb.begin(), rb.end(), half);
-        std::fill(g.begin(), g.end(), half);
-        for (int j = 0; j < s; ++j) {
-            const auto* line =
-                reinterpret_cast<const quint32*>(src.constScanLine(std::min(y * s + j, lastY)));
-            for (int x = 0; x < w; ++x)
-                for (int i = 0; i < s; ++i) {
-                    const quint32 p = line[std::min(x * s + i, lastX)];
-                    rb[x] += p & 0xff00ff;
-                    g[x] += (p >> 8) & 0xff00ff;
-                }
-        }
-        auto* d = reinterpret_cast<quint32*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            d[x] = ((rb[x] >> 2 * k) & 0xff00ff) | (((g[x] >> 2 * k) & 0xff00ff) << 8) | 0xff000000;
-    }
-    return out;
-}
 
 Qt::PenStyle penStyle(LineStyle s)
 {
@@ -128,7 +96,7 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent), m_document(
 
 QSizeF ImageView::contentSize() const
 {
-    const QSize s = m_document->photo().image.size();
+    const QSize s = m_document->photoSize();
     return QSizeF(s.width() * m_zoom / 100.0, s.height() * m_zoom / 100.0);
 }
 
@@ -185,7 +153,7 @@ void ImageView::setZoom(double percent)
 
 void ImageView::fit()
 {
-    const QSize s = m_document->photo().image.size();
+    const QSize s = m_document->photoSize();
     if (s.width() <= 0 || s.height() <= 0) return;
     const QSize v = viewport()->size();
     setZoom(std::min(double(v.width()) / s.width(), double(v.height()) / s.height()) * 100.0);
@@ -365,71 +333,15 @@ void ImageView::updateHint(QPointF viewPoint)
 
 // ---------------------------------------------------------------- hit testing
 
-QList<QPointF> ImageView::grips(const VectorObject& o) const
+hittest::ViewMapping ImageView::mapping() const
 {
-    if (o.kind == ObjectKind::Box) {
-        const QPointF a = o.points[0], b = o.points[1];
-        return {a, QPointF(b.x(), a.y()), b, QPointF(a.x(), b.y())};
-    }
-    QList<QPointF> list;
-    for (int i = 0; i < o.pointCount(); ++i)
-        list << o.points[i];
-    return list;
-}
-
-int ImageView::hitGrip(QPointF viewPoint, int* grip) const
-{
-    if (m_document->objectsHidden()) return -1;
-    for (qsizetype i = m_document->count() - 1; i >= 0; --i) {
-        const VectorObject& o = m_document->object(i);
-        if (!m_document->isSelected(i) || !o.style.visible) continue;
-        const QList<QPointF> g = grips(o);
-        for (qsizetype k = 0; k < g.size(); ++k) {
-            const QPointF d = toView(g[k]) - viewPoint;
-            if (std::fabs(d.x()) <= kGripSize && std::fabs(d.y()) <= kGripSize) {
-                *grip = int(k);
-                return int(i);
-            }
-        }
-    }
-    return -1;
+    return {m_zoom, origin()};
 }
 
 int ImageView::hitObject(QPointF viewPoint) const
 {
     if (m_document->objectsHidden()) return -1;
-    for (qsizetype i = m_document->count() - 1; i >= 0; --i) {
-        const VectorObject& o = m_document->object(i);
-        if (!o.style.visible || !o.style.selectable) continue;
-        const double tolerance = kHitTolerance + o.style.lineWidth * m_zoom / 200.0;
-        QList<QPointF> p;
-        for (int k = 0; k < o.pointCount(); ++k)
-            p << toView(o.points[k]);
-        bool hit = false;
-        switch (o.kind) {
-        case ObjectKind::Line:
-        case ObjectKind::Ruler:
-            hit = segmentDistance(viewPoint, p[0], p[1]) <= tolerance;
-            break;
-        case ObjectKind::Angle:
-            hit = segmentDistance(viewPoint, p[1], p[0]) <= tolerance ||
-                  segmentDistance(viewPoint, p[1], p[2]) <= tolerance;
-            break;
-        case ObjectKind::Box: {
-            const QRectF r = QRectF(p[0], p[1]).normalized();
-            if (o.style.fillStyle != FillStyle::Clear && r.contains(viewPoint)) {
-                hit = true;
-                break;
-            }
-            const QPointF c[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-            for (int k = 0; k < 4 && !hit; ++k)
-                hit = segmentDistance(viewPoint, c[k], c[(k + 1) % 4]) <= tolerance;
-            break;
-        }
-        }
-        if (hit) return int(i);
-    }
-    return -1;
+    return hittest::objectAt(m_document->objects(), mapping(), viewPoint);
 }
 
 void ImageView::resizeGrip(int index, int grip, QPointF p)
@@ -482,7 +394,8 @@ void ImageView::mousePressEvent(QMouseEvent* event)
     } else if (mouse & miSelect) {
         m_drag = Drag::SelectRect;
     } else if (mouse & miSelectPolygon) {
-        if (m_openPolygon.size() >= 3 && QLineF(toView(m_openPolygon.first()), pos).length() <= kGripSize) {
+        if (m_openPolygon.size() >= 3 &&
+            QLineF(toView(m_openPolygon.first()), pos).length() <= hittest::kGripReach) {
             closePolygon();
         } else {
             if (m_openPolygon.isEmpty()) m_selection.clear();
@@ -490,12 +403,14 @@ void ImageView::mousePressEvent(QMouseEvent* event)
         }
     } else if (vector & vmObjectSelect) {
         const bool shift = event->modifiers() & Qt::ShiftModifier;
-        int grip = -1;
-        const int gripIndex = shift ? -1 : hitGrip(pos, &grip);
-        if (gripIndex >= 0 && m_document->object(gripIndex).style.sizeable) {
+        const hittest::GripHit grip =
+            shift || m_document->objectsHidden()
+                ? hittest::GripHit()
+                : hittest::gripAt(m_document->objects(), m_document->selection(), mapping(), pos);
+        if (grip.object >= 0 && m_document->object(grip.object).style.sizeable) {
             m_drag = Drag::Resize;
-            m_dragIndex = gripIndex;
-            m_dragGrip = grip;
+            m_dragIndex = grip.object;
+            m_dragGrip = grip.grip;
             m_document->beginChange();
         } else if (const int hit = hitObject(pos); hit >= 0) {
             if (shift)
@@ -684,7 +599,7 @@ void ImageView::paintContent(QPainter& painter, const QRect& rect)
         for (int i : m_document->selection()) {
             const VectorObject& o = m_document->object(i);
             if (!o.style.visible) continue;
-            for (const QPointF& g : grips(o)) {
+            for (const QPointF& g : hittest::grips(o)) {
                 const QPointF c = toView(g);
                 painter.drawRect(QRectF(c.x() - 3.5, c.y() - 3.5, 7, 7));
             }
@@ -697,31 +612,32 @@ void ImageView::paintContent(QPainter& painter, const QRect& rect)
 
 void ImageView::drawPhoto(QPainter& painter, const QRect& rect)
 {
-    const QImage& image = m_document->photo().image;
-    if (image.isNull()) return;
+    const QSize size = m_document->photoSize();
+    if (size.isEmpty()) return;
     const QPointF o = origin();
     const double z = m_zoom / 100.0;
     const QRectF target(o, contentSize());
     const QRectF visible = target.intersected(QRectF(rect));
     if (visible.isEmpty()) return;
     if (m_zoom == 100.0) {
-        painter.drawImage(o, image, QRectF(visible.topLeft() - o, visible.size()));
+        painter.drawImage(visible.topLeft(), m_document->photo().image,
+                          QRectF(visible.topLeft() - o, visible.size()));
         return;
     }
     if (z < 1.0) {
         // Below 100 % the photo is shown from a copy made once per zoom at the size shown: shrunk
         // (block averages) down to the nearest power of two and then smoothed to the exact size, so
-        // a repaint is a plain copy of the visible part.
-        const QSize shown(std::max(1, int(std::lround(image.width() * z))),
-                          std::max(1, int(std::lround(image.height() * z))));
+        // a repaint is a plain copy of the visible part. A photo not yet decoded comes already
+        // reduced by the decoder.
+        const QSize shown(std::max(1, int(std::lround(size.width() * z))),
+                          std::max(1, int(std::lround(size.height() * z))));
         if (m_reduced.isNull() || m_reducedFactor != z) {
+            const QImage image = m_document->photoToShow(shown);
             int k = 0;
             while ((image.width() >> (k + 1)) >= shown.width() &&
                    (image.height() >> (k + 1)) >= shown.height())
                 ++k;
-            QImage r = image;
-            for (; k > 0; k -= std::min(k, 4))
-                r = shrunk(r, std::min(k, 4));
+            const QImage r = imaging::downsample(image, k);
             m_reduced =
                 r.size() == shown ? r : r.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_reducedFactor = z;
@@ -732,6 +648,7 @@ void ImageView::drawPhoto(QPainter& painter, const QRect& rect)
         return;
     }
     // Above 100 %: only the visible part of the photo, filtered bilinearly, one pixel of margin.
+    const QImage& image = m_document->photo().image;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     QRectF src((visible.left() - o.x()) / z, (visible.top() - o.y()) / z, visible.width() / z,
                visible.height() / z);

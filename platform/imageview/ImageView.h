@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/imageview/HitTest.h"
 #include "platform/imageview/Measure.h"
 #include "platform/imageview/Modes.h"
 #include "platform/imageview/VectorDocument.h"
@@ -110,9 +111,8 @@ private:
     void updateHint(QPointF viewPoint);
     void showHint(const QString& text, double value, QPointF viewPoint);
     void hideHint();
+    hittest::ViewMapping mapping() const;
     int hitObject(QPointF viewPoint) const;
-    int hitGrip(QPointF viewPoint, int* grip) const;
-    QList<QPointF> grips(const VectorObject& object) const;
     void resizeGrip(int index, int grip, QPointF imagePoint);
     void closePolygon();
     void updateCursor();

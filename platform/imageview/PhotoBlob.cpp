@@ -55,7 +55,19 @@ QByteArray encodePhotoBlob(const Photo& photo, const ObjectBlock& block)
     return blob;
 }
 
-PhotoBlobRead decodePhotoBlob(const QByteArray& blob)
+QImage decodeDeferredJpeg(const DeferredJpeg& jpeg, int scaleDenom)
+{
+    if (jpeg.isNull()) return {};
+    const QByteArrayView data(jpeg.data.constData(), std::min(jpeg.length, jpeg.data.size()));
+    const QImage image = imaging::decodeJpeg(data, imaging::kMaxPicturePixels, scaleDenom).picture.image;
+    if (!image.isNull() || scaleDenom != 1) return image;
+    // Qt is tried on what libjpeg-turbo refused, as when the blob is read at once.
+    QImage fallback;
+    if (!fallback.loadFromData(data)) return {};
+    return photoFromImage(fallback).image;
+}
+
+PhotoBlobRead decodePhotoBlob(const QByteArray& blob, PhotoPixels pixels)
 {
     PhotoBlobRead r;
     if (blob.isEmpty()) return r;
@@ -64,12 +76,22 @@ PhotoBlobRead decodePhotoBlob(const QByteArray& blob)
     const qsizetype imageBytes =
         block.status == ObjectBlockRead::Status::Damaged ? blob.size() : block.imageSize;
     qsizetype consumed = 0;
-    r.photo = decodeJpeg(blob.constData(), imageBytes, &consumed);
-    if (r.photo.image.isNull()) {
+    if (pixels == PhotoPixels::Deferred && imageBytes >= 4) {
+        // CMYK goes through Qt, which has no reduced decoding: such a photo is decoded now.
+        const imaging::JpegInfo info = imaging::readJpegInfo(QByteArrayView(blob.constData(), imageBytes));
+        if (!info.size.isEmpty() && !info.cmyk) {
+            r.photo = Photo{QImage(), info.dpiX, info.dpiY, info.quality};
+            r.deferred = DeferredJpeg{blob, imageBytes, info.size};
+            consumed = info.end;
+        }
+    }
+    if (r.deferred.isNull()) r.photo = decodeJpeg(blob.constData(), imageBytes, &consumed);
+    if (r.photo.image.isNull() && r.deferred.isNull()) {
         // Pictures stored before they were converted to JPEG: let Qt try the image part.
         QImage image;
         if (image.loadFromData(blob.left(imageBytes))) r.photo = photoFromImage(image);
     }
+    const bool hasPhoto = !r.photo.image.isNull() || !r.deferred.isNull();
     switch (block.status) {
     case ObjectBlockRead::Status::Ok:
         r.block = block.block;
@@ -77,7 +99,7 @@ PhotoBlobRead decodePhotoBlob(const QByteArray& blob)
         break;
     case ObjectBlockRead::Status::None:
         // Bytes well past the end of the JPEG without a readable trailer: a block whose end was lost.
-        if (!r.photo.image.isNull() && consumed > 0 && block.imageSize - consumed > 16)
+        if (hasPhoto && consumed > 0 && block.imageSize - consumed > 16)
             r.problem = QStringLiteral("Os objetos desta foto não puderam ser lidos (dados danificados). "
                                        "A foto é mostrada sem eles.");
         break;
@@ -90,7 +112,6 @@ PhotoBlobRead decodePhotoBlob(const QByteArray& blob)
                                    "programa e não puderam ser lidos. A foto é mostrada sem eles.");
         break;
     }
-    if (r.photo.image.isNull())
-        r.problem = QStringLiteral("A foto gravada não pôde ser lida (dados danificados).");
+    if (!hasPhoto) r.problem = QStringLiteral("A foto gravada não pôde ser lida (dados danificados).");
     return r;
 }

@@ -35,6 +35,19 @@ Photo photoFromImage(const QImage& image);
 // The photo blob: the JPEG at the photo's quality followed by the object block.
 QByteArray encodePhotoBlob(const Photo& photo, const ObjectBlock& block);
 
+// A photo's JPEG kept undecoded: the first `length` bytes of `data`, a picture of `size` pixels.
+struct DeferredJpeg
+{
+    QByteArray data;
+    qsizetype length = 0;
+    QSize size;
+
+    bool isNull() const { return size.isEmpty(); }
+};
+// Its pixels at 1/scaleDenom of the size (1, 2, 4 or 8, rounded up); a null image when the data
+// cannot be decoded after all.
+QImage decodeDeferredJpeg(const DeferredJpeg& jpeg, int scaleDenom = 1);
+
 struct PhotoBlobRead
 {
     Photo photo;
@@ -42,5 +55,15 @@ struct PhotoBlobRead
     bool hasObjects = false;
     // Empty when all went well; otherwise a Portuguese text for the user (the photo may still be there).
     QString problem;
+    // Read with PhotoPixels::Deferred, a JPEG photo comes here instead of in photo.image (which stays
+    // null; photo has the resolution and quality).
+    DeferredJpeg deferred;
 };
-PhotoBlobRead decodePhotoBlob(const QByteArray& blob);
+// Deferred leaves a JPEG's pixels for later, so they can be decoded at the size they are shown at;
+// only the header is read, and the end of the data found, to tell the same problems.
+enum class PhotoPixels
+{
+    Decoded,
+    Deferred
+};
+PhotoBlobRead decodePhotoBlob(const QByteArray& blob, PhotoPixels pixels = PhotoPixels::Decoded);

@@ -6,9 +6,54 @@ constexpr qsizetype kUndoLimit = 500;
 
 VectorDocument::VectorDocument(QObject* parent) : QObject(parent) {}
 
+const Photo& VectorDocument::photo() const
+{
+    if (!m_deferred.isNull()) {
+        m_photo.image = decodeDeferredJpeg(m_deferred);
+        dropDeferred();
+    }
+    return m_photo;
+}
+
+void VectorDocument::dropDeferred() const
+{
+    const bool lost = m_photo.image.isNull() && !m_deferred.isNull();
+    m_deferred = DeferredJpeg();
+    m_preview = QImage();
+    // Data the header promised but that failed to decode: the photo is gone, as when it cannot be
+    // read at all. Told later, as this may be asked in the middle of a paint.
+    if (lost)
+        QMetaObject::invokeMethod(const_cast<VectorDocument*>(this), &VectorDocument::photoChanged,
+                                  Qt::QueuedConnection);
+}
+
+QSize VectorDocument::photoSize() const
+{
+    return m_deferred.isNull() ? m_photo.image.size() : m_deferred.size;
+}
+
+QImage VectorDocument::photoToShow(QSize shown) const
+{
+    if (!m_deferred.isNull()) {
+        // The decoder rounds a reduced size up.
+        const QSize full = m_deferred.size;
+        auto reduced = [&](int d) { return QSize((full.width() + d - 1) / d, (full.height() + d - 1) / d); };
+        for (int d : {8, 4, 2}) {
+            const QSize r = reduced(d);
+            if (r.width() < shown.width() || r.height() < shown.height()) continue;
+            if (m_preview.size() != r) m_preview = decodeDeferredJpeg(m_deferred, d);
+            if (!m_preview.isNull()) return m_preview;
+            break;
+        }
+    }
+    return photo().image;
+}
+
 void VectorDocument::setPhoto(Photo photo)
 {
     m_photo = std::move(photo);
+    m_deferred = DeferredJpeg();
+    m_preview = QImage();
     Q_EMIT photoChanged();
 }
 
@@ -24,6 +69,8 @@ double VectorDocument::dpiY() const
 void VectorDocument::load(const PhotoBlobRead& read)
 {
     m_photo = read.photo;
+    m_deferred = read.deferred;
+    m_preview = QImage();
     m_undo.clear();
     m_redo.clear();
     m_objects = read.hasObjects ? read.block.objects : ObjectList();

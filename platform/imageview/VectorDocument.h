@@ -15,7 +15,17 @@ class VectorDocument : public QObject
 public:
     explicit VectorDocument(QObject* parent = nullptr);
 
-    const Photo& photo() const { return m_photo; }
+    // The photo in full resolution, for editing, measuring and saving. A photo loaded deferred is
+    // decoded here when first asked for.
+    const Photo& photo() const;
+    // Its size in image pixels, known without decoding it.
+    QSize photoSize() const;
+    // The pixels to show the photo `shown` large from: while the full photo is not decoded, the
+    // smallest reduction the decoder makes (1/2, 1/4, 1/8) that is still at least `shown` each way;
+    // otherwise the full photo.
+    QImage photoToShow(QSize shown) const;
+    // Whether the full photo's pixels are in memory.
+    bool photoDecoded() const { return m_deferred.isNull(); }
     // Replaces the photo; the objects stay.
     void setPhoto(Photo photo);
     // The photo's resolution, or the assumed one when it carries none.
@@ -30,7 +40,7 @@ public:
     void load(const PhotoBlobRead& read);
     void setObjects(ObjectList objects);
     ObjectBlock block() const { return {m_objects, m_measureScale}; }
-    QByteArray blob() const { return encodePhotoBlob(m_photo, block()); }
+    QByteArray blob() const { return encodePhotoBlob(photo(), block()); }
 
     double measureScale() const { return m_measureScale; }
     void setMeasureScale(double scale);
@@ -86,9 +96,14 @@ private:
         double scaleAfter = 1.0;
     };
     void changed();
+    void dropDeferred() const;
     void restore(const ObjectList& objects);
 
-    Photo m_photo;
+    // A photo loaded deferred keeps its JPEG until the full pixels are asked for; what it was last
+    // shown from is kept beside it.
+    mutable Photo m_photo;
+    mutable DeferredJpeg m_deferred;
+    mutable QImage m_preview;
     ObjectList m_objects;
     QList<bool> m_selected;
     ObjectStyle m_defaults;

@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -87,6 +88,10 @@ struct Header
     int quality = 100;
     TiffTags exif;
     double jfifDpiX = 0.0, jfifDpiY = 0.0;
+
+    // The JFIF density, or without one the EXIF resolution.
+    double dpiX() const { return jfifDpiX > 0 ? jfifDpiX : exif.dpiX; }
+    double dpiY() const { return jfifDpiX > 0 ? jfifDpiY : exif.dpiY; }
 };
 
 void readHeader(j_decompress_ptr cinfo, Header* h)
@@ -113,9 +118,9 @@ void readHeader(j_decompress_ptr cinfo, Header* h)
 
 // Kept free of objects with destructors between setjmp and longjmp: the image is made by the caller
 // once the header is known, through `makeImage`.
-bool decompress(const unsigned char* data, unsigned long size, Header* header,
-                QImage* (*makeImage)(void*, int, int), void* context, qsizetype* consumed, bool* truncated,
-                char* message)
+bool decompress(const unsigned char* data, unsigned long size, int scaleDenom, Header* header,
+                QImage* (*makeImage)(void*, const Header&, int, int), void* context, qsizetype* consumed,
+                bool* truncated, char* message)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -135,7 +140,13 @@ bool decompress(const unsigned char* data, unsigned long size, Header* header,
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
     readHeader(&cinfo, header);
-    QImage* image = header->cmyk ? nullptr : makeImage(context, header->width, header->height);
+    // Reduced sizes come from the DCT itself: the smaller transforms skip most of the work.
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(scaleDenom);
+    jpeg_calc_output_dimensions(&cinfo);
+    QImage* image = header->cmyk
+                        ? nullptr
+                        : makeImage(context, *header, int(cinfo.output_width), int(cinfo.output_height));
     if (!image) { // CMYK is left to Qt; an image too large is refused by the caller
         jpeg_destroy_decompress(&cinfo);
         return true;
@@ -157,14 +168,42 @@ struct Target
 {
     QImage image;
     qint64 maxPixels;
+    bool headerOnly = false;
 };
 
-QImage* makeImage(void* context, int width, int height)
+// The full size is checked, whatever the size decoded.
+QImage* makeImage(void* context, const Header& header, int width, int height)
 {
     auto* t = static_cast<Target*>(context);
-    if (!sizeAllowed(width, height, t->maxPixels)) return nullptr;
+    if (t->headerOnly || !sizeAllowed(header.width, header.height, t->maxPixels)) return nullptr;
     t->image = QImage(width, height, QImage::Format_RGB32);
     return t->image.isNull() ? nullptr : &t->image;
+}
+
+// Just past the EOI marker, found by walking the marker segments and skipping entropy-coded data
+// (where a 0xFF byte is followed by 0 or a restart marker); the data's size when no EOI comes.
+qsizetype jpegEnd(QByteArrayView data)
+{
+    const auto* b = reinterpret_cast<const uchar*>(data.data());
+    const qsizetype n = data.size();
+    qsizetype i = 2; // past SOI
+    while (i + 1 < n) {
+        if (b[i] != 0xFF) {
+            const void* next = std::memchr(b + i, 0xFF, size_t(n - i));
+            if (!next) break;
+            i = static_cast<const uchar*>(next) - b;
+            continue;
+        }
+        const uchar m = b[i + 1];
+        if (m == 0xD9) return i + 2;
+        if (m == 0x00 || m == 0x01 || m == 0xFF || (m >= 0xD0 && m <= 0xD7)) {
+            ++i; // stuffed byte, fill byte, TEM or restart marker: no length follows
+            continue;
+        }
+        if (i + 3 >= n) break;
+        i += 2 + ((qsizetype(b[i + 2]) << 8) | b[i + 3]);
+    }
+    return n;
 }
 
 // IJG's luminance table (natural order), scaled by jpeg_set_quality.
@@ -215,19 +254,20 @@ int estimateJpegQuality(const quint16* table)
     return best;
 }
 
-JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels)
+JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels, int scaleDenom)
 {
     JpegRead r;
+    if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) scaleDenom = 1;
     if (data.size() < 4 || uchar(data[0]) != 0xFF || uchar(data[1]) != 0xD8) {
         r.problem = QStringLiteral("não é um arquivo JPEG");
         return r;
     }
     Header header;
-    Target target{QImage(), maxPixels};
+    Target target{QImage(), maxPixels, false};
     char message[JMSG_LENGTH_MAX] = {};
     const bool ok = decompress(reinterpret_cast<const unsigned char*>(data.data()),
-                               static_cast<unsigned long>(data.size()), &header, makeImage, &target,
-                               &r.consumed, &r.truncated, message);
+                               static_cast<unsigned long>(data.size()), scaleDenom, &header, makeImage,
+                               &target, &r.consumed, &r.truncated, message);
     if (!ok) {
         r.problem = QStringLiteral("dados JPEG danificados (%1)").arg(QString::fromLocal8Bit(message));
         return r;
@@ -251,13 +291,40 @@ JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels)
     r.picture.image = target.image;
     r.quality = header.quality;
     r.orientation = header.exif.orientation;
-    if (header.jfifDpiX > 0) {
-        r.picture.dpiX = header.jfifDpiX;
-        r.picture.dpiY = header.jfifDpiY;
-    } else {
-        r.picture.dpiX = header.exif.dpiX;
-        r.picture.dpiY = header.exif.dpiY;
+    r.picture.dpiX = header.dpiX();
+    r.picture.dpiY = header.dpiY();
+    return r;
+}
+
+JpegInfo readJpegInfo(QByteArrayView data, qint64 maxPixels)
+{
+    JpegInfo r;
+    if (data.size() < 4 || uchar(data[0]) != 0xFF || uchar(data[1]) != 0xD8) {
+        r.problem = QStringLiteral("não é um arquivo JPEG");
+        return r;
     }
+    Header header;
+    Target target{QImage(), maxPixels, true};
+    char message[JMSG_LENGTH_MAX] = {};
+    qsizetype consumed = 0;
+    bool truncated = false;
+    if (!decompress(reinterpret_cast<const unsigned char*>(data.data()),
+                    static_cast<unsigned long>(data.size()), 1, &header, makeImage, &target, &consumed,
+                    &truncated, message)) {
+        r.problem = QStringLiteral("dados JPEG danificados (%1)").arg(QString::fromLocal8Bit(message));
+        return r;
+    }
+    if (!sizeAllowed(header.width, header.height, maxPixels)) {
+        r.problem = tooLargeReason(header.width, header.height);
+        return r;
+    }
+    r.size = QSize(header.width, header.height);
+    r.cmyk = header.cmyk;
+    r.quality = header.quality;
+    r.orientation = header.exif.orientation;
+    r.dpiX = header.dpiX();
+    r.dpiY = header.dpiY();
+    r.end = jpegEnd(data);
     return r;
 }
 

@@ -32,8 +32,26 @@ struct JpegRead
 };
 
 // Decodes with libjpeg-turbo (Qt only for CMYK). The resolution comes from the JFIF density or,
-// without one, from the EXIF resolution.
-JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels = kMaxPicturePixels);
+// without one, from the EXIF resolution. A scale of 2, 4 or 8 decodes at that fraction of the size
+// (rounded up) through the DCT, several times faster; CMYK pictures always come in full.
+// `maxPixels` limits the full size.
+JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels = kMaxPicturePixels, int scaleDenom = 1);
+
+// What the header tells, without decoding pixels: what decodeJpeg would give apart from the image,
+// with the full size. `end` is the bytes up to the end of the JPEG data, found by walking its
+// markers. An empty size and a problem when the header cannot be read or is too large.
+struct JpegInfo
+{
+    QSize size;
+    bool cmyk = false;
+    int quality = 100;
+    int orientation = 1;
+    double dpiX = 0.0;
+    double dpiY = 0.0;
+    qsizetype end = 0;
+    QString problem;
+};
+JpegInfo readJpegInfo(QByteArrayView data, qint64 maxPixels = kMaxPicturePixels);
 
 // The IJG quality (1 to 100) whose scaled standard table is nearest to this luminance table
 // (64 values in natural order); 100 when all are ones.

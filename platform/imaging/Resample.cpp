@@ -225,4 +225,51 @@ QImage resample(const QImage& source, QSize size, ResampleFilter filter)
     return result;
 }
 
+namespace {
+
+// One pass of at most 4 halvings, each 2^k x 2^k block averaged at once: halving step by step would
+// first fill a copy a quarter the size of the photo. Red and blue, then green, are summed in 16-bit
+// lanes, which hold at most 256 samples of 255.
+QImage downsamplePass(const QImage& src, int k)
+{
+    const int s = 1 << k;
+    const int w = std::max(1, src.width() >> k), h = std::max(1, src.height() >> k);
+    const int lastX = src.width() - 1, lastY = src.height() - 1;
+    const quint32 half = quint32(s * s / 2) * 0x10001u;
+    std::vector<quint32> rb(w), g(w);
+    QImage out(w, h, QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    for (int y = 0; y < h; ++y) {
+        std::fill(rb.begin(), rb.end(), half);
+        std::fill(g.begin(), g.end(), half);
+        for (int j = 0; j < s; ++j) {
+            const auto* line =
+                reinterpret_cast<const quint32*>(src.constScanLine(std::min(y * s + j, lastY)));
+            for (int x = 0; x < w; ++x)
+                for (int i = 0; i < s; ++i) {
+                    const quint32 p = line[std::min(x * s + i, lastX)];
+                    rb[x] += p & 0xff00ff;
+                    g[x] += (p >> 8) & 0xff00ff;
+                }
+        }
+        auto* d = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            d[x] = ((rb[x] >> 2 * k) & 0xff00ff) | (((g[x] >> 2 * k) & 0xff00ff) << 8) | 0xff000000;
+    }
+    return out;
+}
+
+} // namespace
+
+QImage downsample(const QImage& source, int halvings)
+{
+    if (source.isNull() || halvings <= 0) return source;
+    // The sums take the channels as they lie in a 32-bit pixel.
+    QImage r =
+        source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    for (int k = halvings; k > 0 && !r.isNull(); k -= std::min(k, 4))
+        r = downsamplePass(r, std::min(k, 4));
+    return r;
+}
+
 } // namespace imaging

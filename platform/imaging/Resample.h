@@ -26,4 +26,10 @@ enum class ResampleFilter
 // null image.
 QImage resample(const QImage& source, QSize size, ResampleFilter filter);
 
+// Shrinks a picture 2^halvings times each way by averaging blocks of pixels (rounded), for showing a
+// photo small: far cheaper than a filter and free of aliasing. The size is the source's shifted
+// right (at least 1); blocks that pass the right or bottom edge repeat the last column or row.
+// The result is RGB32 (opaque); 0 halvings or fewer give the source, a null source a null image.
+QImage downsample(const QImage& source, int halvings);
+
 } // namespace imaging

@@ -68,7 +68,8 @@ void BM_DecodeJpegLibjpegTurbo(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeJpegLibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Loading the blob into the view and painting it once at Fit, the way a photo row is shown.
+// Loading the blob into the view and painting it once at Fit, the way a photo row is shown: the
+// pixels are decoded at the scale shown.
 void BM_LoadBlobAndShow(benchmark::State& state)
 {
     const Fixture& f = fixture();
@@ -79,7 +80,7 @@ void BM_LoadBlobAndShow(benchmark::State& state)
     double ours = 0, reference = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        v.document()->load(decodePhotoBlob(f.blob));
+        v.document()->load(decodePhotoBlob(f.blob, PhotoPixels::Deferred));
         v.fit();
         paintOnce(v, target);
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,7 +1,9 @@
 #include "platform/imageview/PhotoBlob.h"
 #include "platform/imageview/VectorDocument.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 #include <zlib.h>
@@ -54,6 +56,17 @@ ObjectBlock sampleBlock()
     angle.style.lineStyle = LineStyle::None;
     b.objects << angle;
     return b;
+}
+
+// A JPEG whose header reads well but whose decoding fails at the end: a second frame header
+// before its EOI.
+QByteArray failsAfterTheHeader()
+{
+    QByteArray jpeg = encodeJpeg(testPhoto());
+    const qsizetype sof = jpeg.indexOf("\xff\xc0");
+    const int length = (uchar(jpeg[sof + 2]) << 8) | uchar(jpeg[sof + 3]);
+    jpeg.insert(jpeg.size() - 2, jpeg.mid(sof, 2 + length));
+    return jpeg;
 }
 
 } // namespace
@@ -249,6 +262,97 @@ private Q_SLOTS:
         QVERIFY(r.photo.image.isNull());
         QVERIFY(!r.problem.isEmpty());
         QVERIFY(decodePhotoBlob(QByteArray()).problem.isEmpty());
+    }
+
+    // Reading deferred tells the same as reading at once: problems, objects, resolution, quality and
+    // size, and the pixels decoded later are the same.
+    void deferredReadTellsTheSame_data()
+    {
+        QTest::addColumn<QByteArray>("blob");
+        const QByteArray jpeg = encodeJpeg(testPhoto(), 90);
+        const QByteArray block = encodeObjectBlock(sampleBlock());
+        QByteArray flipped = jpeg + block;
+        flipped[jpeg.size() + 20] = char(flipped[jpeg.size() + 20] ^ 0xff);
+        QByteArray png;
+        QBuffer buffer(&png);
+        testPhoto().image.save(&buffer, "PNG");
+        QTest::newRow("with objects") << jpeg + block;
+        QTest::newRow("plain JPEG") << jpeg;
+        QTest::newRow("damaged block") << flipped;
+        QTest::newRow("end of block lost") << QByteArray(jpeg + block).left(jpeg.size() + block.size() - 10);
+        QTest::newRow("JPEG cut short") << jpeg.chopped(40);
+        QTest::newRow("fails after the header") << failsAfterTheHeader() + block;
+        QTest::newRow("PNG") << png + block;
+        QTest::newRow("garbage") << QByteArray(500, '\x42');
+    }
+    void deferredReadTellsTheSame()
+    {
+        QFETCH(QByteArray, blob);
+        const PhotoBlobRead now = decodePhotoBlob(blob);
+        const PhotoBlobRead later = decodePhotoBlob(blob, PhotoPixels::Deferred);
+        QCOMPARE(later.hasObjects, now.hasObjects);
+        QVERIFY(later.block == now.block);
+        // Data that fails only once decoding has begun is found when the pixels are.
+        if (QTest::currentDataTag() != QByteArrayLiteral("fails after the header")) {
+            QCOMPARE(later.problem, now.problem);
+            QCOMPARE(later.photo.dpiX, now.photo.dpiX);
+            QCOMPARE(later.photo.jpegQuality, now.photo.jpegQuality);
+        }
+        VectorDocument doc;
+        doc.load(later);
+        QCOMPARE(doc.photoDecoded(), later.deferred.isNull());
+        if (!doc.photoDecoded()) QCOMPARE(doc.photoSize(), later.deferred.size);
+        QCOMPARE(doc.photo().image, now.photo.image);
+        QCOMPARE(doc.photoSize(), now.photo.image.size());
+        QVERIFY(doc.photoDecoded());
+    }
+
+    // A deferred photo is shown from the smallest reduction the decoder makes that is at least the
+    // size shown (reduced sizes round up); larger than half, the full photo is decoded.
+    void showingDecodesOnlyWhatIsShown_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("an eighth") << QSize(640, 480) << QSize(80, 60) << QSize(80, 60);
+        QTest::newRow("just over an eighth") << QSize(640, 480) << QSize(81, 60) << QSize(160, 120);
+        QTest::newRow("a fifth") << QSize(640, 480) << QSize(128, 96) << QSize(160, 120);
+        QTest::newRow("half") << QSize(640, 480) << QSize(320, 240) << QSize(320, 240);
+        QTest::newRow("over half") << QSize(640, 480) << QSize(320, 241) << QSize(640, 480);
+        QTest::newRow("odd size, rounded up") << QSize(641, 479) << QSize(81, 60) << QSize(81, 60);
+    }
+    void showingDecodesOnlyWhatIsShown()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(QSize, shown);
+        QFETCH(QSize, expected);
+        const Photo p = testPhoto(photo.width(), photo.height(), 150);
+        const QByteArray blob = encodePhotoBlob(p, sampleBlock());
+        VectorDocument doc;
+        doc.load(decodePhotoBlob(blob, PhotoPixels::Deferred));
+        const QImage image = doc.photoToShow(shown);
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(doc.photoDecoded(), expected == photo);
+        QCOMPARE(doc.photoSize(), photo);
+        // Whatever was shown, saving stores the full photo as reading it at once would.
+        VectorDocument now;
+        now.load(decodePhotoBlob(blob));
+        QCOMPARE(doc.blob(), now.blob());
+    }
+
+    // Pixels that fail after a good header leave no photo, as when it cannot be read at all, and
+    // the view is told.
+    void pixelsLostAfterTheHeader()
+    {
+        VectorDocument doc;
+        doc.load(decodePhotoBlob(failsAfterTheHeader(), PhotoPixels::Deferred));
+        QCOMPARE(doc.photoSize(), QSize(64, 48));
+        QSignalSpy changed(&doc, &VectorDocument::photoChanged);
+        QVERIFY(doc.photoToShow(QSize(16, 12)).isNull());
+        QVERIFY(doc.photo().image.isNull());
+        QVERIFY(doc.photoSize().isEmpty());
+        QVERIFY(changed.wait(1000));
+        QVERIFY(doc.blob().isEmpty());
     }
 
     void undoRedo()

@@ -20,6 +20,16 @@ QImage row(const QList<int>& levels)
     return image;
 }
 
+// Pixels given row by row.
+QImage grid(const QList<QList<QRgb>>& rows)
+{
+    QImage image(int(rows[0].size()), int(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, rows[y][x]);
+    return image;
+}
+
 QList<int> levelsOf(const QImage& image)
 {
     QList<int> levels;
@@ -192,6 +202,37 @@ private Q_SLOTS:
         QCOMPARE(out.pixel(1, 0), qRgba(255, 0, 0, 191));
         QVERIFY(imaging::resample(QImage(), QSize(3, 3), ResampleFilter::Bell).isNull());
         QVERIFY(imaging::resample(testPicture(), QSize(0, 3), ResampleFilter::Bell).isNull());
+    }
+
+    // Block averages rounded to nearest, each channel on its own; a block past the edge repeats the
+    // last column or row; more halvings than one pass takes go in passes.
+    void downsample_data()
+    {
+        QTest::addColumn<QImage>("source");
+        QTest::addColumn<int>("halvings");
+        QTest::addColumn<QImage>("expected");
+        const QRgb magenta = qRgb(255, 0, 255), green = qRgb(0, 255, 0);
+        QTest::newRow("channels apart")
+            << grid({{magenta, green}, {green, magenta}}) << 1 << grid({{qRgb(128, 128, 128)}});
+        QTest::newRow("half rounds up") << row({0, 1, 10, 20}) << 1 << row({1, 15});
+        QTest::newRow("odd width") << row({10, 20, 30}) << 1 << row({15});
+        QTest::newRow("smaller than a block") << row({40, 80}) << 2 << row({70});
+        QList<int> ramp;
+        for (int x = 0; x < 64; ++x)
+            ramp << x * 4;
+        QTest::newRow("six halvings") << row(ramp) << 6 << row({126});
+        QTest::newRow("none") << row({3, 5}) << 0 << row({3, 5});
+    }
+
+    void downsample()
+    {
+        QFETCH(QImage, source);
+        QFETCH(int, halvings);
+        QFETCH(QImage, expected);
+        const QImage out = imaging::downsample(source, halvings);
+        QCOMPARE(out.size(), expected.size());
+        QCOMPARE(out, expected);
+        QVERIFY(imaging::downsample(QImage(), 1).isNull());
     }
 };
 

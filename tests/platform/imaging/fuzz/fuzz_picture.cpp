@@ -29,6 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #if FUZZ_FORMAT == 1
     const imaging::JpegRead r = imaging::decodeJpeg(bytes, kFuzzPixels);
     if (!r.picture.image.isNull()) p.image = imaging::applyOrientation(r.picture.image, r.orientation);
+    // The header alone tells the decoder's size and an end within the data; a reduced decoding stays
+    // within its rounded-up size.
+    const imaging::JpegInfo info = imaging::readJpegInfo(bytes, kFuzzPixels);
+    if (info.end < 0 || info.end > bytes.size()) __builtin_trap();
+    if (!r.picture.image.isNull() && info.size != r.picture.image.size()) __builtin_trap();
+    const QImage quarter = imaging::decodeJpeg(bytes, kFuzzPixels, 4).picture.image;
+    if (!quarter.isNull() && !info.cmyk &&
+        quarter.size() != QSize((info.size.width() + 3) / 4, (info.size.height() + 3) / 4))
+        __builtin_trap();
     imaging::readTiffTags(bytes);
 #elif FUZZ_FORMAT == 2
     p = imaging::decodePcx(bytes, &problem, kFuzzPixels);

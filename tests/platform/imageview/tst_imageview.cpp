@@ -1,0 +1,108 @@
+#include "platform/imageview/ImageView.h"
+
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+const QColor kLeft(40, 90, 160), kRight(230, 200, 30);
+
+// Two halves in flat colours, with a ruler across, stored as a blob.
+QByteArray storedPhoto()
+{
+    Photo p;
+    p.image = QImage(640, 480, QImage::Format_RGB32);
+    p.image.fill(kLeft);
+    QPainter(&p.image).fillRect(QRect(320, 0, 320, 480), kRight);
+    p.dpiX = p.dpiY = 150;
+    ObjectBlock block;
+    VectorObject ruler;
+    ruler.kind = ObjectKind::Ruler;
+    ruler.points = {QPointF(10, 10), QPointF(610, 10), QPointF()};
+    block.objects << ruler;
+    return encodePhotoBlob(p, block);
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+           std::abs(a.blue() - b.blue()) <= 3;
+}
+
+// A view of 200 x 150 with the photo loaded as when a record is opened, at Fit.
+void open(ImageView& view, const QByteArray& blob)
+{
+    view.resize(200, 150);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.viewport()->size(), QSize(200, 150));
+    view.document()->load(decodePhotoBlob(blob, PhotoPixels::Deferred));
+    view.fit();
+}
+
+QImage painted(ImageView& view)
+{
+    QImage target(view.viewport()->size(), QImage::Format_RGB32);
+    QPainter painter(&target);
+    view.paintContent(painter, target.rect());
+    return target;
+}
+
+} // namespace
+
+class TestImageView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // A photo opened at Fit is shown from pixels the decoder reduced; its geometry, measures and
+    // what is saved still come from the full photo.
+    void openAtFitKeepsTheFullPhoto()
+    {
+        const QByteArray blob = storedPhoto();
+        ImageView view;
+        open(view, blob);
+        QCOMPARE(view.zoom(), 31.25);
+        const QImage shown = painted(view);
+        QVERIFY(!view.document()->photoDecoded());
+        QVERIFY(near(shown.pixelColor(50, 75), kLeft));
+        QVERIFY(near(shown.pixelColor(150, 75), kRight));
+        QCOMPARE(view.toImage(QPointF(200, 150)), QPointF(640, 480));
+        QCOMPARE(view.objectValue(view.document()->object(0)), 600.0);
+
+        const QByteArray saved = view.document()->blob();
+        QCOMPARE(decodePhotoBlob(saved).photo.image.size(), QSize(640, 480));
+        VectorDocument atOnce;
+        atOnce.load(decodePhotoBlob(blob));
+        QCOMPARE(saved, atOnce.blob());
+    }
+
+    // Zooming in beyond what the reduction holds decodes the full photo; at every zoom the part of
+    // the photo under the view is what is drawn there.
+    void zoomingInDecodesTheFullPhoto_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("a quarter") << 25.0 << false;
+        QTest::newRow("half") << 50.0 << false;
+        QTest::newRow("over half") << 60.0 << true;
+        QTest::newRow("100 %") << 100.0 << true;
+        QTest::newRow("400 %") << 400.0 << true;
+    }
+    void zoomingInDecodesTheFullPhoto()
+    {
+        QFETCH(double, zoom);
+        QFETCH(bool, decoded);
+        ImageView view;
+        open(view, storedPhoto());
+        painted(view);
+        view.setZoom(zoom);
+        const QImage shown = painted(view);
+        QCOMPARE(view.document()->photoDecoded(), decoded);
+        // The centre of the view is the centre of the photo, where its halves meet.
+        QVERIFY(near(shown.pixelColor(90, 75), kLeft));
+        QVERIFY(near(shown.pixelColor(110, 75), kRight));
+    }
+};
+
+QTEST_MAIN(TestImageView)
+#include "tst_imageview.moc"
