@@ -15,8 +15,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -55,7 +55,8 @@ QByteArray png(const QImage& image)
 
 void loadInto(ImageView* view, const QByteArray& blob)
 {
-    view->document()->load(blob.isEmpty() ? PhotoBlobRead{} : decodePhotoBlob(blob));
+    // Shown at a fraction of their size: the pixels are decoded at the size shown.
+    view->document()->load(blob.isEmpty() ? PhotoBlobRead{} : decodePhotoBlob(blob, PhotoPixels::Deferred));
 }
 
 } // namespace
@@ -63,12 +64,13 @@ void loadInto(ImageView* view, const QByteArray& blob)
 PhotoExtent photoExtent(const QByteArray& blob)
 {
     if (blob.isEmpty()) return {};
-    const PhotoBlobRead read = decodePhotoBlob(blob);
-    if (read.photo.image.isNull()) return {};
+    const PhotoBlobRead read = decodePhotoBlob(blob, PhotoPixels::Deferred);
+    const QSize size = read.deferred.isNull() ? read.photo.image.size() : read.deferred.size;
+    if (size.isEmpty()) return {};
     const double scale = read.hasObjects ? read.block.measureScale : 1.0;
-    const measure::PixelSize size =
+    const measure::PixelSize pixel =
         measure::pixelSize(ieuCENTIMETERS, read.photo.dpiX, read.photo.dpiY, scale);
-    return {QSizeF(read.photo.image.size()), size.sx};
+    return {QSizeF(size), pixel.sx};
 }
 
 QImage renderPhoto(const QByteArray& blob, double zoom, QSize pixels)
@@ -223,9 +225,9 @@ void ExamComparisonWindow::viewChosen()
 void ExamComparisonWindow::fitPhotos()
 {
     const auto extent = [](const ImageView* v) {
-        const Photo& p = v->document()->photo();
-        if (p.image.isNull()) return PhotoExtent{};
-        return PhotoExtent{QSizeF(p.image.size()), v->pixelSize(ieuCENTIMETERS).sx};
+        const QSize size = v->document()->photoSize();
+        if (size.isEmpty()) return PhotoExtent{};
+        return PhotoExtent{QSizeF(size), v->pixelSize(ieuCENTIMETERS).sx};
     };
     const QSize a = BeforePhoto->viewport()->size();
     const QSize b = AfterPhoto->viewport()->size();

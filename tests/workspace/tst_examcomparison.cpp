@@ -314,7 +314,7 @@ private Q_SLOTS:
 
         // Choosing the oldest exam, which has no photograph and no values.
         window.BeforeExam->setCurrentIndex(2);
-        QVERIFY(window.BeforePhoto->document()->photo().image.isNull());
+        QVERIFY(window.BeforePhoto->document()->photoSize().isEmpty());
         QCOMPARE(window.Values->item(4, 2)->text(), QString());
         QCOMPARE(window.Values->item(4, 4)->text(), QString());
         QCOMPARE(window.Values->item(4, 5)->text(), QString());
