@@ -2,9 +2,9 @@
 // the photographs at one scale, the printed comparison and the window over a two-exam store.
 #include "core/AppError.h"
 #include "platform/controls/Interaction.h"
-#include "platform/dataset/Table.h"
 #include "platform/imageview/ImageView.h"
 #include "tests/data/StoreFixture.h"
+#include "tests/workspace/ExamStoreFixture.h"
 #include "workspace/ComparisonReport.h"
 #include "workspace/ExamComparisonWindow.h"
 
@@ -15,16 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-void insert(Database& db, const QString& table, const QVariantMap& values)
-{
-    Table t(db, table);
-    t.open();
-    t.append();
-    for (auto it = values.begin(); it != values.end(); ++it)
-        t.fieldByName(it.key()).setValue(it.value());
-    t.post();
-}
 
 // A photo of `size` pixels at 96 dpi, with a ruler and the measure scale given.
 QByteArray photoBlob(QSize size, double measureScale)
@@ -40,27 +30,17 @@ QByteArray photoBlob(QSize size, double measureScale)
     return encodePhotoBlob(photo, ObjectBlock{{ruler}, measureScale});
 }
 
+// An exam of client 7 with its values and, when given, its ventral photograph.
 int addExam(Database& db, const QDate& date, const QVariantMap& values, const QByteArray& ventralPhoto = {})
 {
-    insert(db, QStringLiteral("ControleAvaliacao.db"),
-           {{QStringLiteral("CodCliente"), 7},
-            {QStringLiteral("CodAvaliacao"), 1},
-            {QStringLiteral("Data"), date}});
-    Table exams(db, QStringLiteral("ControleAvaliacao.db"));
-    exams.open();
-    exams.last();
-    const int exam = exams.fieldByName(QStringLiteral("Controle")).asInteger();
-    QVariantMap row = values;
-    row[QStringLiteral("CodCliente")] = 7;
-    row[QStringLiteral("Controle")] = exam;
-    insert(db, QStringLiteral("FaceVentral.db"), row);
+    const int exam = addExam(db, 7, date, values);
     if (!ventralPhoto.isEmpty())
-        insert(db, QStringLiteral("IMAGES.DB"),
-               {{QStringLiteral("Name"), QStringLiteral("Face Ventral")},
-                {QStringLiteral("Codigo"), 7},
-                {QStringLiteral("Controle"), exam},
-                {QStringLiteral("Data"), date},
-                {QStringLiteral("Photo"), ventralPhoto}});
+        insertRow(db, QStringLiteral("IMAGES.DB"),
+                  {{QStringLiteral("Name"), QStringLiteral("Face Ventral")},
+                   {QStringLiteral("Codigo"), 7},
+                   {QStringLiteral("Controle"), exam},
+                   {QStringLiteral("Data"), date},
+                   {QStringLiteral("Photo"), ventralPhoto}});
     return exam;
 }
 
@@ -72,8 +52,8 @@ struct Exams
 // Three exams of one client; the two newest hold the values compared, some empty on one side.
 Exams fillStore(Database& db)
 {
-    insert(db, QStringLiteral("Clientes.db"),
-           {{QStringLiteral("Codigo"), 7}, {QStringLiteral("Nome"), QStringLiteral("JOÃO")}});
+    insertRow(db, QStringLiteral("Clientes.db"),
+              {{QStringLiteral("Codigo"), 7}, {QStringLiteral("Nome"), QStringLiteral("JOÃO")}});
     Exams e;
     // Entered later than the others, dated earlier: the order is by date.
     e.later = addExam(db, QDate(2026, 3, 10),

@@ -1,8 +1,8 @@
 // The exams as a table for spreadsheets: what is read from the store, and the CSV read back by an
 // independent reader (Python's csv module) in both styles, through the installation's tool too.
 #include "data/InstallationSettings.h"
-#include "platform/dataset/Table.h"
 #include "tests/data/StoreFixture.h"
+#include "tests/workspace/ExamStoreFixture.h"
 #include "workspace/ExamValuesTable.h"
 
 #include <QDate>
@@ -17,46 +17,19 @@ namespace {
 
 const QString kObservation = QStringLiteral("Disse: \"dói\"; às vezes,\nà noite");
 
-void insert(Database& db, const QString& table, const QVariantMap& values)
-{
-    Table t(db, table);
-    t.open();
-    t.append();
-    for (auto it = values.begin(); it != values.end(); ++it)
-        t.fieldByName(it.key()).setValue(it.value());
-    t.post();
-}
-
-int addExam(Database& db, int client, const QDate& date, const QVariantMap& values)
-{
-    insert(db, QStringLiteral("ControleAvaliacao.db"),
-           {{QStringLiteral("CodCliente"), client},
-            {QStringLiteral("CodAvaliacao"), 1},
-            {QStringLiteral("Data"), date}});
-    Table exams(db, QStringLiteral("ControleAvaliacao.db"));
-    exams.open();
-    exams.last();
-    const int exam = exams.fieldByName(QStringLiteral("Controle")).asInteger();
-    QVariantMap row = values;
-    row[QStringLiteral("CodCliente")] = client;
-    row[QStringLiteral("Controle")] = exam;
-    insert(db, QStringLiteral("FaceVentral.db"), row);
-    return exam;
-}
-
 // Two clients, three exams: accents, quotes, separators and line breaks in texts, empty values, a
 // client without a birth date.
 void fillStore(Database& db)
 {
-    insert(db, QStringLiteral("Clientes.db"),
-           {{QStringLiteral("Codigo"), 7},
-            {QStringLiteral("Nome"), QStringLiteral("JOÃO D'ÁVILA; \"JOCA\"")},
-            {QStringLiteral("Sexo"), QStringLiteral("Masculino")},
-            {QStringLiteral("Empresa"), QStringLiteral("10/03/1980")}});
-    insert(db, QStringLiteral("Clientes.db"),
-           {{QStringLiteral("Codigo"), 3},
-            {QStringLiteral("Nome"), QStringLiteral("ANA")},
-            {QStringLiteral("Sexo"), QStringLiteral("Feminino")}});
+    insertRow(db, QStringLiteral("Clientes.db"),
+              {{QStringLiteral("Codigo"), 7},
+               {QStringLiteral("Nome"), QStringLiteral("JOÃO D'ÁVILA; \"JOCA\"")},
+               {QStringLiteral("Sexo"), QStringLiteral("Masculino")},
+               {QStringLiteral("Empresa"), QStringLiteral("10/03/1980")}});
+    insertRow(db, QStringLiteral("Clientes.db"),
+              {{QStringLiteral("Codigo"), 3},
+               {QStringLiteral("Nome"), QStringLiteral("ANA")},
+               {QStringLiteral("Sexo"), QStringLiteral("Feminino")}});
     addExam(db, 7, QDate(2025, 3, 9),
             {{QStringLiteral("Avaliador"), QStringLiteral("DRA. LÚCIA")},
              {QStringLiteral("NumeroAvaliacao"), 12},
