@@ -83,15 +83,6 @@ QVariant normalized(const FieldDef& def, QVariant v)
     return v;
 }
 
-// What is handed to the engine: dates as ISO text for SQLite, typed nulls for PostgreSQL.
-QVariant bindable(const FieldDef& def, const QVariant& v, Database::Engine engine)
-{
-    if (isEmptyValue(v)) return typedNull(def.type);
-    if (def.type == FieldType::Date && engine == Database::Engine::Sqlite)
-        return v.toDate().toString(Qt::ISODate);
-    return v;
-}
-
 } // namespace
 
 // ---- Field ---------------------------------------------------------------------------------------
@@ -315,8 +306,10 @@ void DataSet::loadRows()
     while (rows->next()) {
         const int row = m_rows.append(m_table ? rows->value(0).toLongLong() : 0);
         for (int c = 0; c < plainFields; ++c)
-            if (columnOf[c] >= 0)
-                m_rows.cell(row, c) = normalized(m_fields[size_t(c)]->def(), rows->value(columnOf[c]));
+            if (columnOf[c] >= 0) {
+                const FieldDef& def = m_fields[size_t(c)]->def();
+                m_rows.cell(row, c) = normalized(def, rows->value(columnOf[c], def.type));
+            }
     }
 }
 
@@ -354,7 +347,8 @@ DataSet::Row DataSet::readRow(qint64 rowId) const
     int i = 1;
     for (const auto& f : m_fields) {
         if (f->isLookup()) continue;
-        row.values << (f->type() == FieldType::Blob ? QVariant() : normalized(f->def(), rows->value(i++)));
+        row.values << (f->type() == FieldType::Blob ? QVariant()
+                                                    : normalized(f->def(), rows->value(i++, f->type())));
     }
     return row;
 }
@@ -514,7 +508,7 @@ void DataSet::insertRow()
         const QString p = QStringLiteral(":p%1").arg(f->m_column);
         cols << m_db.quoted(f->name());
         params << p;
-        values[p] = bindable(f->def(), m_rows.cell(m_current, f->m_column), m_db.engine());
+        values[p] = m_db.stored(f->def(), m_rows.cell(m_current, f->m_column));
     }
     QStringList returning{m_db.quoted(m_table->rowIdField())};
     const QString sql =
@@ -540,7 +534,7 @@ void DataSet::updateRow()
         if (f->isLookup() || !m_changed.value(f->m_column)) continue;
         const QString p = QStringLiteral(":p%1").arg(f->m_column);
         sets << m_db.quoted(f->name()) + QStringLiteral(" = ") + p;
-        values[p] = bindable(f->def(), m_rows.cell(m_current, f->m_column), m_db.engine());
+        values[p] = m_db.stored(f->def(), m_rows.cell(m_current, f->m_column));
     }
     if (sets.isEmpty()) return;
     values[QStringLiteral(":rid")] = m_rows.rowId(m_current);
