@@ -83,6 +83,25 @@ QVariant normalized(const FieldDef& def, QVariant v)
     return v;
 }
 
+// Whether a value read for a field is already what normalized() would make of it: nothing, or the
+// field's own type and no empty text. Skipping normalized() there matters on large listings.
+bool readyFor(FieldType type, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::QString:
+        return (type == FieldType::String || type == FieldType::Memo) &&
+               !static_cast<const QString*>(v.constData())->isEmpty();
+    case QMetaType::Int:
+        return type == FieldType::Integer || type == FieldType::SmallInt || type == FieldType::AutoInc;
+    case QMetaType::Double:
+        return type == FieldType::Float;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- Field ---------------------------------------------------------------------------------------
@@ -297,19 +316,24 @@ void DataSet::loadRows()
     // Map result columns to fields by name; the first column of a table source is the row identity.
     const int firstField = m_table ? 1 : 0;
     const int plainFields = plainFieldCount();
-    QList<int> columnOf;
-    columnOf.fill(-1, plainFields);
+    struct Read
+    {
+        int field, column;
+        const FieldDef* def;
+    };
+    std::vector<Read> reads;
     for (int i = firstField; i < rows->columnCount(); ++i)
-        if (Field* f = findField(rows->columnName(i)); f && !f->isLookup()) columnOf[f->m_column] = i;
+        if (Field* f = findField(rows->columnName(i)); f && !f->isLookup())
+            reads.push_back({f->m_column, i, &f->def()});
 
     m_rows.reset(plainFields);
     while (rows->next()) {
         const int row = m_rows.append(m_table ? rows->value(0).toLongLong() : 0);
-        for (int c = 0; c < plainFields; ++c)
-            if (columnOf[c] >= 0) {
-                const FieldDef& def = m_fields[size_t(c)]->def();
-                m_rows.cell(row, c) = normalized(def, rows->value(columnOf[c], def.type));
-            }
+        for (const Read& r : reads) {
+            QVariant v = rows->value(r.column, r.def->type);
+            if (!readyFor(r.def->type, v)) v = normalized(*r.def, std::move(v));
+            m_rows.cell(row, r.field) = std::move(v);
+        }
     }
 }
 

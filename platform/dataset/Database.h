@@ -26,7 +26,8 @@ public:
     // Integers come as qlonglong, reals as double, texts as QString, blobs as QByteArray, empty as null.
     virtual QVariant value(int column) const = 0;
     // The value read for a field of this type: an engine may give the field's own type straight away
-    // where value() would need a conversion; callers still bring it to the field's type.
+    // (never an empty text nor a typed null) where value() would need a conversion; callers still
+    // bring any other value to the field's type.
     virtual QVariant value(int column, FieldType type) const
     {
         Q_UNUSED(type);

@@ -25,6 +25,15 @@ void checkTableFile(const QString& directory, const TableDef& t)
                            .arg(t.fileName, QDir::toNativeSeparators(directory)));
 }
 
+// A text cell built in place: QVariant takes a QString only by copy, and the copy and the release of
+// the original cost two atomic operations per cell of a large listing.
+QVariant textVariant(const char* utf8, qsizetype bytes)
+{
+    QVariant v(QMetaType::fromType<QString>());
+    *static_cast<QString*>(v.data()) = QString::fromUtf8(utf8, bytes);
+    return v;
+}
+
 FieldType declaredType(const char* declared)
 {
     const QByteArray t = QByteArray(declared ? declared : "").toUpper();
@@ -79,8 +88,10 @@ public:
             return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(m_stmt, column));
-        case SQLITE_TEXT:
-            return QVariant(text(column));
+        case SQLITE_TEXT: {
+            const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+            return textVariant(data, sqlite3_column_bytes(m_stmt, column));
+        }
         case SQLITE_BLOB: {
             const void* data = sqlite3_column_blob(m_stmt, column);
             return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column)));
@@ -92,43 +103,39 @@ public:
 
     QVariant value(int column, FieldType type) const override
     {
-        // The usual cells go straight to the field's type; the rest take the general way.
-        switch (sqlite3_column_type(m_stmt, column)) {
+        // The usual cells go straight to the field's type, the rest the general way. One call to the
+        // statement per cell: the value is read at once, on the connection's own thread.
+        sqlite3_value* cell = sqlite3_column_value(m_stmt, column);
+        switch (sqlite3_value_type(cell)) {
         case SQLITE_NULL:
             return {};
-        case SQLITE_TEXT:
-            if (type == FieldType::String || type == FieldType::Memo) {
-                if (sqlite3_column_bytes(m_stmt, column) == 0) return {};
-                return QVariant(text(column));
-            }
+        case SQLITE_TEXT: {
+            // Text before bytes: the length is only valid once the text is UTF-8.
+            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+            const int bytes = sqlite3_value_bytes(cell);
+            if (type == FieldType::String || type == FieldType::Memo)
+                return bytes == 0 ? QVariant() : textVariant(data, bytes);
             if (type == FieldType::Date) {
-                const QDate date = QDate::fromString(text(column), Qt::ISODate);
+                const QDate date = QDate::fromString(QString::fromUtf8(data, bytes), Qt::ISODate);
                 if (date.isValid()) return QVariant(date);
             }
             break;
+        }
         case SQLITE_INTEGER:
             if (type == FieldType::Integer || type == FieldType::SmallInt || type == FieldType::AutoInc) {
-                const sqlite3_int64 n = sqlite3_column_int64(m_stmt, column);
-                if (n >= INT_MIN && n <= INT_MAX &&
-                    (type != FieldType::SmallInt || (n >= -32768 && n <= 32767)))
-                    return QVariant(int(n));
+                const sqlite3_int64 n = sqlite3_value_int64(cell);
+                const sqlite3_int64 limit = type == FieldType::SmallInt ? 32767 : INT_MAX;
+                if (n >= -limit - 1 && n <= limit) return QVariant(int(n));
             }
             break;
         case SQLITE_FLOAT:
-            if (type == FieldType::Float) return QVariant(sqlite3_column_double(m_stmt, column));
+            if (type == FieldType::Float) return QVariant(sqlite3_value_double(cell));
             break;
         }
         return RowReader::value(column, type);
     }
 
 private:
-    QString text(int column) const
-    {
-        // Text before bytes: sqlite3_column_bytes is only valid after the conversion to UTF-8.
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
-    }
-
     void bind(int index, const QVariant& v)
     {
         int rc = SQLITE_OK;

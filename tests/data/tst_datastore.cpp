@@ -194,6 +194,45 @@ private Q_SLOTS:
         QCOMPARE(countRows(*db, "Clientes"), 1);
     }
 
+    // SQLite keeps a value in the type it was written with, whatever the column says; reading gives
+    // the field's type all the same, or one clear error.
+    void cellsWrittenWithAnotherTypeReadAsTheirField_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("integer in a text") << "Avaliador" << QVariant(123) << "123"
+                                           << "";
+        QTest::newRow("real in a text") << "Avaliador" << QVariant(1.5) << "1.5"
+                                        << "";
+        QTest::newRow("empty text") << "Avaliador" << QVariant(QString("")) << ""
+                                    << "";
+        QTest::newRow("typed date") << "Data" << QVariant(QString("2024-02-29")) << "29/02/2024"
+                                    << "";
+        QTest::newRow("date as typed") << "Data" << QVariant(QString("29/02/2024")) << "29/02/2024"
+                                       << "";
+        QTest::newRow("small integer too large") << "Comisao" << QVariant(40000) << ""
+                                                 << "fora dos limites";
+    }
+    void cellsWrittenWithAnotherTypeReadAsTheirField()
+    {
+        if (TestStore::currentEngine() != "sqlite")
+            QSKIP("PostgreSQL keeps every value in its column's type");
+        QFETCH(QString, column);
+        QFETCH(QVariant, written);
+        QFETCH(QString, read);
+        QFETCH(QString, error);
+        TestStore store;
+        auto db = store.open();
+        db->run(QString("INSERT INTO Avaliador (%1) VALUES (:v)").arg(column), {{":v", written}});
+        Table t(*db, "Avaliador.db");
+        QCOMPARE(errorOf([&] { t.open(); }).contains(error), true);
+        if (!error.isEmpty()) return;
+        QCOMPARE(t.fieldByName(column).asString(), read);
+        QCOMPARE(t.fieldByName(column).isNull(), read.isEmpty());
+    }
+
     void nameSearch()
     {
         TestStore store;
