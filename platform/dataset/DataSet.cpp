@@ -83,13 +83,23 @@ QVariant normalized(const FieldDef& def, QVariant v)
     return v;
 }
 
-// What is handed to the engine: dates as ISO text for SQLite, typed nulls for PostgreSQL.
-QVariant bindable(const FieldDef& def, const QVariant& v, Database::Engine engine)
+// Whether a value read for a field is already what normalized() would make of it: nothing, or the
+// field's own type and no empty text. Skipping normalized() there matters on large listings.
+bool readyFor(FieldType type, const QVariant& v)
 {
-    if (isEmptyValue(v)) return typedNull(def.type);
-    if (def.type == FieldType::Date && engine == Database::Engine::Sqlite)
-        return v.toDate().toString(Qt::ISODate);
-    return v;
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::QString:
+        return (type == FieldType::String || type == FieldType::Memo) &&
+               !static_cast<const QString*>(v.constData())->isEmpty();
+    case QMetaType::Int:
+        return type == FieldType::Integer || type == FieldType::SmallInt || type == FieldType::AutoInc;
+    case QMetaType::Double:
+        return type == FieldType::Float;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -306,17 +316,24 @@ void DataSet::loadRows()
     // Map result columns to fields by name; the first column of a table source is the row identity.
     const int firstField = m_table ? 1 : 0;
     const int plainFields = plainFieldCount();
-    QList<int> columnOf;
-    columnOf.fill(-1, plainFields);
+    struct Read
+    {
+        int field, column;
+        const FieldDef* def;
+    };
+    std::vector<Read> reads;
     for (int i = firstField; i < rows->columnCount(); ++i)
-        if (Field* f = findField(rows->columnName(i)); f && !f->isLookup()) columnOf[f->m_column] = i;
+        if (Field* f = findField(rows->columnName(i)); f && !f->isLookup())
+            reads.push_back({f->m_column, i, &f->def()});
 
     m_rows.reset(plainFields);
     while (rows->next()) {
         const int row = m_rows.append(m_table ? rows->value(0).toLongLong() : 0);
-        for (int c = 0; c < plainFields; ++c)
-            if (columnOf[c] >= 0)
-                m_rows.cell(row, c) = normalized(m_fields[size_t(c)]->def(), rows->value(columnOf[c]));
+        for (const Read& r : reads) {
+            QVariant v = rows->value(r.column, r.def->type);
+            if (!readyFor(r.def->type, v)) v = normalized(*r.def, std::move(v));
+            m_rows.cell(row, r.field) = std::move(v);
+        }
     }
 }
 
@@ -354,7 +371,8 @@ DataSet::Row DataSet::readRow(qint64 rowId) const
     int i = 1;
     for (const auto& f : m_fields) {
         if (f->isLookup()) continue;
-        row.values << (f->type() == FieldType::Blob ? QVariant() : normalized(f->def(), rows->value(i++)));
+        row.values << (f->type() == FieldType::Blob ? QVariant()
+                                                    : normalized(f->def(), rows->value(i++, f->type())));
     }
     return row;
 }
@@ -514,7 +532,7 @@ void DataSet::insertRow()
         const QString p = QStringLiteral(":p%1").arg(f->m_column);
         cols << m_db.quoted(f->name());
         params << p;
-        values[p] = bindable(f->def(), m_rows.cell(m_current, f->m_column), m_db.engine());
+        values[p] = m_db.stored(f->def(), m_rows.cell(m_current, f->m_column));
     }
     QStringList returning{m_db.quoted(m_table->rowIdField())};
     const QString sql =
@@ -540,7 +558,7 @@ void DataSet::updateRow()
         if (f->isLookup() || !m_changed.value(f->m_column)) continue;
         const QString p = QStringLiteral(":p%1").arg(f->m_column);
         sets << m_db.quoted(f->name()) + QStringLiteral(" = ") + p;
-        values[p] = bindable(f->def(), m_rows.cell(m_current, f->m_column), m_db.engine());
+        values[p] = m_db.stored(f->def(), m_rows.cell(m_current, f->m_column));
     }
     if (sets.isEmpty()) return;
     values[QStringLiteral(":rid")] = m_rows.rowId(m_current);

@@ -154,7 +154,8 @@ private:
     Database& m_db;
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
-    // The loaded rows in one flat array of cells: large results cost one allocation, not one per row.
+    // The loaded rows in one flat array of cells: large results cost one allocation, not one per row,
+    // and growing it moves the cells' bytes rather than each cell.
     class RowStore
     {
     public:
@@ -167,19 +168,18 @@ private:
         int size() const { return int(m_ids.size()); }
         qint64 rowId(int row) const { return m_ids[size_t(row)]; }
         void setRowId(int row, qint64 id) { m_ids[size_t(row)] = id; }
-        const QVariant& cell(int row, int column) const { return m_cells[size_t(row) * m_columns + column]; }
-        QVariant& cell(int row, int column) { return m_cells[size_t(row) * m_columns + column]; }
+        const QVariant& cell(int row, int column) const { return m_cells[qsizetype(row) * m_columns + column]; }
+        QVariant& cell(int row, int column) { return m_cells[qsizetype(row) * m_columns + column]; }
         int append(qint64 id)
         {
             m_ids.push_back(id);
-            m_cells.resize(m_cells.size() + size_t(m_columns));
+            m_cells.resize(m_cells.size() + m_columns);
             return size() - 1;
         }
         void erase(int row)
         {
             m_ids.erase(m_ids.begin() + row);
-            const auto first = m_cells.begin() + std::ptrdiff_t(row) * m_columns;
-            m_cells.erase(first, first + m_columns);
+            m_cells.remove(qsizetype(row) * m_columns, m_columns);
         }
         Row row(int r) const
         {
@@ -196,7 +196,7 @@ private:
     private:
         int m_columns = 0;
         std::vector<qint64> m_ids;
-        std::vector<QVariant> m_cells;
+        QList<QVariant> m_cells;
     };
     int plainFieldCount() const;
     RowStore m_rows;

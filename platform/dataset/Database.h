@@ -10,7 +10,7 @@
 
 class AppError;
 class QSqlError;
-class RowLockFile;
+class StorageEngine;
 
 // A forward-only result read straight from the engine: the path every data set loads its rows by.
 class RowReader
@@ -25,11 +25,20 @@ public:
     virtual bool next() = 0;
     // Integers come as qlonglong, reals as double, texts as QString, blobs as QByteArray, empty as null.
     virtual QVariant value(int column) const = 0;
+    // The value read for a field of this type: an engine may give the field's own type straight away
+    // (never an empty text nor a typed null) where value() would need a conversion; callers still
+    // bring any other value to the field's type.
+    virtual QVariant value(int column, FieldType type) const
+    {
+        Q_UNUSED(type);
+        return value(column);
+    }
 };
 
 // One open data location: a directory in which every table is its own SQLite file named with the
 // table's file name, or a PostgreSQL database holding the same tables. Everything that reaches the
-// storage goes through here, so both engines answer the same calls with the same errors.
+// storage goes through here, so both engines answer the same calls with the same errors; what differs
+// between them is in the StorageEngine it holds.
 class Database
 {
 public:
@@ -53,7 +62,7 @@ public:
     static void createSqlite(const QString& directory, const QList<TableDef>& tables);
     static void createPostgres(const QString& connectionInfo, const QList<TableDef>& tables);
 
-    Engine engine() const { return m_engine; }
+    Engine engine() const;
     const QList<TableDef>& tables() const { return m_tables; }
     // By SQL name or file name, in any letter case; raises an AppError when there is no such table.
     const TableDef& table(const QString& nameOrFile) const;
@@ -73,6 +82,8 @@ public:
     // table's SQL name.
     QString translateSql(const QString& sql) const;
     QString quoted(const QString& identifier) const;
+    // A field's value as the engine stores it (empty values as typed nulls).
+    QVariant stored(const FieldDef& field, const QVariant& value) const;
 
     // The blob columns of one row, null where empty.
     QList<QVariant> readBlobs(const TableDef& table, qint64 rowId, const QStringList& columns);
@@ -84,20 +95,16 @@ public:
     AppError translateError(const QSqlError& error, const QString& table) const;
     AppError translateError(const QString& text, const QString& nativeCode, const QString& table) const;
 
-    QSqlDatabase& connection() { return m_db; }
+    QSqlDatabase& connection();
     QString location() const { return m_location; }
 
 private:
-    Database(Engine engine, QList<TableDef> tables, QString location);
+    Database(std::unique_ptr<StorageEngine> engine, QList<TableDef> tables, QString location);
     qint64 lockKey(const TableDef& table, qint64 rowId) const;
-    void checkTablesExist();
 
-    Engine m_engine;
+    std::unique_ptr<StorageEngine> m_engine;
     QList<TableDef> m_tables;
     QString m_location;
-    QString m_connectionName;
-    QSqlDatabase m_db;
-    std::unique_ptr<RowLockFile> m_lockFile;
     int m_transactionDepth = 0;
 };
 
@@ -106,6 +113,3 @@ inline constexpr const char* kRowLockFileName = "Aprumeta.lck";
 
 // An empty value of the field's type: PostgreSQL wants to know the type even of a null it is given.
 QVariant typedNull(FieldType type);
-
-// The SQL type of a field on an engine (used when creating tables).
-QString sqlType(const FieldDef& field, Database::Engine engine, bool sortedText);

@@ -24,6 +24,16 @@ public:
         return engine == QLatin1String("sqlite") || !qEnvironmentVariableIsEmpty("APRUMETA_TEST_PG");
     }
 
+    // The engine of the current global data row, for a test class whose every case runs once per
+    // engine: its initTestCase_data() calls addEngineColumn() and its init() skips unavailable engines.
+    static QString currentEngine()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        return engine;
+    }
+
+    // A store on the current global data row's engine.
+    TestStore() : TestStore(currentEngine()) {}
     explicit TestStore(const QString& engine, bool create = true)
     {
         if (engine == QLatin1String("sqlite")) {

@@ -37,12 +37,13 @@ class TestConcurrency : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void twoWorkstationsAddingClientsNeverShareACode_data() { TestStore::addEngineColumn(); }
+    // Every case runs once per engine.
+    void initTestCase_data() { TestStore::addEngineColumn(); }
+    void init() { SKIP_UNAVAILABLE_ENGINE(TestStore::currentEngine()); }
+
     void twoWorkstationsAddingClientsNeverShareACode()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         QProcess a, b;
         a.start(workerPath(), workerArgs(store) << "add-clients"
                                                 << "200"
@@ -67,12 +68,9 @@ private Q_SLOTS:
         QCOMPARE(q.value(3).toInt(), 400);
     }
 
-    void aRowHeldByAnotherProcessIsLockedUntilItDies_data() { TestStore::addEngineColumn(); }
     void aRowHeldByAnotherProcessIsLockedUntilItDies()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         Table t(*db, "Clientes.db");
         t.open();
@@ -101,12 +99,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(editError(t), QString(), 20000);
     }
 
-    void aWriterKilledWhilePostingLosesNothingCommitted_data() { TestStore::addEngineColumn(); }
     void aWriterKilledWhilePostingLosesNothingCommitted()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         for (int round = 0; round < 3; ++round) {
             QProcess writer;
             writer.start(workerPath(), workerArgs(store) << "write-forever");

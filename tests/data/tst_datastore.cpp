@@ -55,13 +55,13 @@ class TestDataStore : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    // Every case runs once per engine.
+    void initTestCase_data() { TestStore::addEngineColumn(); }
+    void init() { SKIP_UNAVAILABLE_ENGINE(TestStore::currentEngine()); }
 
-    void newStoreHasItsFirstRows_data() { TestStore::addEngineColumn(); }
     void newStoreHasItsFirstRows()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         QCOMPARE(db->tables().size(), 11);
         QCOMPARE(evaluatorName(*db), QString("CLÍNICA TESTE"));
@@ -78,12 +78,9 @@ private Q_SLOTS:
         QCOMPARE(countRows(*db, "Contador"), 1);
     }
 
-    void appendEditCancelDelete_data() { TestStore::addEngineColumn(); }
     void appendEditCancelDelete()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         Table t(*db, "Clientes.db");
         t.open();
@@ -125,7 +122,7 @@ private Q_SLOTS:
     // "First; while not Eof: Next" visits every row, and "Last; while not Bof: Prior" too.
     void walkingVisitsEveryRow()
     {
-        TestStore store("sqlite");
+        TestStore store;
         auto db = store.open();
         Table t(*db, "Clientes.db");
         t.open();
@@ -145,12 +142,9 @@ private Q_SLOTS:
         QCOMPARE(backwards, (QList<int>{3, 2, 1}));
     }
 
-    void failuresCarryTranslatableTexts_data() { TestStore::addEngineColumn(); }
     void failuresCarryTranslatableTexts()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         Table t(*db, "Clientes.db");
         t.open();
@@ -200,12 +194,48 @@ private Q_SLOTS:
         QCOMPARE(countRows(*db, "Clientes"), 1);
     }
 
-    void nameSearch_data() { TestStore::addEngineColumn(); }
+    // SQLite keeps a value in the type it was written with, whatever the column says; reading gives
+    // the field's type all the same, or one clear error.
+    void cellsWrittenWithAnotherTypeReadAsTheirField_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("integer in a text") << "Avaliador" << QVariant(123) << "123"
+                                           << "";
+        QTest::newRow("real in a text") << "Avaliador" << QVariant(1.5) << "1.5"
+                                        << "";
+        QTest::newRow("empty text") << "Avaliador" << QVariant(QString("")) << ""
+                                    << "";
+        QTest::newRow("typed date") << "Data" << QVariant(QString("2024-02-29")) << "29/02/2024"
+                                    << "";
+        QTest::newRow("date as typed") << "Data" << QVariant(QString("29/02/2024")) << "29/02/2024"
+                                       << "";
+        QTest::newRow("small integer too large") << "Comisao" << QVariant(40000) << ""
+                                                 << "fora dos limites";
+    }
+    void cellsWrittenWithAnotherTypeReadAsTheirField()
+    {
+        if (TestStore::currentEngine() != "sqlite")
+            QSKIP("PostgreSQL keeps every value in its column's type");
+        QFETCH(QString, column);
+        QFETCH(QVariant, written);
+        QFETCH(QString, read);
+        QFETCH(QString, error);
+        TestStore store;
+        auto db = store.open();
+        db->run(QString("INSERT INTO Avaliador (%1) VALUES (:v)").arg(column), {{":v", written}});
+        Table t(*db, "Avaliador.db");
+        QCOMPARE(errorOf([&] { t.open(); }).contains(error), true);
+        if (!error.isEmpty()) return;
+        QCOMPARE(t.fieldByName(column).asString(), read);
+        QCOMPARE(t.fieldByName(column).isNull(), read.isEmpty());
+    }
+
     void nameSearch()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         Table t(*db, "Clientes.db");
         t.open();
@@ -232,12 +262,9 @@ private Q_SLOTS:
         QCOMPARE(countRows(*db, "Clientes"), names.size());
     }
 
-    void examQueriesCompareExactTexts_data() { TestStore::addEngineColumn(); }
     void examQueriesCompareExactTexts()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         Table exams(*db, "ControleAvaliacao.db");
         exams.open();
@@ -298,12 +325,9 @@ private Q_SLOTS:
         QVERIFY(!errorOf([&] { q3.prepare(); }).isEmpty());
     }
 
-    void clientCodes_data() { TestStore::addEngineColumn(); }
     void clientCodes()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         QCOMPARE(nextClientCode(*db), 1); // empty counter table counts as 0
         QCOMPARE(countRows(*db, "Controle"), 1);
@@ -313,12 +337,9 @@ private Q_SLOTS:
 
     // The evaluation number continues the counter the store holds, and an empty counter table starts
     // again at 1.
-    void evaluationNumbers_data() { TestStore::addEngineColumn(); }
     void evaluationNumbers()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         db->run(
             QStringLiteral("UPDATE %1 SET %2 = 41").arg(db->quoted("Contador"), db->quoted("ContadorFoto")));
@@ -331,12 +352,9 @@ private Q_SLOTS:
         QCOMPARE(nextClientCode(*db), 1); // the two counters are separate
     }
 
-    void tablesAreAddressedByFileName_data() { TestStore::addEngineColumn(); }
     void tablesAreAddressedByFileName()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         Table t(*db, "Clientes.db");
         t.open();
@@ -350,12 +368,9 @@ private Q_SLOTS:
         QCOMPARE(nextClientCode(*db), 1); // emptying the clients leaves the counter alone
     }
 
-    void lookupsAndMasterDetail_data() { TestStore::addEngineColumn(); }
     void lookupsAndMasterDetail()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db = store.open();
         Table tipos(*db, "Tipos.db");
         tipos.open();
@@ -391,12 +406,9 @@ private Q_SLOTS:
         QCOMPARE(countRows(*db, "Contatos"), 1);
     }
 
-    void rowLocks_data() { TestStore::addEngineColumn(); }
     void rowLocks()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db1 = store.open();
         auto db2 = store.open(); // a second workstation
         Table a(*db1, "Clientes.db"), b(*db2, "Clientes.db");
@@ -425,12 +437,9 @@ private Q_SLOTS:
         a.cancel();
     }
 
-    void rowDeletedElsewhereIsNeverConfused_data() { TestStore::addEngineColumn(); }
     void rowDeletedElsewhereIsNeverConfused()
     {
-        QFETCH(QString, engine);
-        SKIP_UNAVAILABLE_ENGINE(engine);
-        TestStore store(engine);
+        TestStore store;
         auto db1 = store.open();
         auto db2 = store.open();
         Table a(*db1, "Clientes.db"), b(*db2, "Clientes.db");
@@ -456,17 +465,27 @@ private Q_SLOTS:
 
     void missingPiecesGiveOneClearError()
     {
+        const QString engine = TestStore::currentEngine();
         {
-            TestStore store("sqlite", false);
-            QVERIFY(errorOf([&] { store.open(); }).contains("não existe"));
+            TestStore store(engine, false); // no directory, or a database without the tables
+            QVERIFY(errorOf([&] {
+                        store.open();
+                    }).contains(engine == "sqlite" ? "não existe" : "não foi encontrada"));
         }
+        // Needs no server: the same on every row.
+        AliasConfig nowhere{
+            AliasConfig::Engine::PostgreSql, {}, "host=/nonexistent port=1 dbname=x connect_timeout=2"};
+        QVERIFY(errorOf([&] { openDataStore(nowhere); }).contains("servidor de dados"));
+        if (engine != "sqlite") return;
+
+        // The embedded engine's own files.
         {
-            TestStore store("sqlite");
+            TestStore store;
             QVERIFY(QFile::remove(store.directory() + "/IMAGES.DB"));
             QVERIFY(errorOf([&] { store.open(); }).contains("IMAGES.DB"));
         }
         {
-            TestStore store("sqlite");
+            TestStore store;
             QFile f(store.directory() + "/Tipos.db");
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("this is not a table file at all, just text padding to make it long enough............");
@@ -474,12 +493,9 @@ private Q_SLOTS:
             QVERIFY(!errorOf([&] { store.open(); }).isEmpty());
         }
         {
-            TestStore store("sqlite");
+            TestStore store;
             QVERIFY(errorOf([&] { Database::openSqlite(store.directory(), {}); }).contains("1 a 11 tabelas"));
         }
-        AliasConfig nowhere{
-            AliasConfig::Engine::PostgreSql, {}, "host=/nonexistent port=1 dbname=x connect_timeout=2"};
-        QVERIFY(errorOf([&] { openDataStore(nowhere); }).contains("servidor de dados"));
     }
 };
 
