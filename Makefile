@@ -4,8 +4,9 @@ BUILDTYPE ?= RelWithDebInfo
 WERROR    ?= $(or $(APRUMETA_WERROR),OFF)
 CTEST_ARGS ?=
 PREFIX    ?= /usr/local
+SCREENSHOTS ?= $(BUILD)/screenshots
 
-.PHONY: all deps configure build run test bench install package package-check clean
+.PHONY: all deps configure build run test bench screenshots install package package-check clean
 
 all: build
 
@@ -28,6 +29,11 @@ test: build
 
 bench: build
 	tools/run-benchmarks.sh $(BUILD)
+
+# A PNG of every window of both programs, drawn offscreen on sample data, into SCREENSHOTS.
+screenshots: deps configure
+	cmake --build $(BUILD) --target aprumeta-screenshots
+	$(BUILD)/bin/aprumeta-screenshots $(SCREENSHOTS)
 
 # Installs the programs and their files under PREFIX (the configuration template always in /etc).
 install: build

@@ -1,3 +1,4 @@
+// The about box (TFrmSobre).
 #include "app/Sobre.h"
 
 #include "app/Pictures.h"

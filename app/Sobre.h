@@ -1,3 +1,4 @@
+// The about box (TFrmSobre).
 #pragma once
 
 #include <QDialog>

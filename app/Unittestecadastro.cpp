@@ -1,3 +1,4 @@
+// The main window (TForm2): menu bar, banner and tiles that open every other window.
 #include "app/Unittestecadastro.h"
 
 #include "app/Help.h"
@@ -33,83 +34,7 @@ void styleText(QWidget* w, const QColor& color)
     w->setPalette(p);
 }
 
-bool releasedInside(QWidget* w, QMouseEvent* event)
-{
-    return event->button() == Qt::LeftButton && w->rect().contains(event->position().toPoint());
-}
-
 } // namespace
-
-Tile::Tile(QWidget* parent) : QFrame(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFrameShape(QFrame::NoFrame);
-}
-
-void Tile::setParts(QLabel* icon, QLabel* caption)
-{
-    m_icon = icon;
-    m_caption = caption;
-    resizeEvent(nullptr);
-}
-
-void Tile::resizeEvent(QResizeEvent* event)
-{
-    if (event) QFrame::resizeEvent(event);
-    if (!m_icon || !m_caption) return;
-    const double sx = double(width()) / kDesignSize.width();
-    const double sy = double(height()) / kDesignSize.height();
-    const double s = std::min(sx, sy);
-    const int side = qRound(49 * s);
-    m_icon->setGeometry(qRound(12 * sx), (height() - side) / 2, side, side);
-    const int left = qRound(64 * sx);
-    m_caption->setGeometry(left, 0, width() - left - qRound(5 * sx), height());
-    QFont f = m_caption->font();
-    f.setPixelSize(std::max(1, qRound(20 * s)));
-    m_caption->setFont(f);
-}
-
-void Tile::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (releasedInside(this, event) && onClick) {
-        guarded(onClick);
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
-DesignCanvas::DesignCanvas(const QSize& designSize, QWidget* parent) : QWidget(parent), m_design(designSize)
-{
-}
-
-void DesignCanvas::place(QWidget* w, const QRect& rect, int fontPixels)
-{
-    m_placements.append({w, rect, fontPixels});
-    layoutChildren();
-}
-
-void DesignCanvas::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    layoutChildren();
-}
-
-void DesignCanvas::layoutChildren()
-{
-    const double sx = double(width()) / m_design.width();
-    const double sy = double(height()) / m_design.height();
-    const double sf = std::min(sx, sy);
-    for (const Placement& p : m_placements) {
-        const QRect& r = p.rect;
-        p.widget->setGeometry(qRound(r.x() * sx), qRound(r.y() * sy), qRound(r.width() * sx),
-                              qRound(r.height() * sy));
-        if (p.fontPixels > 0) {
-            QFont f = p.widget->font();
-            f.setPixelSize(std::max(1, qRound(p.fontPixels * sf)));
-            p.widget->setFont(f);
-        }
-    }
-}
 
 TForm2::TForm2(Database& db, const InstallationSettings& settings, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -1,9 +1,10 @@
+// The main window (TForm2): menu bar, banner and tiles that open every other window.
 #pragma once
 
+#include "app/DesignCanvas.h"
 #include "app/ShellServices.h"
-#include "platform/controls/Clickable.h"
+#include "app/Tile.h"
 
-#include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QMainWindow>
@@ -17,52 +18,6 @@ class Query;
 class QAction;
 class QDialog;
 class QMenu;
-
-// A label that reports a click (press and release on it).
-using ClickLabel = Clickable<QLabel>;
-
-// A white tile with an icon and a caption; a click on the tile, its icon or its caption acts.
-class Tile : public QFrame
-{
-public:
-    static constexpr QSize kDesignSize{265, 73};
-    explicit Tile(QWidget* parent = nullptr);
-    // The 49 x 49 icon at the left and the centred caption, scaled with the tile.
-    void setParts(QLabel* icon, QLabel* caption);
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QLabel* m_icon = nullptr;
-    QLabel* m_caption = nullptr;
-};
-
-// Children placed in a fixed design space and scaled with the area the window gets.
-class DesignCanvas : public QWidget
-{
-public:
-    DesignCanvas(const QSize& designSize, QWidget* parent = nullptr);
-    // Places w at `rect` of the design space; its font of `fontPixels` scales with it.
-    void place(QWidget* w, const QRect& rect, int fontPixels = 0);
-    QSize designSize() const { return m_design; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    struct Placement
-    {
-        QWidget* widget;
-        QRect rect;
-        int fontPixels;
-    };
-    void layoutChildren();
-    QSize m_design;
-    QList<Placement> m_placements;
-};
 
 // The main window: menu bar, banner, tiles; every other window is reached from here.
 class TForm2 : public QMainWindow

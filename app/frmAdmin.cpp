@@ -1,3 +1,4 @@
+// The administration window (TfrmAdm), opened with Ctrl+Shift+I behind the access code.
 #include "app/frmAdmin.h"
 
 #include "app/Pictures.h"

@@ -1,3 +1,4 @@
+// The administration window (TfrmAdm), opened with Ctrl+Shift+I behind the access code.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The backup dialog (TFrmBackup): source and destination folders, then the copy.
 #include "backup/FrmBackup.h"
 
 #include "backup/FileCopyAnimation.h"

@@ -1,3 +1,4 @@
+// The backup dialog (TFrmBackup): source and destination folders, then the copy.
 #pragma once
 
 // The backup dialog: the user picks the source and destination folders and copies every table.

@@ -1,3 +1,4 @@
+// The backup window (TFrmPrincipal) the main window's "Backup" opens.
 #include "backup/Principal.h"
 
 #include "backup/FrmBackup.h"

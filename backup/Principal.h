@@ -1,3 +1,4 @@
+// The backup window (TFrmPrincipal) the main window's "Backup" opens.
 #pragma once
 
 // The backup window: the main window's "Backup" opens it, and its button opens the backup dialog.

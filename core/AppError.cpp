@@ -17,6 +17,11 @@ AppError invalidTime(const QString& text)
     return AppError(QStringLiteral("'%1' is not a valid time").arg(text));
 }
 
+AppError invalidFloat(const QString& text)
+{
+    return AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}
+
 AppError keyViolation(const QString& table)
 {
     return AppError(QStringLiteral("Key violation in table %1").arg(table));
@@ -41,8 +46,7 @@ AppError recordLocked(const QString& table)
 // sentence, so they are written in Portuguese here.
 AppError valueTooLong(const QString& field, int maxLength)
 {
-    return AppError(
-        QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(field).arg(maxLength));
+    return AppError(QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(field).arg(maxLength));
 }
 
 AppError recordDeleted(const QString& table)

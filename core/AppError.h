@@ -28,6 +28,8 @@ AppError requiredField(const QString& field);
 AppError invalidDate(const QString& text);
 // "'25:00' is not a valid time"
 AppError invalidTime(const QString& text);
+// "'1,2x' is not a valid floating point value"
+AppError invalidFloat(const QString& text);
 // "Key violation in table Clientes.db"
 AppError keyViolation(const QString& table);
 // "Input value '12/3_/____' is not valid for field Nascimento"

@@ -57,10 +57,11 @@ EditorHarness::EditorHarness(QWidget* parent) : QMainWindow(parent), m_editor(ne
 void EditorHarness::importPicture(const QString& path)
 {
     editPhotoRecord();
-    QString error;
-    Photo photo = loadPhotoFile(path, &error);
-    if (photo.image.isNull()) {
-        ui().message(QStringLiteral("Não foi possível abrir a imagem: %1").arg(error),
+    Photo photo;
+    try {
+        photo = loadPhotoFile(path);
+    } catch (const AppError& e) {
+        ui().message(QStringLiteral("Não foi possível abrir a imagem: %1").arg(e.message()),
                      Interaction::Icon::Warning);
         return;
     }

@@ -83,9 +83,9 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
         if (menu) menu->exec(m_view->viewport()->mapToGlobal(at));
     });
     // Any change of the objects must reach the record when it is posted.
-    connect(document(), &VectorDocument::edited, this, [this] { guarded([this] { editRecord(); }); });
-    connect(document(), &VectorDocument::calibrated, this,
-            [this](double scale) { guarded([this, scale] { applyCalibratedScale(scale); }); });
+    connectGuarded(document(), &VectorDocument::edited, this, [this] { editRecord(); });
+    connectGuarded(document(), &VectorDocument::calibrated, this,
+                   [this](double scale) { applyCalibratedScale(scale); });
 
     m_deleteAction = new QAction(QStringLiteral("E&xcluir Objeto Selecionado"), this);
     m_deleteAction->setObjectName(QStringLiteral("ExcluirObjetoSelecionado1"));
@@ -398,8 +398,7 @@ void ImageEditor::editRecord()
 void ImageEditor::scaleFromEdit()
 {
     double scale = 0;
-    if (!parseNumber(m_scaleEdit->text(), &scale))
-        throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(m_scaleEdit->text()));
+    if (!parseNumber(m_scaleEdit->text(), &scale)) throw errors::invalidFloat(m_scaleEdit->text());
     m_view->setMeasureScale(scale);
 }
 

@@ -1,3 +1,4 @@
+// The export tool's start: launch token check and its long-lived parts.
 #include "exportar/Exportar.h"
 
 #include "exportar/LaunchToken.h"

@@ -1,3 +1,4 @@
+// The export tool's start: launch token check and its long-lived parts.
 #pragma once
 
 #include <QPointer>

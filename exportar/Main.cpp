@@ -1,3 +1,4 @@
+// The export tool's main window (TMainForm): a title bar that starts the preview.
 #include "exportar/Main.h"
 
 #include "exportar/PreviewQR.h"

@@ -1,3 +1,4 @@
+// The export tool's preview window (TFPreviewQR): save, print and open an exam.
 #pragma once
 
 #include <QMainWindow>

@@ -1,3 +1,4 @@
+// The export tool's progress window (TFPrgrs).
 #include "exportar/Prgrs.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// The export tool's empty report (TRep) that holds the loaded pages.
 #include "exportar/Report.h"
 
 #include "platform/report/PagePrinter.h"

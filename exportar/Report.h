@@ -1,3 +1,4 @@
+// The export tool's empty report (TRep) that holds the loaded pages.
 #pragma once
 
 #include <QObject>

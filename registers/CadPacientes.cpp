@@ -1,3 +1,4 @@
+// The client register window (TFrmCadPacientes): clients and their contacts.
 #include "registers/CadPacientes.h"
 
 #include "data/DataStore.h"
@@ -157,20 +158,20 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(PopupMenu1->addAction(QStringLiteral("&Incluir")), &QAction::triggered, this,
-            [this] { guarded([this] { contactInclude(); }); });
-    connect(PopupMenu1->addAction(QStringLiteral("&Alterar")), &QAction::triggered, this,
-            [this] { guarded([this] { contactChange(); }); });
-    connect(PopupMenu1->addAction(QStringLiteral("&Excluir")), &QAction::triggered, this,
-            [this] { guarded([this] { contactDelete(); }); });
+    connectGuarded(PopupMenu1->addAction(QStringLiteral("&Incluir")), &QAction::triggered, this,
+                   [this](bool) { contactInclude(); });
+    connectGuarded(PopupMenu1->addAction(QStringLiteral("&Alterar")), &QAction::triggered, this,
+                   [this](bool) { contactChange(); });
+    connectGuarded(PopupMenu1->addAction(QStringLiteral("&Excluir")), &QAction::triggered, this,
+                   [this](bool) { contactDelete(); });
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
 
-    connect(EdNascimento, &MaskEdit::exited, this, [this] {
-        if (!EdNascimento->isReadOnly()) guarded([this] { ConfereIdade(); });
+    connectGuarded(EdNascimento, &MaskEdit::exited, this, [this] {
+        if (!EdNascimento->isReadOnly()) ConfereIdade();
     });
-    connect(EdIdade, &MaskEdit::exited, this, [this] { guarded([this] { EdIdadeExit(); }); });
+    connectGuarded(EdIdade, &MaskEdit::exited, this, [this] { EdIdadeExit(); });
     connect(DsCliente, &DataSource::dataChanged, this, [this] { followState(); });
     followState();
 }

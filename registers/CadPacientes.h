@@ -1,3 +1,4 @@
+// The client register window (TFrmCadPacientes): clients and their contacts.
 #pragma once
 
 #include "registers/Cadastro.h"

@@ -1,3 +1,4 @@
+// The contact types window (TFrmCadTipos).
 #include "registers/CadTipos.h"
 
 #include "platform/controls/DBGrid.h"
@@ -69,9 +70,11 @@ TFrmCadTipos::TFrmCadTipos(Database& db, QWidget* parent) : QDialog(parent)
     layout->addWidget(Panel1);
     setFixedSize(420, 360);
 
-    connect(BtExcluir, &QPushButton::clicked, this, [this] { guarded([this] { BtExcluirClick(); }); });
-    connect(BtSair, &QPushButton::clicked, this, [this] {
-        if (guarded([this] { saveTyped(); })) accept();
+    connectGuarded(BtExcluir, &QPushButton::clicked, this, [this](bool) { BtExcluirClick(); });
+    // A row that cannot be saved keeps the window open.
+    connectGuarded(BtSair, &QPushButton::clicked, this, [this](bool) {
+        saveTyped();
+        accept();
     });
 }
 

@@ -1,3 +1,4 @@
+// The contact types window (TFrmCadTipos).
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The base of the record windows (TFrmCadastro): the Idle and Pending operation buttons.
 #include "registers/Cadastro.h"
 
 #include "core/AppError.h"
@@ -67,11 +68,11 @@ TFrmCadastro::TFrmCadastro(QWidget* parent) : QDialog(parent)
     BtConfirmar->setEnabled(false);
     BtCancelar->setEnabled(false);
 
-    connect(BtIncluir, &QPushButton::clicked, this, [this] { guarded([this] { BtIncluirClick(); }); });
-    connect(BtAlterar, &QPushButton::clicked, this, [this] { guarded([this] { BtAlterarClick(); }); });
-    connect(BtExcluir, &QPushButton::clicked, this, [this] { guarded([this] { BtExcluirClick(); }); });
-    connect(BtConfirmar, &QPushButton::clicked, this, [this] { guarded([this] { BtConfirmarClick(); }); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { guarded([this] { BtCancelarClick(); }); });
+    connectGuarded(BtIncluir, &QPushButton::clicked, this, [this](bool) { BtIncluirClick(); });
+    connectGuarded(BtAlterar, &QPushButton::clicked, this, [this](bool) { BtAlterarClick(); });
+    connectGuarded(BtExcluir, &QPushButton::clicked, this, [this](bool) { BtExcluirClick(); });
+    connectGuarded(BtConfirmar, &QPushButton::clicked, this, [this](bool) { BtConfirmarClick(); });
+    connectGuarded(BtCancelar, &QPushButton::clicked, this, [this](bool) { BtCancelarClick(); });
     connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
 }
 

@@ -1,3 +1,4 @@
+// The base of the record windows (TFrmCadastro): the Idle and Pending operation buttons.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The client query of the client register (TFrmConsClientes).
 #include "registers/ConsClientes.h"
 
 #include "platform/controls/DBGrid.h"
@@ -49,8 +50,8 @@ TFrmConsClientes::TFrmConsClientes(Database& db, QWidget* parent) : TFrmConsulta
     layout->addWidget(DBGrid1, 1);
     setFixedSize(560, 420);
 
-    connect(EdNome, &QLineEdit::returnPressed, this, [this] { guarded([this] { BtConsultarClick(); }); });
-    connect(DBGrid1, &DBGrid::dblClick, this, [this] { choose(); });
+    connectGuarded(EdNome, &QLineEdit::returnPressed, this, [this] { BtConsultarClick(); });
+    connect(DBGrid1, &DBGrid::dblClick, this, [this] { pickCurrent(*Query1); });
 }
 
 void TFrmConsClientes::BtConsultarClick()
@@ -61,13 +62,5 @@ void TFrmConsClientes::BtConsultarClick()
 
 void TFrmConsClientes::FormDblClick()
 {
-    choose();
-}
-
-void TFrmConsClientes::choose()
-{
-    int code = 0;
-    if (Query1->isActive() && Query1->recNo() >= 0)
-        code = Query1->fieldByName(QStringLiteral("Codigo")).asInteger();
-    pick(code);
+    pickCurrent(*Query1);
 }

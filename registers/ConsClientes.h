@@ -1,3 +1,4 @@
+// The client query of the client register (TFrmConsClientes).
 #pragma once
 
 #include "registers/Consulta.h"
@@ -27,7 +28,4 @@ public:
 protected:
     void BtConsultarClick() override;
     void FormDblClick() override;
-
-private:
-    void choose();
 };

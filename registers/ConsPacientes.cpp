@@ -1,3 +1,4 @@
+// The client picker (TFrmConsPacientes) of the register and the workspace.
 #include "registers/ConsPacientes.h"
 
 #include "platform/controls/DBGrid.h"
@@ -99,18 +100,16 @@ TFrmConsPacientes::TFrmConsPacientes(Database& db, QWidget* parent, std::functio
     setFixedSize(680, 440);
 
     DBGrid1->installEventFilter(this);
-    connect(EdNome, &QLineEdit::textChanged, this, [this] { guarded([this] { search(); }); });
+    connectGuarded(EdNome, &QLineEdit::textChanged, this, [this](const QString&) { search(); });
     connect(EdNome, &QLineEdit::returnPressed, this, [this] { DBGrid1->setFocus(Qt::TabFocusReason); });
-    connect(DBGrid1, &DBGrid::dblClick, this, [this] { choose(); });
-    connect(BtCadastrar, &QPushButton::clicked, this, [this] {
-        guarded([this] {
-            if (m_showRegister) {
-                m_showRegister();
-            } else {
-                TFrmCadPacientes window(m_db, this);
-                ui().execModal(window);
-            }
-        });
+    connect(DBGrid1, &DBGrid::dblClick, this, [this] { pickCurrent(*Query1); });
+    connectGuarded(BtCadastrar, &QPushButton::clicked, this, [this](bool) {
+        if (m_showRegister) {
+            m_showRegister();
+        } else {
+            TFrmCadPacientes window(m_db, this);
+            ui().execModal(window);
+        }
     });
 }
 
@@ -133,7 +132,7 @@ bool TFrmConsPacientes::eventFilter(QObject* watched, QEvent* event)
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose();
+            pickCurrent(*Query1);
             return true;
         }
     }
@@ -142,15 +141,5 @@ bool TFrmConsPacientes::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmConsPacientes::FormDblClick()
 {
-    choose();
-}
-
-void TFrmConsPacientes::choose()
-{
-    int code = 0;
-    guarded([&] {
-        if (Query1->isActive() && Query1->recNo() >= 0)
-            code = Query1->fieldByName(QStringLiteral("Codigo")).asInteger();
-    });
-    pick(code);
+    pickCurrent(*Query1);
 }

@@ -1,3 +1,4 @@
+// The client picker (TFrmConsPacientes) of the register and the workspace.
 #pragma once
 
 #include "registers/Consulta.h"
@@ -43,7 +44,6 @@ protected:
 
 private:
     void search();
-    void choose();
     Database& m_db;
     std::function<void()> m_showRegister;
 };

@@ -1,6 +1,8 @@
+// The base of the query windows (TFrmConsulta): search, exit and the pick.
 #include "registers/Consulta.h"
 
 #include "platform/controls/ErrorGuard.h"
+#include "platform/dataset/DataSet.h"
 #include "registers/Pick.h"
 
 #include <QHBoxLayout>
@@ -25,7 +27,7 @@ TFrmConsulta::TFrmConsulta(QWidget* parent) : QDialog(parent)
         f.setBold(true);
         b->setFont(f);
     }
-    connect(BtConsultar, &QPushButton::clicked, this, [this] { guarded([this] { BtConsultarClick(); }); });
+    connectGuarded(BtConsultar, &QPushButton::clicked, this, [this](bool) { BtConsultarClick(); });
     connect(BtSair, &QPushButton::clicked, this, [this] { reject(); });
 }
 
@@ -34,6 +36,17 @@ void TFrmConsulta::pick(int code)
     CodigoEscolhido = code;
     Q_EMIT picked(code);
     accept();
+}
+
+void TFrmConsulta::pickCurrent(const DataSet& rows)
+{
+    int code = 0;
+    // A row that cannot be read is reported; the window still closes, with nothing picked.
+    guarded([&] {
+        if (rows.isActive() && rows.recNo() >= 0)
+            code = rows.fieldByName(QStringLiteral("Codigo")).asInteger();
+    });
+    pick(code);
 }
 
 void TFrmConsulta::mouseDoubleClickEvent(QMouseEvent* event)

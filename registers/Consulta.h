@@ -1,7 +1,9 @@
+// The base of the query windows (TFrmConsulta): search, exit and the pick.
 #pragma once
 
 #include <QDialog>
 
+class DataSet;
 class QPushButton;
 
 // The base query window: "&Consultar" and "&Sair" at the top right. A pick stores the row's code in
@@ -25,6 +27,8 @@ protected:
     virtual void FormDblClick() {}
     // Stores the code, announces the pick and closes.
     void pick(int code);
+    // Picks the code of the current row of `rows` (0 when there is none).
+    void pickCurrent(const DataSet& rows);
 
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

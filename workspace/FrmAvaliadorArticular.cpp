@@ -176,14 +176,14 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     top->setMenuBar(MainMenu1);
     top->addLayout(body, 1);
 
-    connect(Query1, &DataSet::currentChanged, this, [this] { guarded([this] { followPhotoRow(); }); });
+    connectGuarded(Query1, &DataSet::currentChanged, this, [this] { followPhotoRow(); });
     connect(editor->document(), &VectorDocument::photoChanged, this, [this] {
         if (!m_loadingPhoto) m_photoReplaced = true;
     });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     PanelAvaliacao1 = new PanelAvaliacao(*this);
     // The panel covers the window's menu: its photograph offers the resampling itself.
@@ -649,13 +649,15 @@ void TAvaliadorArticular::BtnImportarClick()
     request.hidePatterns = true;
     const auto choice = ui().openFile(request);
     if (!choice.path.isEmpty()) {
-        QString error;
-        Photo photo = loadPhotoFile(choice.path, &error);
-        if (photo.image.isNull()) {
+        Photo photo;
+        try {
+            photo = loadPhotoFile(choice.path);
+        } catch (const AppError& e) {
             ui().message(QStringLiteral("Não foi possível importar a imagem \"%1\": %2")
-                             .arg(QFileInfo(choice.path).fileName(), error),
+                             .arg(QFileInfo(choice.path).fileName(), e.message()),
                          Interaction::Icon::Warning);
-        } else {
+        }
+        if (!photo.image.isNull()) {
             m_importFolder = QFileInfo(choice.path).absolutePath();
             editor->document()->setPhoto(std::move(photo));
             // A new photograph is seen whole first.

@@ -5,6 +5,7 @@
 // is posted against decoding the file and encoding it at quality 100. Tiny under APRUMETA_BENCH_SMOKE.
 #include "bench/PhotoFixture.h"
 #include "bench/RatioReporter.h"
+#include "core/AppError.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
 #include "tests/workspace/WorkspaceFixture.h"
@@ -64,7 +65,11 @@ bool importReadsOrientation(const QTemporaryDir& dir)
     if (!file.open(QIODevice::WriteOnly) || file.write(withExifOrientation(encodeJpeg(probe, 90), 6)) < 0)
         return false;
     file.close();
-    return loadPhotoFile(path).image.size() == QSize(8, 16);
+    try {
+        return loadPhotoFile(path).image.size() == QSize(8, 16);
+    } catch (const AppError&) {
+        return false;
+    }
 }
 
 // libjpeg-turbo alone: 32-bit pixels to a JPEG at `quality` with the library's defaults.

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <type_traits>
 
 // Nothing throws through Qt's event loop: every event handler runs through guarded(), which catches
 // an escaping error and hands its text to the error handler in force. The main program installs its
@@ -16,11 +17,17 @@ void reportError(const QString& message);
 // Runs f; an error that escapes it is reported and swallowed. Returns false when f failed.
 bool guarded(const std::function<void()>& f);
 
-// connect() whose slot runs guarded.
+// connect() whose slot runs guarded. The slot takes all of the signal's arguments or none (a timer's
+// timeout carries a private one).
 template <typename Sender, typename Signal, typename Slot>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, const QObject* context, Slot slot)
 {
     return QObject::connect(sender, signal, context, [slot = std::move(slot)](auto&&... args) {
-        guarded([&] { slot(args...); });
+        guarded([&] {
+            if constexpr (std::is_invocable_v<const Slot&, decltype(args)...>)
+                slot(args...);
+            else
+                slot();
+        });
     });
 }

@@ -41,9 +41,11 @@ QByteArray encodeJpeg(const Photo& photo, int quality)
     return imaging::encodeJpeg(photo.image, quality, photo.dpiX, photo.dpiY);
 }
 
-Photo loadPhotoFile(const QString& path, QString* error)
+Photo loadPhotoFile(const QString& path)
 {
-    const imaging::Picture p = imaging::readPictureFile(path, error);
+    QString error;
+    const imaging::Picture p = imaging::readPictureFile(path, &error);
+    if (p.image.isNull()) throw AppError(error);
     return Photo{p.image, p.dpiX, p.dpiY, 100};
 }
 

@@ -24,9 +24,9 @@ Photo decodeJpeg(const char* data, qsizetype size, qsizetype* consumed = nullptr
 QByteArray encodeJpeg(const Photo& photo, int quality = 100);
 
 // A picture file to import (JPEG, GIF, TIFF, PCX, PNG, BMP, WMF, EMF, ICO, CUR or the first frame of
-// an AVI), upright, with its resolution and quality 100. On failure the photo is null and `error`
-// holds one message for the user.
-Photo loadPhotoFile(const QString& path, QString* error = nullptr);
+// an AVI), upright, with its resolution and quality 100. A file that cannot be read raises AppError
+// with one message for the user naming the file.
+Photo loadPhotoFile(const QString& path);
 
 // A picture from elsewhere (a stored bitmap, the clipboard) as a photo: transparent parts on white,
 // and its resolution when it carries one.

@@ -5,6 +5,7 @@
 #include "platform/controls/ScriptedInteraction.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -88,11 +89,20 @@ private Q_SLOTS:
         });
         button.click();
         QCOMPARE(reached, 1);
+        // A slot may leave out the signal's arguments (a timer's timeout has a private one).
+        QTimer timer;
+        timer.setSingleShot(true);
+        connectGuarded(&timer, &QTimer::timeout, &timer, [&] {
+            ++reached;
+            throw errors::invalidTime("25:00");
+        });
+        timer.start(0);
+        QTRY_COMPARE(reached, 2);
 
         FailingWidget widget;
         QTest::keyClick(&widget, Qt::Key_A);
         QCOMPARE(script.messages(),
-                 QStringList({"Data inválida, proceda a correção.",
+                 QStringList({"Data inválida, proceda a correção.", "Hora inválida, proceda a correção.",
                               "O Registro está sendo Utilizado por Outro Usuário da Rede. Cancele a Operação e "
                               "Aguarde a Liberação do Mesmo!"}));
         setErrorHandler({});

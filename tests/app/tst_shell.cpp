@@ -584,44 +584,6 @@ private Q_SLOTS:
         QVERIFY(script.messages().isEmpty());
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Aprumeta 3.1"));
     }
-
-    // With APRUMETA_SCREENSHOT_DIR set, saves pictures of the windows for review.
-    void screenshots()
-    {
-        const QString out = qEnvironmentVariable("APRUMETA_SCREENSHOT_DIR");
-        if (out.isEmpty()) QSKIP("APRUMETA_SCREENSHOT_DIR not set");
-        QDir().mkpath(out);
-        Installation& inst = shared();
-        ScriptedInteraction script;
-        Shell shell(*inst.settings);
-        TForm2& w = shell.mainWindow();
-        w.show();
-        w.fitTo(QRect(0, 0, 1200, 685 + w.menuBar()->sizeHint().height()));
-        QTest::qWait(200);
-        QVERIFY(w.grab().save(out + QStringLiteral("/principal-1200x685.png")));
-        w.fitTo(QRect(0, 0, 1920, 1080));
-        QTest::qWait(200);
-        QVERIFY(w.grab().save(out + QStringLiteral("/principal-1920x1080.png")));
-
-        script.onModal([&](QDialog& d) {
-            d.show();
-            QTest::qWait(200);
-            d.grab().save(out + QStringLiteral("/sobre.png"));
-            d.hide();
-            return 0;
-        });
-        w.Sobre1->trigger();
-        script.answerInput(kCode);
-        script.onModal([&](QDialog& d) {
-            d.show();
-            QTest::qWait(200);
-            d.grab().save(out + QStringLiteral("/administracao.png"));
-            d.hide();
-            return 0;
-        });
-        QTest::keyRelease(&w, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(QFile::exists(out + QStringLiteral("/administracao.png")));
-    }
 };
 
 QTEST_MAIN(TestShell)

@@ -827,48 +827,6 @@ private Q_SLOTS:
         QVERIFY(tool("Linha")->isChecked()); // the earlier steps took effect
     }
 
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("APRUMETA_SCREENSHOTS");
-        const QString photoPath = qEnvironmentVariable("APRUMETA_SCREENSHOT_PHOTO");
-        if (dir.isEmpty() || photoPath.isEmpty())
-            QSKIP("set APRUMETA_SCREENSHOTS and APRUMETA_SCREENSHOT_PHOTO");
-        doc()->setPhoto(loadPhotoFile(photoPath));
-        m_editor->resize(1200, 800);
-        QTest::mouseClick(child<QToolButton>("SpeedButtonFerramentas"), Qt::LeftButton);
-        m_ui->answerColor(QColor(255, 40, 40));
-        QTest::mouseClick(child<QPushButton>("Panel4"), Qt::LeftButton);
-        child<QLineEdit>("Edit2")->setText("2");
-        child<QComboBox>("ComboBox6")->setCurrentIndex(2);
-        child<QComboBox>("ComboBox3")->setCurrentIndex(2);
-        Q_EMIT child<QComboBox>("ComboBox3")->activated(2);
-        view()->setZoom(100);
-        view()->horizontalScrollBar()->setValue(0);
-        view()->verticalScrollBar()->setValue(0);
-        click("Linha");
-        drag({40, 40}, {300, 60});
-        click("Caixa");
-        drag({350, 80}, {520, 220});
-        click("Regua");
-        drag({60, 300}, {400, 330});
-        click("Ângulo");
-        for (QPointF p : {QPointF(560, 60), QPointF(620, 200), QPointF(700, 120)})
-            clickAt(p);
-        click("Objeto");
-        clickAt({200, 50});
-        click("Retângulo");
-        drag({100, 360}, {250, 440});
-        click("Área");
-        QTest::mouseMove(vp(), at({260, 430}));
-        m_editor->grab().save(dir + "/editor-100.png");
-        child<QComboBox>("ComboBox9")->setEditText("Fit");
-        m_editor->grab().save(dir + "/editor-fit.png");
-        child<QComboBox>("ComboBox9")->setEditText("800");
-        view()->horizontalScrollBar()->setValue(int(600 * 8 - vp()->width() / 2));
-        view()->verticalScrollBar()->setValue(int(130 * 8 - vp()->height() / 2));
-        m_editor->grab().save(dir + "/editor-800.png");
-    }
-
 private:
     QAction* SelecionarTodosObjetosAction() const { return m_editor->selectAllAction(); }
 };

@@ -584,52 +584,6 @@ private Q_SLOTS:
         QCOMPARE(m_script->messages(), QStringList());
         QCOMPARE(storedRow(*m_db, "Clientes.db", "Nome", "LÍVIA")["Cidade"].toString(), QString("RECIFE"));
     }
-
-    // Looked at by a person: the window Idle and Pending, written when APRUMETA_SCREENSHOTS names a folder.
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("APRUMETA_SCREENSHOTS");
-        if (dir.isEmpty()) QSKIP("APRUMETA_SCREENSHOTS not set");
-        auto& w = openWindow("sqlite", {"TELEFONE", "E-MAIL"});
-        const int code = storeClient(*m_db, "MARIA APARECIDA DOS SANTOS", "11/03/1990", 33);
-        {
-            Table t(*m_db, "Clientes.db");
-            t.open();
-            t.findKey(code);
-            t.edit();
-            t.fieldByName("Sexo").setValue("Feminino");
-            t.fieldByName("Pratica_Fisica").setValue("Nadador");
-            t.fieldByName("Endereco").setValue("RUA DAS ACÁCIAS, 120");
-            t.fieldByName("Bairro").setValue("JARDIM AMÉRICA");
-            t.fieldByName("Cidade").setValue("CAMPINAS");
-            t.fieldByName("UF").setValue("SP");
-            t.fieldByName("CEP").setValue("13070-000");
-            t.post();
-            Table c(*m_db, "Contatos.db");
-            c.open();
-            c.append();
-            c.fieldByName("CodCliente").setValue(code);
-            c.fieldByName("CodTipo").setValue(1);
-            c.fieldByName("Contato").setValue("(19) 3232-4545");
-            c.post();
-            c.append();
-            c.fieldByName("CodCliente").setValue(code);
-            c.fieldByName("CodTipo").setValue(2);
-            c.fieldByName("Contato").setValue("maria@exemplo.com.br");
-            c.post();
-        }
-        w.grab().save(dir + "/cadpacientes-idle.png");
-        scriptPick(*m_script, "MARIA", "MARIA APARECIDA DOS SANTOS");
-        w.BtAlterar->click();
-        reactivate(w);
-        w.grab().save(dir + "/cadpacientes-pending.png");
-        w.BtCancelar->click();
-        TFrmConsClientes q(*m_db);
-        q.show();
-        q.EdNome->setText("MA");
-        q.BtConsultar->click();
-        q.grab().save(dir + "/consclientes.png");
-    }
 };
 
 QTEST_MAIN(TestCadPacientes)

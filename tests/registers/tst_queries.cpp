@@ -346,36 +346,6 @@ private Q_SLOTS:
         QCOMPARE(rowCount(*m_db, "Tipos.db"), 1);
         QCOMPARE(storedRow(*m_db, "Tipos.db", "Tipo", "TELEFONE")["Tipo"].toString(), QString("TELEFONE"));
     }
-
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("APRUMETA_SCREENSHOTS");
-        if (dir.isEmpty()) QSKIP("APRUMETA_SCREENSHOTS not set");
-        store();
-        seed();
-        {
-            Table tipos(*m_db, "Tipos.db");
-            tipos.open();
-            for (const char* n : {"TELEFONE", "CELULAR", "E-MAIL"}) {
-                tipos.append();
-                tipos.fieldByName("Tipo").setValue(QString::fromLatin1(n));
-                tipos.post();
-            }
-        }
-        TFrmCadTipos t(*m_db);
-        t.show();
-        t.grab().save(dir + "/cadtipos-idle.png");
-        t.TbTipos->append();
-        t.DBGrid1->setSelectedIndex(1);
-        t.DBGrid1->model()->setData(t.DBGrid1->model()->index(3, 1), "WHATSAPP");
-        t.grab().save(dir + "/cadtipos-pending.png");
-        t.TbTipos->cancel();
-        TFrmConsPacientes p(*m_db);
-        p.show();
-        p.grab().save(dir + "/conspacientes-idle.png");
-        QTest::keyClicks(p.EdNome, "SI");
-        p.grab().save(dir + "/conspacientes-typed.png");
-    }
 };
 
 QTEST_MAIN(TestQueries)

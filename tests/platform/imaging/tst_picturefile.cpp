@@ -1,4 +1,5 @@
 #include "SampleFiles.h"
+#include "core/AppError.h"
 #include "platform/imageview/PhotoBlob.h"
 #include "platform/imaging/Emf.h"
 #include "platform/imaging/Jpeg.h"
@@ -29,6 +30,17 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
     return path;
+}
+
+// The message a file's import is refused with; empty when it was imported.
+QString loadError(const QString& path)
+{
+    try {
+        loadPhotoFile(path);
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
 }
 
 // The picture stored by a camera that reports `orientation` for the upright picture `u`.
@@ -208,10 +220,7 @@ private Q_SLOTS:
         QFETCH(double, dpi);
         if (bytes.isEmpty()) QSKIP("the tool that writes this format is not installed");
         QTemporaryDir dir;
-        QString error;
-        const Photo p = loadPhotoFile(writeFile(dir, name, bytes), &error);
-        QVERIFY2(!p.image.isNull(), qPrintable(error));
-        QVERIFY(error.isEmpty());
+        const Photo p = loadPhotoFile(writeFile(dir, name, bytes));
         QCOMPARE(p.image.format(), QImage::Format_RGB32);
         QCOMPARE(p.image.size(), reference.size());
         const double d = meanDifference(p.image, reference.convertToFormat(QImage::Format_RGB32));
@@ -233,12 +242,9 @@ private Q_SLOTS:
         QFETCH(int, orientation);
         const QImage upright = samples::quadrants(64, 48);
         QTemporaryDir dir;
-        QString error;
         const Photo p = loadPhotoFile(
             writeFile(dir, QStringLiteral("phone.jpg"),
-                      samples::jpegWithExif(storedFor(upright, orientation), orientation, 300, 150)),
-            &error);
-        QVERIFY2(!p.image.isNull(), qPrintable(error));
+                      samples::jpegWithExif(storedFor(upright, orientation), orientation, 300, 150)));
         QCOMPARE(p.image.size(), upright.size());
         QVERIFY2(meanDifference(p.image, upright) < 3.0,
                  qPrintable(QString::number(meanDifference(p.image, upright))));
@@ -290,9 +296,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, name);
         QTemporaryDir dir;
-        QString error;
-        const Photo p = loadPhotoFile(writeFile(dir, name, bytes), &error);
-        QVERIFY(p.image.isNull());
+        const QString error = loadError(writeFile(dir, name, bytes));
         const QString start = QStringLiteral("O arquivo \"%1\" não pôde ser lido como imagem: ").arg(name);
         QVERIFY2(error.startsWith(start) && error.size() > start.size() + 5, qPrintable(error));
     }
@@ -427,9 +431,7 @@ private Q_SLOTS:
 
     void missingFile()
     {
-        QString error;
-        QVERIFY(loadPhotoFile(QStringLiteral("/nonexistent/x.pcx"), &error).image.isNull());
-        QCOMPARE(error,
+        QCOMPARE(loadError(QStringLiteral("/nonexistent/x.pcx")),
                  QStringLiteral(
                      "O arquivo \"x.pcx\" não pôde ser lido como imagem: o arquivo não pôde ser aberto."));
     }
