@@ -414,7 +414,8 @@ void ImageEditor::setZoomText(const QString& text)
 
 void ImageEditor::showBlob(const QByteArray& blob)
 {
-    const PhotoBlobRead read = decodePhotoBlob(blob);
+    // The pixels are decoded at the size shown until the full photo is needed.
+    const PhotoBlobRead read = decodePhotoBlob(blob, PhotoPixels::Deferred);
     document()->load(read);
     if (!read.problem.isEmpty()) ui().message(read.problem, Interaction::Icon::Warning);
 }

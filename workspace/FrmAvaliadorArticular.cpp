@@ -1,3 +1,4 @@
+// The evaluation workspace window (TAvaliadorArticular): exams, photographs and the measuring editor.
 #include "workspace/FrmAvaliadorArticular.h"
 
 #include "data/Age.h"

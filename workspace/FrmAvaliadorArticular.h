@@ -1,3 +1,4 @@
+// The evaluation workspace window (TAvaliadorArticular): exams, photographs and the measuring editor.
 #pragma once
 
 #include "editor/EditorHost.h"

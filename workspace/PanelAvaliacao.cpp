@@ -1,3 +1,4 @@
+// The evaluation panel (PanelAvaliacao): landmark values, evaluation photographs and reports of each view.
 #include "workspace/PanelAvaliacao.h"
 
 #include "data/DataStore.h"

@@ -1,3 +1,4 @@
+// The evaluation panel (PanelAvaliacao): landmark values, evaluation photographs and reports of each view.
 #pragma once
 
 #include <QList>
