@@ -94,9 +94,9 @@ QImage renderPhoto(const QByteArray& blob, double zoom, QSize pixels)
     return picture;
 }
 
-ExamComparisonWindow::ExamComparisonWindow(Database& db, ExamReportData client, QList<ExamChoice> exams,
-                                           QWidget* parent)
-    : QDialog(parent), m_db(db), m_client(std::move(client)), m_exams(std::move(exams))
+ExamComparisonWindow::ExamComparisonWindow(Database& db, ExamReportData client,
+                                           const QList<ExamChoice>& exams, QWidget* parent)
+    : QDialog(parent), m_db(db), m_client(std::move(client))
 {
     setObjectName(QStringLiteral("ExamComparisonWindow"));
     setWindowTitle(QStringLiteral("Comparar Exames - ") + m_client.name);
@@ -107,13 +107,13 @@ ExamComparisonWindow::ExamComparisonWindow(Database& db, ExamReportData client, 
     BeforeExam->setObjectName(QStringLiteral("BeforeExam"));
     AfterExam = new QComboBox(this);
     AfterExam->setObjectName(QStringLiteral("AfterExam"));
-    for (const ExamChoice& e : m_exams) {
+    for (const ExamChoice& e : exams) {
         BeforeExam->addItem(e.text(), e.exam);
         AfterExam->addItem(e.text(), e.exam);
     }
     // The two newest, the older first.
     AfterExam->setCurrentIndex(0);
-    BeforeExam->setCurrentIndex(std::min<qsizetype>(1, m_exams.size() - 1));
+    BeforeExam->setCurrentIndex(std::min<qsizetype>(1, exams.size() - 1));
 
     Views = new QTabBar(this);
     Views->setObjectName(QStringLiteral("Views"));
@@ -153,8 +153,9 @@ ExamComparisonWindow::ExamComparisonWindow(Database& db, ExamReportData client, 
 
     // Layout: the choice of exams, the view tabs, photographs beside the table, the buttons.
     auto* choice = new QHBoxLayout;
-    choice->addWidget(new QLabel(QStringLiteral("&Primeiro exame:"), this));
-    qobject_cast<QLabel*>(choice->itemAt(0)->widget())->setBuddy(BeforeExam);
+    auto* beforeLabel = new QLabel(QStringLiteral("&Primeiro exame:"), this);
+    beforeLabel->setBuddy(BeforeExam);
+    choice->addWidget(beforeLabel);
     choice->addWidget(BeforeExam, 1);
     choice->addSpacing(16);
     auto* afterLabel = new QLabel(QStringLiteral("&Segundo exame:"), this);

@@ -22,7 +22,7 @@ class ExamComparisonWindow : public QDialog
 public:
     // `client` carries the title band of the report (name, sex, age, evaluator, web address);
     // `exams` are the client's exams, newest first, at least one.
-    ExamComparisonWindow(Database& db, ExamReportData client, QList<ExamChoice> exams,
+    ExamComparisonWindow(Database& db, ExamReportData client, const QList<ExamChoice>& exams,
                          QWidget* parent = nullptr);
 
     QComboBox* BeforeExam;
@@ -55,7 +55,6 @@ private:
 
     Database& m_db;
     ExamReportData m_client;
-    QList<ExamChoice> m_exams;
     ComparedExam m_before;
     ComparedExam m_after;
     QList<ComparedView> m_compared;
