@@ -49,11 +49,16 @@ private Q_SLOTS:
         const int perWorker = 20;
         QStringList examsOf[2];
         int client = 0;
+        int shownFirst = 0;
         {
             auto db = store.open();
             client = storeClient(*db, QStringLiteral("ANA SOUZA"));
             for (int i = 0; i < 2 * perWorker; ++i)
                 examsOf[i % 2] << QString::number(storeExam(*db, client));
+            // Both workstations open on the client's newest exam, and one of them holds its first
+            // photograph in editing until it moves on: that exam is left to neither, so a worker that
+            // starts late cannot keep the other from an exam of its own.
+            shownFirst = storeExam(*db, client);
         }
         const QStringList where = store.alias.engine == AliasConfig::Engine::Sqlite
                                       ? QStringList{"sqlite", store.alias.directory}
@@ -85,11 +90,14 @@ private Q_SLOTS:
         Query values(*db);
         values.setSql({"Select * From FaceVentral"});
         values.open();
-        QCOMPARE(values.recordCount(), 2 * perWorker);
+        QCOMPARE(values.recordCount(), 2 * perWorker + 1);
         for (int r = 0; r < values.recordCount(); ++r) {
             values.setRecNo(r);
             const int exam = values.fieldByName("Controle").asInteger();
-            QCOMPARE(values.fieldByName("NumeroAvaliacao").asInteger(), numberOf.value(exam));
+            if (exam == shownFirst)
+                QVERIFY(values.fieldByName("NumeroAvaliacao").isNull());
+            else
+                QCOMPARE(values.fieldByName("NumeroAvaliacao").asInteger(), numberOf.value(exam));
         }
         Table counter(*db, QStringLiteral("Contador.db"));
         counter.open();
