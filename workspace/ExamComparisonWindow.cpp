@@ -61,16 +61,21 @@ void loadInto(ImageView* view, const QByteArray& blob)
 
 } // namespace
 
+PhotoExtent photoExtent(const VectorDocument& document)
+{
+    const QSize size = document.photoSize();
+    if (size.isEmpty()) return {};
+    const measure::PixelSize pixel =
+        measure::pixelSize(ieuCENTIMETERS, document.dpiX(), document.dpiY(), document.measureScale());
+    return {QSizeF(size), pixel.sx};
+}
+
 PhotoExtent photoExtent(const QByteArray& blob)
 {
     if (blob.isEmpty()) return {};
-    const PhotoBlobRead read = decodePhotoBlob(blob, PhotoPixels::Deferred);
-    const QSize size = read.deferred.isNull() ? read.photo.image.size() : read.deferred.size;
-    if (size.isEmpty()) return {};
-    const double scale = read.hasObjects ? read.block.measureScale : 1.0;
-    const measure::PixelSize pixel =
-        measure::pixelSize(ieuCENTIMETERS, read.photo.dpiX, read.photo.dpiY, scale);
-    return {QSizeF(size), pixel.sx};
+    VectorDocument document;
+    document.load(decodePhotoBlob(blob, PhotoPixels::Deferred));
+    return photoExtent(document);
 }
 
 QImage renderPhoto(const QByteArray& blob, double zoom, QSize pixels)
@@ -225,15 +230,11 @@ void ExamComparisonWindow::viewChosen()
 
 void ExamComparisonWindow::fitPhotos()
 {
-    const auto extent = [](const ImageView* v) {
-        const QSize size = v->document()->photoSize();
-        if (size.isEmpty()) return PhotoExtent{};
-        return PhotoExtent{QSizeF(size), v->pixelSize(ieuCENTIMETERS).sx};
-    };
     const QSize a = BeforePhoto->viewport()->size();
     const QSize b = AfterPhoto->viewport()->size();
     const QSizeF box(std::min(a.width(), b.width()), std::min(a.height(), b.height()));
-    const auto [before, after] = sameScaleZooms(extent(BeforePhoto), extent(AfterPhoto), box);
+    const auto [before, after] =
+        sameScaleZooms(photoExtent(*BeforePhoto->document()), photoExtent(*AfterPhoto->document()), box);
     if (before > 0) BeforePhoto->setZoom(before * 100.0);
     if (after > 0) AfterPhoto->setZoom(after * 100.0);
 }

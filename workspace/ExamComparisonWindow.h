@@ -6,6 +6,7 @@
 
 class Database;
 class ImageView;
+class VectorDocument;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -63,5 +64,6 @@ private:
 // The photo blob drawn with its objects at a zoom (1: a pixel a pixel), centred on white in a
 // picture of `pixels`; for printing the photographs at one scale.
 QImage renderPhoto(const QByteArray& blob, double zoom, QSize pixels);
-// The extent of a photo blob for sameScaleZooms(): its size and the centimetres one pixel stands for.
+// The extent of a photo for sameScaleZooms(): its size and the centimetres one pixel stands for.
+PhotoExtent photoExtent(const VectorDocument& document);
 PhotoExtent photoExtent(const QByteArray& blob);

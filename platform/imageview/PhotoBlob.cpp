@@ -4,20 +4,11 @@
 #include "platform/imaging/Jpeg.h"
 #include "platform/imaging/PictureFile.h"
 
-#include <QPainter>
-
 Photo photoFromImage(const QImage& image)
 {
     Photo p;
     if (image.isNull()) return p;
-    if (image.hasAlphaChannel()) {
-        p.image = QImage(image.size(), QImage::Format_RGB32);
-        p.image.fill(Qt::white);
-        QPainter painter(&p.image);
-        painter.drawImage(0, 0, image);
-    } else {
-        p.image = image.convertToFormat(QImage::Format_RGB32);
-    }
+    p.image = imaging::opaqueOnWhite(image);
     // Qt reports its own default when a file carries no resolution; only real values count.
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterX() != 3780) p.dpiX = image.dotsPerMeterX() * 0.0254;
     if (image.dotsPerMeterY() > 0 && image.dotsPerMeterY() != 3780) p.dpiY = image.dotsPerMeterY() * 0.0254;

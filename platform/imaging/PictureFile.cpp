@@ -153,15 +153,7 @@ Picture readWithQt(const QByteArray& data, const char* format, qint64 maxPixels,
         return {};
     }
     Picture p;
-    // Transparent parts (icons, GIF, PNG) land on white, as they are shown.
-    if (image.hasAlphaChannel()) {
-        p.image = QImage(image.size(), QImage::Format_RGB32);
-        p.image.fill(Qt::white);
-        QPainter painter(&p.image);
-        painter.drawImage(0, 0, image);
-    } else {
-        p.image = image.convertToFormat(QImage::Format_RGB32);
-    }
+    p.image = opaqueOnWhite(image);
     return p;
 }
 
@@ -273,6 +265,16 @@ Picture readPicture(QIODevice* device, const QString& fileName, QString* problem
     }
     if (p.image.isNull()) return {};
     return p;
+}
+
+QImage opaqueOnWhite(const QImage& image)
+{
+    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    return opaque;
 }
 
 Picture readPictureFile(const QString& path, QString* error)

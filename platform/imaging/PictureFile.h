@@ -3,6 +3,7 @@
 #include "platform/imaging/Picture.h"
 
 #include <QByteArrayView>
+#include <QImage>
 #include <QString>
 
 class QIODevice;
@@ -34,6 +35,10 @@ PictureFormat detectPictureFormat(QByteArrayView head, const QString& fileName =
 // the file's name. Reads the whole device except for videos, which are read as needed.
 Picture readPicture(QIODevice* device, const QString& fileName, QString* problem,
                     qint64 maxPixels = kMaxPicturePixels);
+
+// The picture as 32-bit opaque pixels: transparent parts (icons, GIF, PNG) land on white, as they
+// are shown.
+QImage opaqueOnWhite(const QImage& image);
 
 // Opens and reads the file. On failure the picture is null and `error` is one message for the
 // user naming the file.
