@@ -298,6 +298,10 @@ private Q_SLOTS:
         QCOMPARE(window.Values->item(4, 2)->text(), QString());
         QCOMPARE(window.Values->item(4, 4)->text(), QString());
         QCOMPARE(window.Values->item(4, 5)->text(), QString());
+        // The later photograph's scale does not stay behind when its side shows no photograph.
+        window.AfterExam->setCurrentIndex(2);
+        QCOMPARE(window.AfterPhoto->MeasureScale(), 1.0);
+        window.AfterExam->setCurrentIndex(0);
 
         // The report it prints carries the photographs drawn at one scale.
         window.BeforeExam->setCurrentIndex(1);
