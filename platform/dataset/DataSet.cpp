@@ -209,9 +209,12 @@ void DataSet::defineFields(const TableDef& table)
         m_fields.push_back(std::move(f));
 }
 
-int DataSet::plainFieldCount() const
+std::vector<bool> DataSet::textColumns() const
 {
-    return int(std::count_if(m_fields.begin(), m_fields.end(), [](const auto& f) { return !f->isLookup(); }));
+    std::vector<bool> text;
+    for (const auto& f : m_fields)
+        if (!f->isLookup()) text.push_back(f->type() == FieldType::String || f->type() == FieldType::Memo);
+    return text;
 }
 
 Field* DataSet::findField(const QString& name) const
@@ -256,7 +259,7 @@ QVariant DataSet::valueAt(int row, const Field& f) const
 
 void DataSet::setCurrentValue(int column, const QVariant& value)
 {
-    m_rows.cell(m_current, column) = value;
+    m_rows.setCell(m_current, column, value);
     m_changed[column] = true;
     Q_EMIT fieldChanged(m_fields[size_t(column)]->name());
 }
@@ -284,7 +287,7 @@ void DataSet::close()
     if (!isActive()) return;
     if (isEditing()) cancel();
     releaseLock();
-    m_rows.reset(plainFieldCount());
+    m_rows.reset(textColumns());
     m_current = -1;
     m_bof = m_eof = true;
     setState(State::Inactive);
@@ -315,7 +318,6 @@ void DataSet::loadRows()
     }
     // Map result columns to fields by name; the first column of a table source is the row identity.
     const int firstField = m_table ? 1 : 0;
-    const int plainFields = plainFieldCount();
     struct Read
     {
         int field, column;
@@ -326,13 +328,19 @@ void DataSet::loadRows()
         if (Field* f = findField(rows->columnName(i)); f && !f->isLookup())
             reads.push_back({f->m_column, i, &f->def()});
 
-    m_rows.reset(plainFields);
+    m_rows.reset(textColumns());
     while (rows->next()) {
         const int row = m_rows.append(m_table ? rows->value(0).toLongLong() : 0);
         for (const Read& r : reads) {
+            if (m_rows.isText(r.field)) {
+                if (std::optional<QString> text = rows->text(r.column)) {
+                    m_rows.setText(row, r.field, std::move(*text));
+                    continue;
+                }
+            }
             QVariant v = rows->value(r.column, r.def->type);
             if (!readyFor(r.def->type, v)) v = normalized(*r.def, std::move(v));
-            m_rows.cell(row, r.field) = std::move(v);
+            m_rows.setCell(row, r.field, std::move(v));
         }
     }
 }
@@ -343,7 +351,7 @@ void DataSet::loadBlobs()
     for (int i = 0; i < m_rows.size(); ++i)
         if (i != m_current)
             for (int c : m_blobColumns)
-                m_rows.cell(i, c) = QVariant();
+                m_rows.setCell(i, c, QVariant());
     if (m_current < 0) return;
     const qint64 id = m_rows.rowId(m_current);
     if (!id) return;
@@ -352,7 +360,7 @@ void DataSet::loadBlobs()
         columns << m_fields[size_t(c)]->name();
     const QList<QVariant> values = m_db.readBlobs(*m_table, id, columns);
     for (int i = 0; i < m_blobColumns.size() && i < values.size(); ++i)
-        m_rows.cell(m_current, m_blobColumns[i]) = values[i];
+        m_rows.setCell(m_current, m_blobColumns[i], values[i]);
 }
 
 DataSet::Row DataSet::readRow(qint64 rowId) const
@@ -506,9 +514,9 @@ void DataSet::edit()
         throw errors::recordDeleted(m_table->fileName);
     }
     for (int c = 0; c < fresh.values.size(); ++c)
-        if (!m_blobColumns.contains(c)) m_rows.cell(m_current, c) = fresh.values[c];
+        if (!m_blobColumns.contains(c)) m_rows.setCell(m_current, c, fresh.values[c]);
     loadBlobs();
-    m_saved = m_rows.row(m_current);
+    m_saved = {id, m_rows.values(m_current)};
     m_changed.clear();
     setState(State::Edit);
     Q_EMIT currentChanged();
@@ -547,7 +555,7 @@ void DataSet::insertRow()
     q.finish();
     m_rows.setRowId(m_current, id);
     if (!m_table->hasHiddenRowId())
-        if (Field* f = findField(m_table->rowIdField())) m_rows.cell(m_current, f->m_column) = int(id);
+        if (Field* f = findField(m_table->rowIdField())) m_rows.setCell(m_current, f->m_column, int(id));
 }
 
 void DataSet::updateRow()
@@ -592,7 +600,8 @@ void DataSet::cancel()
         setState(State::Browse);
         setCurrent(std::min(m_current, m_rows.size() - 1));
     } else if (m_state == State::Edit) {
-        m_rows.setRow(m_current, m_saved);
+        m_rows.setRowId(m_current, m_saved.rowId);
+        m_rows.setValues(m_current, m_saved.values);
         m_changed.clear();
         releaseLock();
         setState(State::Browse);

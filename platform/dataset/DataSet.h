@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dataset/RowStore.h"
 #include "platform/dataset/Schema.h"
 
 #include <QDate>
@@ -154,51 +155,8 @@ private:
     Database& m_db;
     State m_state = State::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
-    // The loaded rows in one flat array of cells: large results cost one allocation, not one per row,
-    // and growing it moves the cells' bytes rather than each cell.
-    class RowStore
-    {
-    public:
-        void reset(int columns)
-        {
-            m_columns = columns;
-            m_ids.clear();
-            m_cells.clear();
-        }
-        int size() const { return int(m_ids.size()); }
-        qint64 rowId(int row) const { return m_ids[size_t(row)]; }
-        void setRowId(int row, qint64 id) { m_ids[size_t(row)] = id; }
-        const QVariant& cell(int row, int column) const { return m_cells[qsizetype(row) * m_columns + column]; }
-        QVariant& cell(int row, int column) { return m_cells[qsizetype(row) * m_columns + column]; }
-        int append(qint64 id)
-        {
-            m_ids.push_back(id);
-            m_cells.resize(m_cells.size() + m_columns);
-            return size() - 1;
-        }
-        void erase(int row)
-        {
-            m_ids.erase(m_ids.begin() + row);
-            m_cells.remove(qsizetype(row) * m_columns, m_columns);
-        }
-        Row row(int r) const
-        {
-            Row out{rowId(r), {}};
-            for (int c = 0; c < m_columns; ++c) out.values << cell(r, c);
-            return out;
-        }
-        void setRow(int r, const Row& row)
-        {
-            setRowId(r, row.rowId);
-            for (int c = 0; c < m_columns && c < row.values.size(); ++c) cell(r, c) = row.values[c];
-        }
-
-    private:
-        int m_columns = 0;
-        std::vector<qint64> m_ids;
-        QList<QVariant> m_cells;
-    };
-    int plainFieldCount() const;
+    // Column by column, which of the stored columns hold text.
+    std::vector<bool> textColumns() const;
     RowStore m_rows;
     Row m_saved; // the row as it was before Edit
     int m_current = -1;

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppError;
 class QSqlError;
@@ -32,6 +33,13 @@ public:
     {
         Q_UNUSED(type);
         return value(column);
+    }
+    // The cell as text when the engine holds it as text (a null string for nothing), without a
+    // variant around it; no value when it holds something else, which value() then reads.
+    virtual std::optional<QString> text(int column) const
+    {
+        Q_UNUSED(column);
+        return std::nullopt;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "platform/dataset/RowLockFile.h"
 #include "platform/dataset/SqliteExtensions.h"
+#include "platform/dataset/TextArena.h"
 
 #include <QDate>
 #include <QDir>
@@ -27,10 +28,10 @@ void checkTableFile(const QString& directory, const TableDef& t)
 
 // A text cell built in place: QVariant takes a QString only by copy, and the copy and the release of
 // the original cost two atomic operations per cell of a large listing.
-QVariant textVariant(const char* utf8, qsizetype bytes)
+QVariant textVariant(TextArena& arena, const char* utf8, qsizetype bytes)
 {
     QVariant v(QMetaType::fromType<QString>());
-    *static_cast<QString*>(v.data()) = QString::fromUtf8(utf8, bytes);
+    *static_cast<QString*>(v.data()) = arena.fromUtf8(utf8, bytes);
     return v;
 }
 
@@ -90,7 +91,7 @@ public:
             return QVariant(sqlite3_column_double(m_stmt, column));
         case SQLITE_TEXT: {
             const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-            return textVariant(data, sqlite3_column_bytes(m_stmt, column));
+            return textVariant(m_text, data, sqlite3_column_bytes(m_stmt, column));
         }
         case SQLITE_BLOB: {
             const void* data = sqlite3_column_blob(m_stmt, column);
@@ -114,7 +115,7 @@ public:
             const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(cell));
             const int bytes = sqlite3_value_bytes(cell);
             if (type == FieldType::String || type == FieldType::Memo)
-                return bytes == 0 ? QVariant() : textVariant(data, bytes);
+                return bytes == 0 ? QVariant() : textVariant(m_text, data, bytes);
             if (type == FieldType::Date) {
                 const QDate date = QDate::fromString(QString::fromUtf8(data, bytes), Qt::ISODate);
                 if (date.isValid()) return QVariant(date);
@@ -133,6 +134,21 @@ public:
             break;
         }
         return RowReader::value(column, type);
+    }
+
+    std::optional<QString> text(int column) const override
+    {
+        sqlite3_value* cell = sqlite3_column_value(m_stmt, column);
+        switch (sqlite3_value_type(cell)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_TEXT: {
+            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+            return m_text.fromUtf8(data, sqlite3_value_bytes(cell));
+        }
+        default:
+            return std::nullopt;
+        }
     }
 
 private:
@@ -185,6 +201,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     QString m_where;
     const TableDef* m_table;
+    mutable TextArena m_text; // the result's text cells
 };
 
 } // namespace
