@@ -30,18 +30,27 @@ QString TextArena::fromUtf8(const char* utf8, qsizetype bytes)
     // that QString::utf16() promises.
     if (bytes + 1 > m_left) startBlock();
     auto* begin = m_free;
-    // Names are mostly ASCII: widen that part here and hand the decoder only the rest, which starts
-    // on a character boundary.
-    qsizetype ascii = 0;
-    while (ascii < bytes && uchar(utf8[ascii]) < 0x80) {
-        begin[ascii] = char16_t(uchar(utf8[ascii]));
-        ++ascii;
+    // Names are ASCII and Latin letters: decode those one- and two-byte characters here and hand the
+    // decoder only the rest (other characters, invalid bytes), which starts on a character boundary.
+    const auto* in = reinterpret_cast<const uchar*>(utf8);
+    qsizetype done = 0;
+    auto* end = begin;
+    while (done < bytes) {
+        const uchar c = in[done];
+        if (c < 0x80) {
+            *end++ = c;
+            ++done;
+        } else if (c >= 0xC2 && c <= 0xDF && done + 1 < bytes && (in[done + 1] & 0xC0) == 0x80) {
+            *end++ = char16_t(((c & 0x1F) << 6) | (in[done + 1] & 0x3F));
+            done += 2;
+        } else {
+            break;
+        }
     }
-    auto* end = begin + ascii;
-    if (ascii < bytes) {
-        QStringDecoder& decoder = ascii == 0 ? m_decoder : m_decoderAfterAscii;
+    if (done < bytes) {
+        QStringDecoder& decoder = done == 0 ? m_decoder : m_decoderAfterStart;
         end = reinterpret_cast<char16_t*>(decoder.appendToBuffer(
-            reinterpret_cast<QChar*>(end), QByteArrayView(utf8 + ascii, bytes - ascii)));
+            reinterpret_cast<QChar*>(end), QByteArrayView(utf8 + done, bytes - done)));
     }
     *end = u'\0';
     const qsizetype size = end - begin;

@@ -29,6 +29,6 @@ private:
     qsizetype m_left = 0;
     // As QString::fromUtf8: a byte order mark that begins the text is dropped, one further on is kept.
     QStringDecoder m_decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
-    QStringDecoder m_decoderAfterAscii{QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+    QStringDecoder m_decoderAfterStart{QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                                    QStringConverter::Flag::ConvertInitialBom};
 };

@@ -22,6 +22,10 @@ private Q_SLOTS:
         QTest::newRow("byte order mark after an accent") << QByteArray("\xC3\x89\xEF\xBB\xBF" "CD");
         QTest::newRow("invalid bytes") << QByteArray("AB\xC3\x28\xFF" "CD");
         QTest::newRow("truncated sequence at the end") << QByteArray("ABC\xE2\x82");
+        QTest::newRow("lead byte at the end") << QByteArray("AB\xC3");
+        QTest::newRow("overlong") << QByteArray("A\xC0\x80\xC1\xBF" "B");
+        QTest::newRow("continuation alone") << QByteArray("\x80" "A\xBF");
+        QTest::newRow("accents around a four-byte character") << QByteArray("\xC3\x87\xF0\x9F\x98\x80\xC3\x89");
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("longer than a block") << QByteArray(40000, 'x');
     }
@@ -35,6 +39,22 @@ private Q_SLOTS:
         QCOMPARE(got.isNull(), expected.isNull());
         // utf16() is promised to end in a zero.
         QCOMPARE(got.utf16()[got.size()], char16_t(0));
+    }
+
+    void arenaMatchesQtOnEveryTwoBytePair()
+    {
+        // The arena decodes two-byte characters itself; every lead byte with every next byte, between
+        // ASCII and before the end, must give what Qt gives.
+        TextArena arena;
+        for (int lead = 0x80; lead <= 0xFF; ++lead)
+            for (int next = 0; next <= 0xFF; ++next)
+                for (const int length : {4, 3}) {
+                    const char bytes[] = {'a', char(lead), char(next), 'z'};
+                    const QByteArray text(bytes, length);
+                    const QString got = arena.fromUtf8(text.constData(), text.size());
+                    if (got != QString::fromUtf8(text))
+                        QFAIL(qPrintable(QStringLiteral("%1 %2").arg(lead, 0, 16).arg(next, 0, 16)));
+                }
     }
 
     void arenaStringsOutliveTheArenaAndStayApart()
