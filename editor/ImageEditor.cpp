@@ -27,9 +27,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,12 +69,22 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
     // New objects look like what the side panel shows from the start, not like the view's defaults.
     applyPanelToDefaults();
 
+    // On a short screen (a 1366 x 768 laptop) the tool panel is taller than the room: it scrolls,
+    // so "Colar" and "Ferramentas" stay within reach.
+    auto* tools = new QScrollArea(this);
+    tools->setObjectName(QStringLiteral("ScrollBoxTools"));
+    tools->setFrameShape(QFrame::NoFrame);
+    tools->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tools->setWidgetResizable(true);
+    tools->setWidget(panel);
+    tools->setFixedWidth(panel->minimumSizeHint().width() + tools->verticalScrollBar()->sizeHint().width());
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_sidePanel);
-    layout->addWidget(panel, 0, Qt::AlignTop);
+    layout->addWidget(tools);
 
     connect(m_view, &ImageView::MeasureHint, this, &ImageEditor::ImageEnDBVect1MeasureHint);
     // A right click on a measuring object offers to take its value into a landmark box.
@@ -150,6 +162,15 @@ void ImageEditor::buildToolPanel(QWidget* panel)
     v->addWidget(zoom);
     connectGuarded(m_zoomBox, &QComboBox::editTextChanged, this,
                    [this](const QString&) { ComboBox9Change(); });
+    // The box shows the zoom the view has, also after the wheel or a fit changed it; what the user
+    // typed ("Fit" included) stays as typed while it is being applied.
+    connect(m_view, &ImageView::zoomChanged, this, [this](double zoom) {
+        if (m_applyingZoom) return;
+        const QString shown = QString::number(qRound(zoom));
+        if (m_zoomBox->currentText() == shown) return;
+        const QSignalBlocker quiet(m_zoomBox);
+        m_zoomBox->setEditText(shown);
+    });
 
     auto* select = groupBox(QStringLiteral("GroupBoxSelecionar"), QStringLiteral("Selecionar"), panel);
     new QVBoxLayout(select);
@@ -477,6 +498,7 @@ void ImageEditor::ImageEnDBVect1MeasureHint(const QString&, double)
 
 void ImageEditor::ComboBox9Change()
 {
+    const QScopedValueRollback applying(m_applyingZoom, true);
     const QString text = m_zoomBox->currentText();
     if (text == QLatin1String("Fit")) {
         m_view->fit();

@@ -121,6 +121,7 @@ private:
     QToolButton* m_ferramentas = nullptr;
     QToolButton* m_ocultar = nullptr;
     QComboBox* m_zoomBox = nullptr;
+    bool m_applyingZoom = false;
     // Mensuração
     QComboBox* m_unitList = nullptr;
     QLineEdit* m_scaleEdit = nullptr;

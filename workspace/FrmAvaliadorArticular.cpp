@@ -48,6 +48,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QTimer>
@@ -66,6 +67,16 @@ const QPoint kThumbnailCell[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}}
 
 // The help page of the print configuration and the report previews.
 constexpr int kPrintingHelpTopic = 610;
+
+// Where a file dialog starts: the folder last used, else the user's pictures, else home. A folder
+// that does not exist would end up as a name in the dialog's file box.
+QString existingFolder(const QString& lastUsed)
+{
+    if (!lastUsed.isEmpty() && QDir(lastUsed).exists()) return lastUsed;
+    for (const QString& pictures : QStandardPaths::standardLocations(QStandardPaths::PicturesLocation))
+        if (QDir(pictures).exists()) return pictures;
+    return QDir::homePath();
+}
 
 QString stringOf(DataSet* set, const QString& field)
 {
@@ -120,6 +131,12 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     BtnNovoExame = arquivo->addAction(QStringLiteral("&Novo Exame    Alt + N"));
     BtnNovoExame->setObjectName(QStringLiteral("BtnNovoExame"));
     connectGuarded(BtnNovoExame, &QAction::triggered, this, [this](bool) { BtnNovoExameClick(); });
+    // The caption promises Alt + N: a shortcut of the window, not shown a second time in the menu.
+    // The panel covers the menu; while it is shown the shortcut is not the workspace's.
+    auto* newExam = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_N), this);
+    connect(newExam, &QShortcut::activated, this, [this] {
+        if (!PanelAvaliacao1->isVisible()) BtnNovoExame->trigger();
+    });
     ExportarValores1 = arquivo->addAction(QStringLiteral("Exportar &Valores..."));
     ExportarValores1->setObjectName(QStringLiteral("ExportarValores1"));
     connectGuarded(ExportarValores1, &QAction::triggered, this, [this](bool) { ExportarValores1Click(); });
@@ -206,8 +223,6 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     connectGuarded(PanelImprimir->BitBtn9, &QPushButton::clicked, this, [this](bool) { BitBtn9Click(); });
 
     resize(1280, 800);
-    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-    m_importFolder = pictures.isEmpty() ? QDir::homePath() : pictures.first();
 }
 
 TAvaliadorArticular::~TAvaliadorArticular() = default;
@@ -224,7 +239,11 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     DBGrid3->setColumns({{QStringLiteral("Data"), QStringLiteral("Data da Avaliação"), 240, true, {}}});
     DBGrid3->setGridReadOnly(true);
     DBGrid3->horizontalHeader()->setStretchLastSection(true);
-    DBGrid3->setMinimumHeight(110);
+    // Rows as high as their text, and room for three exams on a 768-pixel screen; the list scrolls
+    // when the client has more.
+    DBGrid3->verticalHeader()->setDefaultSectionSize(DBGrid3->fontMetrics().height() + 6);
+    DBGrid3->setMinimumHeight(3 * DBGrid3->verticalHeader()->defaultSectionSize() +
+                              DBGrid3->horizontalHeader()->sizeHint().height() + 2 * DBGrid3->frameWidth());
     connectGuarded(DBGrid3, &QAbstractItemView::clicked, this,
                    [this](const QModelIndex&) { DBGrid3CellClick(); });
     layout->addWidget(DBGrid3, 1);
@@ -235,6 +254,8 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     DBGrid2->setColumns({{kName, QStringLiteral("Imagem"), 240, true, {}}});
     DBGrid2->setGridReadOnly(true);
     DBGrid2->horizontalHeader()->setStretchLastSection(true);
+    // The six photographs in rows as high as their text, so the column fits a laptop screen.
+    DBGrid2->verticalHeader()->setDefaultSectionSize(DBGrid2->fontMetrics().height() + 6);
     DBGrid2->setFixedHeight(DBGrid2->horizontalHeader()->sizeHint().height() +
                             6 * DBGrid2->verticalHeader()->defaultSectionSize() + 2 * DBGrid2->frameWidth() +
                             2);
@@ -303,6 +324,8 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     auto* product = new QLabel(QStringLiteral("Aprumeta"), column);
     product->setObjectName(QStringLiteral("RxLabel2"));
     const QColor highlight = palette().color(QPalette::Highlight);
+    auto* names = new QHBoxLayout;
+    names->addStretch(1);
     for (QLabel* l : {brand, product}) {
         QFont f = l->font();
         f.setBold(true);
@@ -311,9 +334,10 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, highlight);
         l->setPalette(p);
-        l->setAlignment(Qt::AlignCenter);
-        layout->addWidget(l);
+        names->addWidget(l, 0, Qt::AlignBaseline);
     }
+    names->addStretch(1);
+    layout->addLayout(names);
 }
 
 QString TAvaliadorArticular::clientCode() const
@@ -327,11 +351,17 @@ void TAvaliadorArticular::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    // Most of the screen, centred: the photograph is what the evaluator works on.
-    if (QScreen* s = screen()) {
+    // The evaluator works here all day: the whole screen on laptops and ordinary monitors, most of a
+    // larger one, centred. Later showings keep the size the user gave the window.
+    if (QScreen* s = screen(); s && !m_placed) {
+        m_placed = true;
         const QRect area = s->availableGeometry();
-        resize(area.width() * 95 / 100, area.height() * 95 / 100);
-        move(area.center() - rect().center());
+        if (area.width() <= 1920 && area.height() <= 1080) {
+            setWindowState(windowState() | Qt::WindowMaximized);
+        } else {
+            resize(area.width() * 95 / 100, area.height() * 95 / 100);
+            move(area.center() - rect().center());
+        }
     }
     // The client is picked once the window is on the screen, so the picker opens over it.
     QTimer::singleShot(0, this, [this] {
@@ -361,7 +391,63 @@ void TAvaliadorArticular::keyPressEvent(QKeyEvent* event)
 {
     // Escape belongs to the editor's gestures; the workspace closes only by "Retornar" or its close box.
     if (event->key() == Qt::Key_Escape) return;
+    // The workspace has no default button: Enter in a box or a list must not close it. A button with
+    // the focus is still pressed by Enter.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget()); b && b->isEnabled()) b->animateClick();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void TAvaliadorArticular::reject()
+{
+    bool settled = false;
+    guarded([&] { settled = settlePendingChanges(); });
+    if (settled) QDialog::reject();
+}
+
+bool TAvaliadorArticular::photoHasPendingChanges() const
+{
+    if (!Query1->isActive() || !Query1->isEditing() || Query1->recNo() != m_shownRow) return false;
+    if (m_photoReplaced || Query1->isModified(QStringLiteral("Escala"))) return true;
+    return m_storedImageSize > 0 && encodeObjectBlock(editor->document()->block()) != m_storedBlock;
+}
+
+bool TAvaliadorArticular::valuesHavePendingChanges()
+{
+    if (!Query3->isActive() || !Query3->isEditing()) return false;
+    // What is still being typed in a box counts as a value.
+    DataSource3->updateRecord();
+    return Query3->isModified();
+}
+
+bool TAvaliadorArticular::settlePendingChanges(Pending what)
+{
+    const bool photo = what == Pending::PhotoAndValues && photoHasPendingChanges();
+    const bool values = valuesHavePendingChanges();
+    if (!photo && !values) return true;
+    switch (ui().message(QStringLiteral("Registrar as alterações?"), Interaction::Icon::Question,
+                         Interaction::Buttons::YesNoCancel)) {
+    case Interaction::Answer::Yes:
+        if (photo) Query1->post();
+        if (values) {
+            Query3->post();
+            // The panel goes on editing the record, as after every save of it.
+            if (PanelAvaliacao1->isVisible()) Query3->edit();
+        }
+        return true;
+    case Interaction::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TAvaliadorArticular::setExam(const QString& exam)
+{
+    m_exam = exam;
+    Q_EMIT examChanged();
 }
 
 void TAvaliadorArticular::FormShow()
@@ -402,8 +488,9 @@ void TAvaliadorArticular::Timer1Timer()
 
 void TAvaliadorArticular::BitBtnconsultarClick()
 {
+    if (!settlePendingChanges()) return;
     closeDataSets();
-    m_exam.clear();
+    setExam(QString());
     m_view.clear();
 
     CodigoEscolhido = 0;
@@ -425,7 +512,7 @@ void TAvaliadorArticular::BitBtnconsultarClick()
     }
 
     reopen(Query2, {{QStringLiteral("var1"), clientCode()}});
-    m_exam = stringOf(Query2, QStringLiteral("Controle"));
+    setExam(stringOf(Query2, QStringLiteral("Controle")));
     reopenPhotos();
     m_view = stringOf(Query1, kName);
     if (m_view == viewNames().first()) {
@@ -472,7 +559,13 @@ void TAvaliadorArticular::reopenValues()
 void TAvaliadorArticular::DBGrid3CellClick()
 {
     if (!Query2->isActive() || Query2->isEmpty()) return;
-    m_exam = Query2->fieldByName(QStringLiteral("Controle")).asString();
+    const QString chosen = Query2->fieldByName(QStringLiteral("Controle")).asString();
+    if (!settlePendingChanges()) {
+        // Kept: the list goes back to the exam still open.
+        if (!m_exam.isEmpty()) Query2->locate(QStringLiteral("Controle"), m_exam.toInt());
+        return;
+    }
+    setExam(chosen);
     reopenPhotos();
     reopenValues();
     handOverPhotoSettings(false);
@@ -551,6 +644,7 @@ void TAvaliadorArticular::BtnNovoExameClick()
             QStringLiteral("Clique em CONSULTAR e selecione o cliente antes de criar um novo exame."));
         return;
     }
+    if (!settlePendingChanges()) return;
     const QString client = clientCode();
     const QDate today = QDate::currentDate();
 
@@ -563,7 +657,7 @@ void TAvaliadorArticular::BtnNovoExameClick()
     TbControle->post();
     // The number the table gave this exam. Another workstation may add an exam for the same client
     // at the same moment, so the newest row of the list is not necessarily ours.
-    m_exam = TbControle->fieldByName(QStringLiteral("Controle")).asString();
+    setExam(TbControle->fieldByName(QStringLiteral("Controle")).asString());
 
     reopen(Query2, {{QStringLiteral("var1"), client}});
     Query2->locate(QStringLiteral("Controle"), m_exam.toInt());
@@ -646,7 +740,8 @@ void TAvaliadorArticular::BtnImportarClick()
         return;
     }
     Query1->edit();
-    Interaction::FileRequest request{QStringLiteral("Abrir imagem"), m_importFolder, importFilters(), {}};
+    Interaction::FileRequest request{QStringLiteral("Abrir imagem"), existingFolder(m_importFolder),
+                                     importFilters(), {}};
     request.hidePatterns = true;
     const auto choice = ui().openFile(request);
     if (!choice.path.isEmpty()) {
@@ -805,7 +900,7 @@ void TAvaliadorArticular::ExportarValores1Click()
     const QString name = stringOf(TbClientes, QStringLiteral("Nome"));
     const Interaction::FileChoice choice =
         ui().saveFile({QStringLiteral("Exportar Valores"),
-                       QDir(m_importFolder).filePath(name + QStringLiteral(".csv")),
+                       QDir(existingFolder(m_importFolder)).filePath(name + QStringLiteral(".csv")),
                        {QStringLiteral("Planilha CSV (*.csv)")},
                        QStringLiteral("csv")});
     if (choice.path.isEmpty()) return;

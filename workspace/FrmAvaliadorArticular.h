@@ -49,6 +49,13 @@ public:
     // What the printouts show of the current exam, read from the records as they are now.
     ExamReportData reportData() const;
 
+    // What is about to be dropped: the photograph's drawings or picture not yet registered, and the
+    // exam's values not yet saved (what is still typed in a box included).
+    enum class Pending { PhotoAndValues, Values };
+    // Before that is dropped: asks "Registrar as alterações?" and saves on Sim. False when the user
+    // cancels, and the caller then drops nothing.
+    bool settlePendingChanges(Pending what = Pending::PhotoAndValues);
+
     // Handlers, one per event.
     void FormShow();
     void BitBtnconsultarClick();
@@ -124,6 +131,13 @@ public:
     QTimer* Timer1;
     PanelAvaliacao* PanelAvaliacao1;
 
+Q_SIGNALS:
+    // Another exam (or none) became the one worked on: chosen, created, or the client picked again.
+    void examChanged();
+
+public:
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -133,6 +147,9 @@ protected:
 
 private:
     void buildLeftColumn(QWidget* column);
+    void setExam(const QString& exam);
+    bool photoHasPendingChanges() const;
+    bool valuesHavePendingChanges();
     void closeDataSets();
     void reopen(Query* query, const QList<QPair<QString, QString>>& params);
     void reopenPhotos();
@@ -161,4 +178,5 @@ private:
     QByteArray m_postedBlob; // what the last post is storing from the editor
     bool m_photoReplaced = false;
     bool m_loadingPhoto = false;
+    bool m_placed = false; // the window had its first size and place
 };

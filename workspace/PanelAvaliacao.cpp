@@ -8,12 +8,16 @@
 #include "platform/controls/DBMemo.h"
 #include "platform/controls/DataSource.h"
 #include "platform/controls/ErrorGuard.h"
+#include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
 #include "platform/dataset/Query.h"
+#include "editor/ImageEditor.h"
 #include "platform/imageview/DBImage.h"
+#include "platform/imageview/ImageView.h"
 #include "rules/Rules.h"
 #include "workspace/EvaluationPhotoView.h"
 #include "workspace/FrmAvaliadorArticular.h"
+#include "workspace/ValueCaptions.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -21,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -52,6 +57,9 @@ const int kTabOrder[] = {2, 3, 0, 1, 4, 5};
 // The right profile's observations fit the printout's box: four lines of 57 characters, 500 in all.
 const MemoLimits kProfileObservationLimits{4, 57, 500};
 
+// The help page of the panel.
+constexpr int kPanelHelpTopic = 320;
+
 QLabel* label(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -72,6 +80,7 @@ PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&worksp
 {
     setObjectName(QStringLiteral("PanelAvaliacao"));
     setAutoFillBackground(true);
+    setHelpContext(this, kPanelHelpTopic);
     DataSource* values = workspace.DataSource3;
 
     auto* top = new QHBoxLayout;
@@ -147,6 +156,11 @@ PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&worksp
     // starts without one.
     connect(workspace.Query3, &DataSet::stateChanged, this, [this] {
         if (!m_workspace.Query3->isActive()) clearClassifications();
+    });
+    // Which views were evaluated belongs to an exam: another one starts with every rule available.
+    connect(&workspace, &TAvaliadorArticular::examChanged, this, [this] {
+        for (QPushButton* b : std::as_const(ruleButtons))
+            b->setEnabled(true);
     });
     workspace.installEventFilter(this);
     hide();
@@ -239,6 +253,7 @@ QWidget* PanelAvaliacao::buildPage(int view)
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
     layout->addWidget(memo, 1);
+    layout->addWidget(buildReportArea(view, page), 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
     buttonRow->addWidget(avaliar);
@@ -260,6 +275,41 @@ QWidget* PanelAvaliacao::buildPage(int view)
         classifications << text;
     }
     return page;
+}
+
+QWidget* PanelAvaliacao::buildReportArea(int view, QWidget* page)
+{
+    // What the view's rule wrote, read-only: the derived values and the report text, as saved.
+    auto* group = new QGroupBox(QStringLiteral("Laudo"), page);
+    group->setObjectName(QStringLiteral("GroupLaudo_%1").arg(QLatin1String(kViews[view].ruleButton)));
+    const QStringList outputs = rules::viewRules()[view].outputs;
+    auto* values = new QGridLayout;
+    for (int i = 0; i + 1 < outputs.size(); ++i) {
+        const ValueCaption caption = valueCaption(outputs[i]);
+        auto* e = new DBEdit(group);
+        e->setObjectName(QStringLiteral("Laudo_") + outputs[i]);
+        e->setDataSource(m_workspace.DataSource3, outputs[i]);
+        e->setAlwaysReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setFixedWidth(90);
+        const int row = i / 2, column = (i % 2) * 3;
+        values->addWidget(label(caption.caption, group), row, column);
+        values->addWidget(e, row, column + 1);
+        values->addWidget(label(caption.unit, group), row, column + 2);
+    }
+    values->setColumnStretch(2, 1);
+    values->setColumnStretch(5, 1);
+    auto* text = new DBMemo(group);
+    text->setObjectName(QStringLiteral("Laudo_") + outputs.last());
+    text->setDataSource(m_workspace.DataSource3, outputs.last());
+    text->setAlwaysReadOnly(true);
+    text->setPlaceholderText(QStringLiteral("O laudo aparece aqui depois de \"Avaliar\"."));
+    reportTexts << text;
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(values);
+    layout->addWidget(text, 1);
+    return group;
 }
 
 DBEdit* PanelAvaliacao::addBox(const QString& column, QWidget* parent)
@@ -300,6 +350,8 @@ void PanelAvaliacao::showView(int view)
 void PanelAvaliacao::openFromPhoto()
 {
     if (refuseWithoutExam()) return;
+    // Opening from the photograph reads the exam's values afresh: what was typed and not saved would go.
+    if (!m_workspace.settlePendingChanges(TAvaliadorArticular::Pending::Values)) return;
     const int view = viewNames().indexOf(m_workspace.currentView());
     if (view >= 0) {
         showView(view);
@@ -314,8 +366,13 @@ void PanelAvaliacao::openFromPhoto()
 
     // Only a capture that was confirmed replaces the photograph; a cancel changes nothing. Without a
     // view's column there is nowhere to keep one, so none is taken.
-    if (!ImageEnDBView1->dataField().isEmpty())
+    if (!ImageEnDBView1->dataField().isEmpty()) {
+        // The evaluation photograph shows the photo and its measurements, not the editor's grips.
+        ImageView* editing = m_workspace.editor->view();
+        editing->setEditingMarksHidden(true);
+        const auto showMarks = qScopeGuard([editing] { editing->setEditingMarksHidden(false); });
         if (const std::optional<QImage> capture = ui().captureScreenRect()) ImageEnDBView1->paste(*capture);
+    }
 
     cover();
 

@@ -56,6 +56,8 @@ public:
     QList<QWidget*> pages;
     QList<QPushButton*> ruleButtons;
     QList<DBMemo*> memos;
+    // The report text each view's rule wrote, read-only.
+    QList<DBMemo*> reportTexts;
     DBMemo* DBMemo1; // the right profile's observations, with its limits
     // The classification of the two profile views, shown after their rule and never stored.
     QList<QGroupBox*> classificationBoxes;
@@ -68,6 +70,7 @@ protected:
 
 private:
     QWidget* buildPage(int view);
+    QWidget* buildReportArea(int view, QWidget* page);
     DBEdit* addBox(const QString& column, QWidget* parent);
     void showView(int view);
     bool refuseWithoutExam();

@@ -25,6 +25,12 @@ void DBMemo::setDataSource(DataSource* source, const QString& fieldName)
     refresh();
 }
 
+void DBMemo::setAlwaysReadOnly(bool readOnly)
+{
+    m_alwaysReadOnly = readOnly;
+    refresh();
+}
+
 Field* DBMemo::field() const
 {
     if (!m_source || !m_source->isActive() || m_source->dataSet()->isEmpty()) return nullptr;
@@ -40,7 +46,7 @@ void DBMemo::refresh()
         setPlainText(text);
     }
     m_accepted = text;
-    setReadOnly(!f || !m_source->canModify());
+    setReadOnly(m_alwaysReadOnly || !f || !m_source->canModify());
     m_modified = false;
 }
 

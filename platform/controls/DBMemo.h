@@ -24,6 +24,8 @@ public:
     const QString& dataField() const { return m_fieldName; }
     void setLimits(const MemoLimits& limits) { m_limits = limits; }
     const MemoLimits& limits() const { return m_limits; }
+    // Never accepts typing (a text the program writes).
+    void setAlwaysReadOnly(bool readOnly);
 
     // Writes the typed text into the field; raises the field's error.
     void commit();
@@ -43,6 +45,7 @@ private:
     QString m_fieldName;
     MemoLimits m_limits;
     QString m_accepted; // the text as last accepted under the limits
+    bool m_alwaysReadOnly = false;
     bool m_modified = false;
     bool m_updating = false;
 };

@@ -74,5 +74,5 @@ int ScriptedInteraction::execModal(QDialog& dialog)
 std::optional<QImage> ScriptedInteraction::captureScreenRect()
 {
     m_shown.append({QStringLiteral("capture"), {}, {}});
-    return m_captures.isEmpty() ? std::nullopt : m_captures.dequeue();
+    return m_captures.isEmpty() ? std::nullopt : m_captures.dequeue()();
 }

@@ -35,7 +35,12 @@ public:
     // Without one, the window is shown, events are processed once, and it is rejected.
     void onModal(std::function<int(QDialog&)> drive) { m_modals.enqueue(std::move(drive)); }
     // The next screen capture: an image, or nullopt for a cancel (the default).
-    void answerCapture(std::optional<QImage> image) { m_captures.enqueue(std::move(image)); }
+    void answerCapture(std::optional<QImage> image)
+    {
+        m_captures.enqueue([image = std::move(image)] { return image; });
+    }
+    // The next screen capture is what the function takes, at the moment of the capture.
+    void captureWith(std::function<std::optional<QImage>()> take) { m_captures.enqueue(std::move(take)); }
 
     const QList<Shown>& shown() const { return m_shown; }
     // The texts of the message boxes shown so far, in order.
@@ -60,5 +65,5 @@ private:
     QQueue<QString> m_directories;
     QQueue<std::optional<QColor>> m_colors;
     QQueue<std::function<int(QDialog&)>> m_modals;
-    QQueue<std::optional<QImage>> m_captures;
+    QQueue<std::function<std::optional<QImage>()>> m_captures;
 };

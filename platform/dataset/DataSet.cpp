@@ -522,6 +522,21 @@ void DataSet::edit()
     Q_EMIT currentChanged();
 }
 
+bool DataSet::isModified(const QString& fieldName) const
+{
+    const Field& f = fieldByName(fieldName);
+    if (!isEditing() || f.isLookup() || !m_changed.value(f.m_column)) return false;
+    if (m_state == State::Insert) return true;
+    return m_rows.cell(m_current, f.m_column) != m_saved.values.value(f.m_column);
+}
+
+bool DataSet::isModified() const
+{
+    for (const auto& f : m_fields)
+        if (isModified(f->name())) return true;
+    return false;
+}
+
 void DataSet::checkRequired() const
 {
     for (const auto& f : m_fields)

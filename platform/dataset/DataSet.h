@@ -84,6 +84,11 @@ public:
     // Moves to the first row whose field equals the value; stays put and returns false when none.
     bool locate(const QString& fieldName, const QVariant& value);
 
+    // Whether the record being edited holds a value it did not hold when editing began (any value set
+    // on a new record); false outside editing.
+    bool isModified() const;
+    bool isModified(const QString& fieldName) const;
+
     void append();
     void edit();
     void post();

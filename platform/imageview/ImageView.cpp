@@ -596,18 +596,28 @@ void ImageView::paintContent(QPainter& painter, const QRect& rect)
         // Grips of the selected objects.
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(Qt::white);
-        for (int i : m_document->selection()) {
-            const VectorObject& o = m_document->object(i);
-            if (!o.style.visible) continue;
-            for (const QPointF& g : hittest::grips(o)) {
-                const QPointF c = toView(g);
-                painter.drawRect(QRectF(c.x() - 3.5, c.y() - 3.5, 7, 7));
+        if (!m_editingMarksHidden)
+            for (int i : m_document->selection()) {
+                const VectorObject& o = m_document->object(i);
+                if (!o.style.visible) continue;
+                for (const QPointF& g : hittest::grips(o)) {
+                    const QPointF c = toView(g);
+                    painter.drawRect(QRectF(c.x() - 3.5, c.y() - 3.5, 7, 7));
+                }
             }
-        }
     }
+    if (m_editingMarksHidden) return;
     drawSelection(painter);
     drawGestures(painter);
     drawHint(painter);
+}
+
+void ImageView::setEditingMarksHidden(bool hidden)
+{
+    if (m_editingMarksHidden == hidden) return;
+    m_editingMarksHidden = hidden;
+    // At once: a screen capture may follow before the next event loop turn.
+    viewport()->repaint();
 }
 
 void ImageView::drawPhoto(QPainter& painter, const QRect& rect)

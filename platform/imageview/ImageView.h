@@ -70,6 +70,12 @@ public:
 
     QPointF toImage(QPointF viewPoint) const;
     QPointF toView(QPointF imagePoint) const;
+    // Hides what only the editing needs (grips of the selected objects, the image selection, a gesture
+    // under way, the measuring hint), so a picture taken of the view shows the photograph and its
+    // objects alone.
+    void setEditingMarksHidden(bool hidden);
+    bool editingMarksHidden() const { return m_editingMarksHidden; }
+
     // Paints the view's content into `painter` over `rect` (view coordinates); used by paintEvent.
     void paintContent(QPainter& painter, const QRect& rect);
 
@@ -146,6 +152,7 @@ private:
     int m_dragGrip = -1;
 
     bool m_hintVisible = false;
+    bool m_editingMarksHidden = false;
     QString m_hintText;
     QPointF m_hintPos;
     measure::HintValue m_areaHint;

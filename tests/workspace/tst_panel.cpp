@@ -7,6 +7,7 @@
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBMemo.h"
 #include "platform/imageview/DBImage.h"
+#include "platform/imageview/ImageView.h"
 #include "platform/imageview/PhotoBlob.h"
 #include "rules/Rules.h"
 #include "workspace/EvaluationPhotoView.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 namespace {
@@ -35,6 +37,8 @@ QImage picture(QSize size, int blue)
 using Typed = QList<QPair<QString, QString>>; // column, text typed into its box
 
 } // namespace
+
+Q_DECLARE_METATYPE(Interaction::Answer)
 
 class TestPanel : public QObject
 {
@@ -139,8 +143,9 @@ private Q_SLOTS:
         }
         auto labels = [](QWidget* page) {
             QStringList out;
+            const QGroupBox* report = page->findChildren<QGroupBox*>(QRegularExpression(QStringLiteral("^GroupLaudo_"))).value(0);
             for (QLabel* l : page->findChildren<QLabel*>())
-                if (!l->text().isEmpty()) out << l->text();
+                if (!l->text().isEmpty() && !report->isAncestorOf(l)) out << l->text();
             return out;
         };
         QCOMPARE(labels(p.pages[2]),
@@ -246,6 +251,17 @@ private Q_SLOTS:
         }
         QVERIFY2(changed.subtract(allowed).isEmpty(), qPrintable(QStringList(changed.values()).join(", ")));
         QCOMPARE(after.value(expected.reportColumn()).toString(), expected.reportText());
+        // What the rule wrote is read on the tab itself, not only in the print preview.
+        DBMemo* report = panel().reportTexts[view];
+        QVERIFY(panel().pages[view]->isAncestorOf(report));
+        QCOMPARE(report->toPlainText(), expected.reportText());
+        QVERIFY(report->isReadOnly());
+        for (const rules::ColumnValue& c : expected.columns)
+            if (c.column != expected.reportColumn()) {
+                auto* shown = panel().pages[view]->findChild<DBEdit*>(QStringLiteral("Laudo_") + c.column);
+                QVERIFY2(shown && shown->isReadOnly(), qPrintable(c.column));
+                QCOMPARE(shown->text(), after.value(c.column).toString());
+            }
         QCOMPARE(after.value(QStringLiteral("Avaliador")).toString(), QStringLiteral("DRA. ANA"));
 
         if (view <= 1) {
@@ -336,21 +352,26 @@ private Q_SLOTS:
         QCOMPARE(panel().evaluationNumber(), QStringLiteral("1"));
         QCOMPARE(counter(), 1);
 
-        // Twice without a save: the unsaved number is dropped with the record and never reused.
+        // Twice without a save: asked first; on "Não" the unsaved number is dropped with the record and
+        // never reused.
         panel().BitBtn1->click();
         clickRow(w.DBGrid3, 1);
         openFromPhoto(0);
         QCOMPARE(panel().evaluationNumber(), QStringLiteral("2"));
         panel().BitBtn1->click();
+        m_script->answer(Interaction::Answer::No);
         openFromPhoto(0);
+        QCOMPARE(m_script->messages(), QStringList{"Registrar as alterações?"});
+        m_script->clear();
         QCOMPARE(panel().evaluationNumber(), QStringLiteral("3"));
         QCOMPARE(counter(), 3);
 
         panel().BitBtn1->click();
+        m_script->answer(Interaction::Answer::No);
         clickRow(w.DBGrid3, 0);
         openFromPhoto(2);
         QCOMPARE(panel().evaluationNumber(), QStringLiteral("4"));
-        QVERIFY(m_script->messages().isEmpty());
+        QCOMPARE(m_script->messages(), QStringList{"Registrar as alterações?"});
     }
 
     // A rule disables its button; "Avaliar" of the workspace shows the tab again with the button still
@@ -397,23 +418,122 @@ private Q_SLOTS:
         QVERIFY(w.DBGrid2->isEnabled());
     }
 
-    // "Retornar" saves and cancels nothing; closing the workspace then loses what was typed.
+    // "Retornar" saves and cancels nothing. Closing the workspace then asks before the values go:
+    // Cancelar keeps the window and what was typed, Não drops it, Sim saves it.
+    void retornarThenClose_data()
+    {
+        QTest::addColumn<Interaction::Answer>("answer");
+        QTest::newRow("Não") << Interaction::Answer::No;
+        QTest::newRow("Sim") << Interaction::Answer::Yes;
+    }
     void retornarThenClose()
     {
+        QFETCH(Interaction::Answer, answer);
         TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
         openFromPhoto(2, picture(QSize(30, 30), 200));
         type(QStringLiteral("Glabela"), QStringLiteral("1,5"));
-        w.DataSource3->updateRecord();
         panel().BitBtn1->click();
         QVERIFY(!panel().isVisible());
         QVERIFY(w.Query3->isEditing());
-        QCOMPARE(w.Query3->fieldByName(QStringLiteral("Glabela")).asString(), QStringLiteral("1,5"));
+        m_script->clear();
+        m_script->answer(Interaction::Answer::Cancel);
         w.close();
+        QCOMPARE(m_script->messages(), QStringList{"Registrar as alterações?"});
+        QCOMPARE(m_script->shown().first().buttons, Interaction::Buttons::YesNoCancel);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.Query3->fieldByName(QStringLiteral("Glabela")).asString(), QStringLiteral("1,5"));
+
+        m_script->answer(answer);
+        w.close();
+        QVERIFY(!w.isVisible());
         const QVariantMap row = stored();
+        if (answer == Interaction::Answer::Yes) {
+            QCOMPARE(row.value(QStringLiteral("Glabela")).toString(), QStringLiteral("1,5"));
+            QCOMPARE(row.value(QStringLiteral("NumeroAvaliacao")).toString(), QStringLiteral("1"));
+            return;
+        }
         QVERIFY(row.value(QStringLiteral("Glabela")).toString().isEmpty());
         QVERIFY(row.value(QStringLiteral("FotoVentral")).toString().isEmpty());
         QVERIFY(row.value(QStringLiteral("NumeroAvaliacao")).toString().isEmpty());
         QCOMPARE(counter(), 1); // the number handed out stays taken
+    }
+
+    // Which views were evaluated belongs to an exam. In the client's next exam, made with Alt+N, the
+    // panel opened from the photograph evaluates and saves; the first exam's report stays its own.
+    void secondExamEvaluates_data() { TestStore::addEngineColumn(); }
+    void secondExamEvaluates()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
+        TAvaliadorArticular& w = open(engine);
+        const Typed typed{{"Escapula", "1"}, {"Escapula_E", "1"}, {"AnguloTale", "2"}, {"AnguloTale_E", "3"}};
+        const QString report = rules::viewRules()[3].outputs.last();
+        auto evaluate = [&] {
+            openFromPhoto(3);
+            QVERIFY(panel().ruleButtons[3]->isEnabled());
+            QVERIFY(panel().reportTexts[3]->toPlainText().isEmpty());
+            for (const auto& [column, text] : typed)
+                type(column, text);
+            panel().ruleButtons[3]->click();
+            QVERIFY(!panel().ruleButtons[3]->isEnabled());
+            panel().BitBtn1->click();
+        };
+        evaluate();
+        const int first = exam();
+        const QString firstReport = stored().value(report).toString();
+        QVERIFY(!firstReport.isEmpty());
+
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
+        QVERIFY2(m_script->messages().isEmpty(), qPrintable(m_script->messages().join("; ")));
+        QVERIFY(exam() > first);
+        QVERIFY(stored().value(report).toString().isEmpty());
+        evaluate();
+        QCOMPARE(stored().value(report).toString(), firstReport);
+        QCOMPARE(stored().value(QStringLiteral("AnguloTale_E")).toDouble(), 3.0);
+
+        // Back on the first exam, its tab shows its own report.
+        clickRow(w.DBGrid3, 1);
+        QCOMPARE(exam(), first);
+        QTest::mouseClick(w.thumbnails[3], Qt::LeftButton);
+        QCOMPARE(panel().reportTexts[3]->toPlainText(), firstReport);
+        QVERIFY2(m_script->messages().isEmpty(), qPrintable(m_script->messages().join("; ")));
+    }
+
+    // The evaluation photograph is taken with the editor's grips and selection hidden, so they never
+    // reach the printed report; the editor shows them again afterwards.
+    void captureHidesEditingMarks()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
+        clickRow(w.DBGrid2, 2);
+        ImageView* view = w.editor->view();
+        QImage gray(200, 150, QImage::Format_RGB32);
+        gray.fill(qRgb(128, 128, 128));
+        Photo photo;
+        photo.image = gray;
+        view->document()->setPhoto(std::move(photo));
+        VectorObject line;
+        line.kind = ObjectKind::Line;
+        line.points = {QPointF(40, 40), QPointF(160, 110)};
+        view->document()->addObject(line);
+        view->setZoom(100);
+        const auto grab = [view] { return view->viewport()->grab().toImage(); };
+        view->document()->clearSelection();
+        const QImage unselected = grab();
+        view->document()->setSelected(0, true);
+        const QImage selected = grab();
+        QVERIFY(selected != unselected);
+
+        QImage captured;
+        m_script->captureWith([&] {
+            captured = grab();
+            return std::optional<QImage>(captured);
+        });
+        w.btNovaCons->click();
+        QVERIFY(captured == unselected);
+        QCOMPARE(view->document()->selection(), QList<int>{0});
+        QCOMPARE(grab(), selected);
     }
 
     // A confirmed capture becomes the view's photograph (a bitmap with an empty object block), stored

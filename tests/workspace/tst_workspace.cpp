@@ -3,6 +3,7 @@
 #include "editor/ImageEditor.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/imageview/DBImage.h"
+#include "platform/imageview/ImageView.h"
 #include "platform/imageview/PhotoBlob.h"
 #include "workspace/JpegQualityDialog.h"
 #include "workspace/PrintConfiguration.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QWheelEvent>
 
 namespace {
 
@@ -352,12 +354,18 @@ private Q_SLOTS:
         QCOMPARE(storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral")), drawn);
         m_script->clear();
 
-        // A drawing that was not registered is dropped by choosing the exam again, and by closing.
+        // A drawing that was not registered: choosing the exam again asks first. "Cancelar" keeps it,
+        // "Não" drops it, and closing then has nothing to ask.
         clickRow(w.DBGrid2, 2);
         w.BitBtn10->click();
         editor().document()->addObject(ruler());
         clickRow(w.DBGrid3, 0);
+        QCOMPARE(m_script->messages(), QStringList{"Registrar as alterações?"});
+        QCOMPARE(editor().document()->count(), 2);
+        m_script->answer(Interaction::Answer::No);
+        clickRow(w.DBGrid3, 0);
         w.close();
+        QCOMPARE(m_script->messages().size(), 2);
         QCOMPARE(storedPhotos(*m_db, exam()).value(QStringLiteral("Face Ventral")), drawn);
         QCOMPARE(editor().document()->count(), 0);
     }
@@ -424,6 +432,34 @@ private Q_SLOTS:
     }
 
     // A client without exams has no photograph record: an import is refused and nothing is stored.
+    // Enter never closes the workspace: in the zoom box it applies the zoom, in the photograph list it
+    // does nothing. The box shows the zoom the wheel gave the view.
+    void enterAndZoom()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
+        w.BtnNovoExame->trigger();
+        QLineEdit* typing = editor().findChild<QComboBox*>(QStringLiteral("ComboBox9"))->lineEdit();
+        typing->selectAll();
+        QTest::keyClicks(typing, QStringLiteral("150"));
+        QTest::keyClick(typing, Qt::Key_Return);
+        QVERIFY(w.isVisible());
+        QCOMPARE(editor().view()->zoom(), 150.0);
+        clickRow(w.DBGrid2, 1);
+        QTest::keyClick(w.DBGrid2, Qt::Key_Enter);
+        QVERIFY(w.isVisible());
+
+        // A photograph of the list brings its own zoom; the wheel goes on from there.
+        QCOMPARE(zoomBox(), QStringLiteral("100"));
+        QWidget* viewport = editor().view()->viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(editor().view()->zoom(), 150.0);
+        QCOMPARE(zoomBox(), QStringLiteral("150"));
+        QVERIFY(m_script->messages().isEmpty());
+    }
+
     void importWithoutExam()
     {
         TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
