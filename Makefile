@@ -6,7 +6,7 @@ CTEST_ARGS ?=
 PREFIX    ?= /usr/local
 SCREENSHOTS ?= $(BUILD)/screenshots
 
-.PHONY: all deps configure build run test bench screenshots install package package-check clean
+.PHONY: all deps configure build run test bench screenshots screenshots-1366 install package package-check clean
 
 all: build
 
@@ -34,6 +34,11 @@ bench: build
 screenshots: deps configure
 	cmake --build $(BUILD) --target aprumeta-screenshots
 	$(BUILD)/bin/aprumeta-screenshots $(SCREENSHOTS)
+
+# The same windows on a 1366 x 768 desktop with a window manager (Xvfb and Openbox), the whole screen.
+screenshots-1366: deps configure
+	cmake --build $(BUILD) --target aprumeta-screenshots
+	tools/desktop-screenshots.sh $(BUILD) $(BUILD)/screenshots-1366 1366x768
 
 # Installs the programs and their files under PREFIX (the configuration template always in /etc).
 install: build

@@ -253,7 +253,7 @@ QWidget* PanelAvaliacao::buildPage(int view)
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
     layout->addWidget(memo, 1);
-    layout->addWidget(buildReportArea(view, page), 1);
+    layout->addWidget(buildReportArea(view, page), 2);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
     buttonRow->addWidget(avaliar);
@@ -292,13 +292,11 @@ QWidget* PanelAvaliacao::buildReportArea(int view, QWidget* page)
         e->setAlwaysReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
         e->setFixedWidth(90);
-        const int row = i / 2, column = (i % 2) * 3;
-        values->addWidget(label(caption.caption, group), row, column);
-        values->addWidget(e, row, column + 1);
-        values->addWidget(label(caption.unit, group), row, column + 2);
+        values->addWidget(label(caption.caption, group), i, 0);
+        values->addWidget(e, i, 1);
+        values->addWidget(label(caption.unit, group), i, 2);
     }
     values->setColumnStretch(2, 1);
-    values->setColumnStretch(5, 1);
     auto* text = new DBMemo(group);
     text->setObjectName(QStringLiteral("Laudo_") + outputs.last());
     text->setDataSource(m_workspace.DataSource3, outputs.last());

@@ -15,6 +15,7 @@
 #include "exportar/Prgrs.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/MaskEdit.h"
+#include "platform/dataset/Query.h"
 #include "platform/dataset/Table.h"
 #include "platform/imageview/PreviewDialog.h"
 #include "platform/report/PagePrinter.h"
@@ -28,6 +29,7 @@
 #include "workspace/ExamRecords.h"
 #include "workspace/FrmAvaliadorArticular.h"
 #include "workspace/JpegQualityDialog.h"
+#include "workspace/PanelAvaliacao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,6 +96,17 @@ Window printConfiguration(Sample& s)
 {
     auto window = workspace(s);
     window->Imprimir1->trigger();
+    return window;
+}
+
+// The evaluation panel on the sample exam's ventral view, evaluated: its boxes and its report.
+Window evaluationPanel(Sample& s)
+{
+    auto window = workspace(s);
+    window->ThumbnailClick(QStringLiteral("Face Ventral"));
+    window->Query3->fieldByName(QStringLiteral("Glabela")).setValue(0.8);
+    window->PanelAvaliacao1->ruleButtons[2]->click();
+    settle();
     return window;
 }
 
@@ -248,6 +261,13 @@ Window exportProgress(Sample&)
 
 } // namespace
 
+namespace {
+bool g_desktopShots = false;
+}
+
+void setDesktopShots(bool onDesktop) { g_desktopShots = onDesktop; }
+bool desktopShots() { return g_desktopShots; }
+
 const std::vector<Shot>& shots()
 {
     static const std::vector<Shot> table = {
@@ -259,6 +279,7 @@ const std::vector<Shot>& shots()
         {"tipos-contato", [](Sample& s) { return window<TFrmCadTipos>(s.db()); }},
         {"avaliador", [](Sample& s) -> Window { return workspace(s); }},
         {"avaliador-imprimir", printConfiguration},
+        {"painel-avaliacao", evaluationPanel},
         {"comparar-exames", comparison},
         {"relatorio", printPreview},
         {"redimensionar", resizeWindow},

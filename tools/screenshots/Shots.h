@@ -19,15 +19,22 @@ struct Shot
 // Every window of the main program and of the export tool.
 const std::vector<Shot>& shots();
 
-// Shows the window and gives it back its design size (the size it has before it is first shown) once
-// its show handlers have run.
+// On a real desktop the windows are pictured as the program shows them (maximised, placed by the
+// window manager); offscreen each gets its design size.
+void setDesktopShots(bool onDesktop);
+bool desktopShots();
+
+// Shows the window and, offscreen, gives it back its design size (the size it has before it is first
+// shown) once its show handlers have run.
 template <typename Window> std::shared_ptr<Window> shown(std::shared_ptr<Window> window, QSize design = {})
 {
     if (!design.isValid()) design = window->size();
     window->show();
     settle();
-    window->showNormal();
-    window->resize(design);
+    if (!desktopShots()) {
+        window->showNormal();
+        window->resize(design);
+    }
     settle();
     return window;
 }

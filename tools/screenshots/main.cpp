@@ -1,5 +1,7 @@
-// Pictures of every window of the main program and of the export tool, drawn offscreen on a sample
-// installation: `aprumeta-screenshots [FOLDER]` writes one PNG per window (default build/screenshots).
+// Pictures of every window of the main program and of the export tool, on a sample installation:
+// `aprumeta-screenshots [FOLDER]` draws each offscreen into one PNG per window (default
+// build/screenshots); `aprumeta-screenshots --desktop [FOLDER]` shows them on the display and
+// pictures the whole screen, window manager's frames included.
 #include "app/ShellServices.h"
 #include "core/AppError.h"
 #include "platform/controls/GuardedApplication.h"
@@ -7,14 +9,18 @@
 #include "tools/screenshots/Shots.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QTextStream>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool onDesktop = argc > 1 && qstrcmp(argv[1], "--desktop") == 0;
+    if (!onDesktop) qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
+    setDesktopShots(onDesktop);
+    QStringList args = QApplication::arguments();
+    if (onDesktop) args.removeAt(1);
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("build/screenshots");
     QTextStream err(stderr);
     if (!QDir().mkpath(folder)) {
@@ -36,7 +42,10 @@ int main(int argc, char** argv)
                 err << shot.name << ": " << e.message() << Qt::endl;
             }
             settle();
-            if (!window || !window->grab().save(path)) {
+            const QPixmap picture = !window      ? QPixmap()
+                                    : onDesktop ? window->screen()->grabWindow(0)
+                                                : window->grab();
+            if (picture.isNull() || !picture.save(path)) {
                 err << "aprumeta-screenshots: no picture of " << shot.name << Qt::endl;
                 ++failures;
                 continue;
