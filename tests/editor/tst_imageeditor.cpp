@@ -740,8 +740,8 @@ private Q_SLOTS:
         QCOMPARE(view()->zoom(), 37.5);
         wheel(vp(), 120);
         QCOMPARE(view()->zoom(), 87.5);
-        // Neither the box nor the record follows the wheel.
-        QCOMPARE(child<QComboBox>("ComboBox9")->currentText(), QStringLiteral("100"));
+        // The box shows the zoom the wheel gave, in whole percent; the record does not follow it.
+        QCOMPARE(child<QComboBox>("ComboBox9")->currentText(), QStringLiteral("88"));
         QVERIFY(m_host->zoom.isEmpty());
         // Elsewhere the wheel is left to the control under the pointer.
         wheel(child<QComboBox>("ComboBox2"), 120);
