@@ -76,7 +76,8 @@ void questionUnit(DBEdit& edit, const exam::Box& box)
     if (edit.property(kept).isValid() && edit.property(kept).toDouble() == value) return;
     const std::optional<exam::UnitQuestion> q = exam::unitQuestion(box, value);
     if (!q) return;
-    if (ui().message(q->text, Interaction::Icon::Question, Interaction::Buttons::YesNo) == Interaction::Answer::Yes)
+    if (ui().message(q->text, Interaction::Icon::Question, Interaction::Buttons::YesNo) ==
+        Interaction::Answer::Yes)
         field.setValue(q->value);
     else
         edit.setProperty(kept, value);

@@ -245,7 +245,8 @@ private Q_SLOTS:
         QCOMPARE(m_script->messages(),
                  QStringList{QStringLiteral("146,33 parece estar em centímetros. Usar 1,4633 m?")});
         const QString text = stored().value(QStringLiteral("ResultadoVentral")).toString();
-        QVERIFY2(text.contains(QStringLiteral("O Acrômio direito está distanciado em ") + report), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("O Acrômio direito está distanciado em ") + report),
+                 qPrintable(text));
     }
 
     // Each view's rule writes exactly its output columns, the report text the rules give for the same

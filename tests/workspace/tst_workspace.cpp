@@ -413,12 +413,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("written"); // 0: refused
         QTest::addColumn<QString>("refusal");
         const QStringList lengths{"Levar 1,458 m para", "Levar 145,75 cm para"};
-        QTest::newRow("cm into a height") << int(ObjectKind::Ruler) << int(ieuCENTIMETERS) << "Acrômio — Direito"
-                                          << lengths << 1.458 << "";
-        QTest::newRow("cm into a distance") << int(ObjectKind::Ruler) << int(ieuCENTIMETERS) << "Glabela"
-                                            << lengths << 145.75 << "";
-        QTest::newRow("mm into a height") << int(ObjectKind::Ruler) << int(ieuMILLIMETERS) << "E.I.A.S — Esquerdo"
-                                          << lengths << 1.458 << "";
+        QTest::newRow("cm into a height")
+            << int(ObjectKind::Ruler) << int(ieuCENTIMETERS) << "Acrômio — Direito" << lengths << 1.458 << "";
+        QTest::newRow("cm into a distance")
+            << int(ObjectKind::Ruler) << int(ieuCENTIMETERS) << "Glabela" << lengths << 145.75 << "";
+        QTest::newRow("mm into a height") << int(ObjectKind::Ruler) << int(ieuMILLIMETERS)
+                                          << "E.I.A.S — Esquerdo" << lengths << 1.458 << "";
         QTest::newRow("pixels") << int(ObjectKind::Ruler) << int(ieuPIXELS) << "Acrômio — Direito"
                                 << QStringList{"Levar 5508,66 pixels para"} << 0.0 << "em pixels";
         QTest::newRow("angle") << int(ObjectKind::Angle) << int(ieuCENTIMETERS) << "Glabela"
@@ -460,10 +460,12 @@ private Q_SLOTS:
         for (const exam::Box& b : exam::findView(QStringLiteral("Face Ventral"))->boxes)
             if (b.panelCaption == box) column = b.column;
         const QVariant stored =
-            storedRow(*m_db, QStringLiteral("FaceVentral.db"), QStringLiteral("Controle"), exam()).value(column);
+            storedRow(*m_db, QStringLiteral("FaceVentral.db"), QStringLiteral("Controle"), exam())
+                .value(column);
         if (written == 0) {
             QCOMPARE(m_script->messages().size(), 1);
-            QVERIFY2(m_script->messages().first().contains(refusal), qPrintable(m_script->messages().first()));
+            QVERIFY2(m_script->messages().first().contains(refusal),
+                     qPrintable(m_script->messages().first()));
             QVERIFY(stored.toString().isEmpty());
         } else {
             QVERIFY(m_script->messages().isEmpty());
