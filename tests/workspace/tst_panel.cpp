@@ -183,6 +183,7 @@ private Q_SLOTS:
         TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
         w.resize(1366, 768);
         PanelAvaliacao& p = panel();
+        QVERIFY(p.minimumSizeHint().width() <= 1366 && p.minimumSizeHint().height() <= 768);
         for (int view = 0; view < 6; ++view) {
             p.openOnView(viewNames()[view]);
             QCoreApplication::processEvents();

@@ -28,6 +28,7 @@
 #include "workspace/ExamRecords.h"
 #include "workspace/FrmAvaliadorArticular.h"
 #include "workspace/JpegQualityDialog.h"
+#include "workspace/PanelAvaliacao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,6 +88,15 @@ std::shared_ptr<TAvaliadorArticular> workspace(Sample& s)
     scriptClientPick(s.user(), SampleInstallation::kClient);
     shown(window);
     clickRow(window->DBGrid2, rowShowing(window->DBGrid2, QStringLiteral("Face Ventral")));
+    return window;
+}
+
+// The evaluation panel on one view, in a workspace the size of a clinic laptop's screen.
+Window panel(Sample& s, const QString& view)
+{
+    auto window = workspace(s);
+    window->resize(1366, 768);
+    window->PanelAvaliacao1->openOnView(view);
     return window;
 }
 
@@ -258,6 +268,8 @@ const std::vector<Shot>& shots()
         {"escolha-cliente", [](Sample& s) { return window<TFrmConsPacientes>(s.db()); }},
         {"tipos-contato", [](Sample& s) { return window<TFrmCadTipos>(s.db()); }},
         {"avaliador", [](Sample& s) -> Window { return workspace(s); }},
+        {"painel-ventral", [](Sample& s) { return panel(s, QStringLiteral("Face Ventral")); }},
+        {"painel-perfil", [](Sample& s) { return panel(s, QStringLiteral("Perfil Direito")); }},
         {"avaliador-imprimir", printConfiguration},
         {"comparar-exames", comparison},
         {"relatorio", printPreview},
