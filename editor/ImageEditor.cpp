@@ -580,7 +580,8 @@ QMenu* ImageEditor::measurementMenu(int objectIndex)
     EditorHost::Measurement measurement;
     measurement.value = *value;
     measurement.angle = object.kind == ObjectKind::Angle;
-    measurement.unit = measure::unitFromInt(object.kind == ObjectKind::Ruler ? object.rulerUnit : m_view->MUnit());
+    measurement.unit =
+        measure::unitFromInt(object.kind == ObjectKind::Ruler ? object.rulerUnit : m_view->MUnit());
     measurement.decimals = m_view->FloatDigits();
     const QList<EditorHost::LandmarkBox> boxes = m_host->landmarkBoxes(measurement);
     if (boxes.isEmpty()) return nullptr;

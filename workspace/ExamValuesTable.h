@@ -13,7 +13,7 @@ class Database;
 // derived value and every report text of the six views.
 struct ExamValuesTable
 {
-    QStringList header; // the value columns by their names
+    QStringList header; // the client and exam headings, then the value columns by their names
     // Numbers as doubles, dates as QDate, texts as QString; an empty value is a null QVariant.
     QList<QVariantList> rows;
 };
