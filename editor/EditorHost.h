@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/imageview/Measure.h"
+
 #include <QList>
 #include <QString>
+#include <optional>
 
 // What the editor needs of the window that holds it: the current photo record and closing. The
 // workspace implements it over its photo list; the editor harness over a file. Each call may raise
@@ -20,13 +23,25 @@ public:
     // "Retornar": closes the window that holds the editor.
     virtual void closeEditorWindow() = 0;
 
-    // The boxes a measurement can be taken into (the landmark boxes of the view being measured), and
+    // A measurement on the photograph, as the editor shows it.
+    struct Measurement
+    {
+        double value = 0;
+        TIEUnits unit = ieuCENTIMETERS;
+        bool angle = false; // degrees; the unit does not apply
+        int decimals = 2;
+    };
+    // The boxes a measurement can be taken into (the landmark boxes of the view being measured), each
+    // with the value it would receive in its own unit or why it cannot receive this measurement, and
     // taking a value into one. A window without such boxes offers none.
     struct LandmarkBox
     {
         QString label;
         QString column;
+        std::optional<double> value;
+        QString valueText; // the value with the box's unit: "1,458 m"
+        QString refusal;
     };
-    virtual QList<LandmarkBox> landmarkBoxes() const { return {}; }
+    virtual QList<LandmarkBox> landmarkBoxes(const Measurement& /*measurement*/) const { return {}; }
     virtual void takeMeasurement(const QString& /*column*/, double /*value*/) {}
 };

@@ -596,21 +596,38 @@ void ImageEditor::SelecionarTodosObjetos1Click()
 QMenu* ImageEditor::measurementMenu(int objectIndex)
 {
     if (!m_host || objectIndex < 0 || objectIndex >= document()->count()) return nullptr;
-    const std::optional<double> value = m_view->objectValue(document()->object(objectIndex));
-    const QList<EditorHost::LandmarkBox> boxes = m_host->landmarkBoxes();
-    if (!value || boxes.isEmpty()) return nullptr;
-    QString shown = m_view->objectLabel(document()->object(objectIndex));
+    const VectorObject& object = document()->object(objectIndex);
+    const std::optional<double> value = m_view->objectValue(object);
+    if (!value) return nullptr;
+    EditorHost::Measurement measurement;
+    measurement.value = *value;
+    measurement.angle = object.kind == ObjectKind::Angle;
+    measurement.unit =
+        measure::unitFromInt(object.kind == ObjectKind::Ruler ? object.rulerUnit : m_view->MUnit());
+    measurement.decimals = m_view->FloatDigits();
+    const QList<EditorHost::LandmarkBox> boxes = m_host->landmarkBoxes(measurement);
+    if (boxes.isEmpty()) return nullptr;
+    QString shown = m_view->objectLabel(object);
     if (shown.isEmpty()) shown = measure::valueText(*value, m_view->FloatDigits(), m_view->FloatPrecision());
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("MenuMedida"));
-    menu->addSection(QStringLiteral("Levar %1 para").arg(shown));
-    // The value as the view shows it, to its decimals.
-    const double step = std::pow(10.0, std::clamp(m_view->FloatDigits(), 0, 15));
-    const double taken = std::round(*value * step) / step;
+    // One heading for each value written: boxes in metres and boxes in centimetres receive the same
+    // measurement differently. A box that cannot receive it says why when chosen.
+    QString section;
     for (const EditorHost::LandmarkBox& box : boxes) {
+        const QString heading = QStringLiteral("Levar %1 para").arg(box.value ? box.valueText : shown);
+        if (heading != section) menu->addSection(section = heading);
+        QAction* action = menu->addAction(box.label);
         const QString column = box.column;
-        connectGuarded(menu->addAction(box.label), &QAction::triggered, this,
-                       [this, column, taken](bool) { m_host->takeMeasurement(column, taken); });
+        if (box.value) {
+            const double taken = *box.value;
+            connectGuarded(action, &QAction::triggered, this,
+                           [this, column, taken](bool) { m_host->takeMeasurement(column, taken); });
+        } else {
+            const QString refusal = box.refusal;
+            connectGuarded(action, &QAction::triggered, this,
+                           [refusal](bool) { ui().message(refusal, Interaction::Icon::Warning); });
+        }
     }
     return menu;
 }

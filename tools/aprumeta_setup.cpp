@@ -13,8 +13,9 @@
 //   aprumeta-setup report --exam N --layout ventral|perfil|flexao|funcional (--pdf FILE | --qrp FILE)
 //                                       writes an exam's printout without a window
 //   aprumeta-setup export-values [--client CODE] [--locale C] FILE.csv
-//                                       one row per exam, for spreadsheets (";" and ",") or, with
-//                                       --locale C, for statistics tools ("," and ".")
+//                                       one row per exam, for spreadsheets (";" and ",", columns
+//                                       headed by caption and unit) or, with --locale C, for
+//                                       statistics tools ("," and ".", columns headed by name)
 //
 // The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
 #include "backup/StoreBackup.h"
@@ -222,7 +223,8 @@ int main(int argc, char** argv)
                     QStringLiteral("código")});
     args.addOption(
         {QStringLiteral("locale"),
-         QStringLiteral("C: vírgula entre campos e ponto decimal (padrão: ponto e vírgula e vírgula)."),
+         QStringLiteral("C: vírgula entre campos, ponto decimal e colunas com o nome do campo (padrão: ponto e "
+                        "vírgula, vírgula decimal e colunas com a legenda e a unidade)."),
          QStringLiteral("locale")});
     args.addOption({QStringLiteral("qrp"), QStringLiteral("Grava o relatório para o Exportar (.qrp)."),
                     QStringLiteral("arquivo")});

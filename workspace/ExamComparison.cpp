@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/TextForm.h"
+#include "exam/LandmarkCatalogue.h"
 #include "platform/dataset/Query.h"
 #include "workspace/StoreReads.h"
 
@@ -80,13 +81,12 @@ std::optional<double> ComparedValue::difference() const
 QList<ComparedView> compareValues(const rules::ValuesRecord& before, const rules::ValuesRecord& after)
 {
     QList<ComparedView> views;
-    for (const rules::ViewRule& rule : rules::viewRules()) {
-        ComparedView view{rule.view, {}};
-        for (const QString& column : rule.inputs)
-            view.values << compared(column, false, before, after);
-        // The last output is the report text.
-        for (const QString& column : rule.outputs.mid(0, rule.outputs.size() - 1))
-            view.values << compared(column, true, before, after);
+    for (const exam::View& v : exam::views()) {
+        ComparedView view{v.name, {}};
+        for (const exam::Box& box : v.boxes)
+            view.values << compared(box.column, false, before, after);
+        for (const exam::DerivedValue& value : v.derived)
+            view.values << compared(value.column, true, before, after);
         views << view;
     }
     return views;

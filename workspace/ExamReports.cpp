@@ -1,9 +1,9 @@
 #include "workspace/ExamReports.h"
 
+#include "exam/LandmarkCatalogue.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportLayout.h"
 #include "workspace/ReportBands.h"
-#include "workspace/ValueCaptions.h"
 
 #include <QFontMetricsF>
 #include <vector>
@@ -21,8 +21,7 @@ struct Section
 {
     const char* photo;
     const char* title;
-    std::vector<const char*> rows; // value columns, in printed order
-    const char* result;
+    const char* view;    // its landmark rows and report text, from the catalogue
     double resultHeight; // a clipped report text keeps to this height
     bool resultGrows;
     const char* observation;
@@ -47,54 +46,21 @@ constexpr double kObservationHeight = 11.0;
 constexpr double kUpperSection = 3.7;
 constexpr double kLowerSection = 116.4;
 
-std::vector<const char*> profileRows(bool left)
-{
-    if (!left)
-        return {"ApicePosteriorPrumo", "PavilhaoAuditivo", "AcromioPerfil", "LordoseLombar",
-                "CristaIliacaPerfil"};
-    return {"ApicePosteriorPrumo_E", "PavilhaoAuditivo_E", "AcromioPerfil_E", "LordoseLombar_E",
-            "CristaIliacaPerfil_E"};
-}
-
 std::vector<Section> sectionsOf(ExamReport report)
 {
     switch (report) {
     case ExamReport::QuickRepVentral:
-        return {{"FotoVentral",
-                 "Face Ventral",
-                 {"AcromioDireito", "AcromioEsquerdo", "CristaIliacaDireita", "CristaIliacaEsquerda",
-                  "Glabela", "CinturaEscapular", "CinturaEscapular_E"},
-                 "ResultadoVentral",
-                 kGrowingResultHeight,
-                 true,
-                 "Observ_Ventral"},
-                {"FotoPosterior",
-                 "Face Posterior",
-                 {"Escapula", "Escapula_E", "AnguloTale", "AnguloTale_E"},
-                 "ResultadoPosterior",
-                 42.6,
-                 false,
-                 "Observ_Posterior"}};
+        return {{"FotoVentral", "Face Ventral", "Face Ventral", kGrowingResultHeight, true, "Observ_Ventral"},
+                {"FotoPosterior", "Face Posterior", "Face Posterior", 42.6, false, "Observ_Posterior"}};
     case ExamReport::QuickRepPerfil:
-        return {{"FotoPerfilDireito", "Perfil Direito", profileRows(false), "ResultadoPerfil",
-                 kGrowingResultHeight, true, "Observ_Perfil"},
-                {"FotoPerfilEsquerdo", "Perfil Esquerdo", profileRows(true), "ResultadoPerfil_E",
-                 kGrowingResultHeight, true, "Observ_Perfil_E"}};
+        return {{"FotoPerfilDireito", "Perfil Direito", "Perfil Direito", kGrowingResultHeight, true,
+                 "Observ_Perfil"},
+                {"FotoPerfilEsquerdo", "Perfil Esquerdo", "Perfil Esquerdo", kGrowingResultHeight, true,
+                 "Observ_Perfil_E"}};
     case ExamReport::QuickRepFlexao:
-        return {{"FotoFlexaoVentral",
-                 "Flexão Anterior ",
-                 {"EspinhaIliacaPosterior", "EspinhaIliacaPosterior_E"},
-                 "ResultadoFlexaoVentral",
-                 kGrowingResultHeight,
-                 true,
+        return {{"FotoFlexaoVentral", "Flexão Anterior ", "Flexão A. Ventral", kGrowingResultHeight, true,
                  "Observ_Flex_Ventral"},
-                {"FotoFlexaoPerfil",
-                 "Flexão Perfil",
-                 {"EspinhaIliaca", "ApiceTorax"},
-                 "ResultadoFlexaoPerfil",
-                 34.0,
-                 false,
-                 "Observ_Flex_Perfil"}};
+                {"FotoFlexaoPerfil", "Flexão Perfil", "Flexão A. Perfil", 34.0, false, "Observ_Flex_Perfil"}};
     case ExamReport::QuickRep2:
         break;
     }
@@ -117,19 +83,19 @@ void addSection(Band& band, double top, const Section& s, const ExamReportData& 
     const FontSpec heading = font(14, true);
     band.text(label(kTitleX, top, kTitleWidth, QString::fromUtf8(s.title), heading, Qt::AlignHCenter));
     const FontSpec plain = font(10);
+    const exam::View& view = *exam::findView(QString::fromUtf8(s.view));
     double y = top + kFirstRow;
-    for (const char* column : s.rows) {
-        const ValueCaption caption = valueCaption(QLatin1String(column));
-        band.text(label(kLabelX, y, kValueX - kLabelX - 1.0, caption.caption));
-        band.text(label(kValueX, y, kUnitX - kValueX, d.values.value(QLatin1String(column))));
-        band.text(label(kUnitX, y, 15.0, caption.unit));
+    for (const exam::Box& box : view.boxes) {
+        band.text(label(kLabelX, y, kValueX - kLabelX - 1.0, box.printCaption));
+        band.text(label(kValueX, y, kUnitX - kValueX, d.values.value(box.column)));
+        band.text(label(kUnitX, y, 15.0, exam::printedUnit(box.unit)));
         y += kRowPitch;
     }
     band.text(
         label(kTitleX, top + kLaudoTop, kTitleWidth, QStringLiteral("Laudo"), heading, Qt::AlignHCenter));
     const double resultTop = top + kResultTop;
-    band.text(TextBox{QRectF(kTextX, resultTop, kTextWidth, s.resultHeight), memo(d, s.result), plain,
-                      Qt::AlignLeft, true, s.resultGrows});
+    band.text(TextBox{QRectF(kTextX, resultTop, kTextWidth, s.resultHeight),
+                      d.values.value(view.reportColumn), plain, Qt::AlignLeft, true, s.resultGrows});
     const double observationTop = resultTop + s.resultHeight + 1.5;
     band.text(label(kTextX, observationTop, kTextWidth, QStringLiteral("Observações:"), font(10, true)));
     band.text(TextBox{QRectF(kTextX, observationTop + 5.0, kTextWidth, kObservationHeight),

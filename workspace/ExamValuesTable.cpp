@@ -2,8 +2,8 @@
 
 #include "core/TextForm.h"
 #include "data/Age.h"
+#include "exam/LandmarkCatalogue.h"
 #include "platform/dataset/Query.h"
-#include "rules/Rules.h"
 #include "workspace/StoreReads.h"
 
 #include <QDate>
@@ -26,14 +26,28 @@ const Columns& valueColumns()
 {
     static const Columns columns = [] {
         Columns c;
-        for (const rules::ViewRule& rule : rules::viewRules()) {
-            c.landmarks += rule.inputs;
-            c.derived += rule.outputs.mid(0, rule.outputs.size() - 1);
-            c.reports << rule.outputs.last();
+        for (const exam::View& view : exam::views()) {
+            for (const exam::Box& box : view.boxes)
+                c.landmarks << box.column;
+            for (const exam::DerivedValue& value : view.derived)
+                c.derived << value.column;
+            c.reports << view.reportColumn;
         }
         return c;
     }();
     return columns;
+}
+
+// A value column as a reader of the Brazilian sheet knows it: "Pavilhão Auditivo — Perfil Direito
+// (cm)", "Laudo — Face Ventral". Other columns keep their heading.
+QString brazilianHeading(const QString& column)
+{
+    const exam::View* view = exam::viewOfColumn(column);
+    if (!view) return column;
+    if (const std::optional<exam::ColumnCaption> c = exam::columnCaption(column))
+        return c->caption + QStringLiteral(" — ") + view->name + QStringLiteral(" (") +
+               exam::unitSymbol(c->unit) + QLatin1Char(')');
+    return QStringLiteral("Laudo — ") + view->name;
 }
 
 QString quoted(QString text)
@@ -114,8 +128,9 @@ QByteArray toCsv(const ExamValuesTable& table, CsvStyle style)
     };
     QString text;
     QStringList cells;
+    // Statistics tools address the columns by name; people read captions and units.
     for (const QString& name : table.header)
-        cells << quoted(name);
+        cells << quoted(brazilian ? brazilianHeading(name) : name);
     text += cells.join(separator) + QStringLiteral("\r\n");
     for (const QVariantList& row : table.rows) {
         cells.clear();

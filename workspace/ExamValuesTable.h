@@ -13,7 +13,7 @@ class Database;
 // derived value and every report text of the six views.
 struct ExamValuesTable
 {
-    QStringList header;
+    QStringList header; // the client and exam headings, then the value columns by their names
     // Numbers as doubles, dates as QDate, texts as QString; an empty value is a null QVariant.
     QList<QVariantList> rows;
 };
@@ -28,6 +28,7 @@ enum class CsvStyle
     C,         // UTF-8, "," between fields, "." before decimals
 };
 
-// RFC 4180 text: texts quoted with inner quotes doubled (line breaks kept inside the quotes), numbers
+// RFC 4180 text: the Brazilian style heads the value columns with caption, view and unit, the C style
+// with their names; texts quoted with inner quotes doubled (line breaks kept inside the quotes), numbers
 // in their text form with at most 15 significant digits, dates "dd/mm/yyyy", rows ended by CR LF.
 QByteArray toCsv(const ExamValuesTable& table, CsvStyle style);

@@ -823,11 +823,11 @@ void TAvaliadorArticular::closeEditorWindow()
     reject();
 }
 
-QList<EditorHost::LandmarkBox> TAvaliadorArticular::landmarkBoxes() const
+QList<EditorHost::LandmarkBox> TAvaliadorArticular::landmarkBoxes(const Measurement& measurement) const
 {
     // Only an exam with its values record has boxes to fill.
     if (!Query3->isActive() || Query3->isEmpty()) return {};
-    return ::landmarkBoxes(m_view);
+    return ::landmarkBoxes(m_view, measurement);
 }
 
 void TAvaliadorArticular::takeMeasurement(const QString& column, double value)

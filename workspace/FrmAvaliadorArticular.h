@@ -87,7 +87,7 @@ public:
     QString writeScaleField(const QString& text) override;
     void closeEditorWindow() override;
     // A measurement from the editor into a landmark box of the current view's values.
-    QList<LandmarkBox> landmarkBoxes() const override;
+    QList<LandmarkBox> landmarkBoxes(const Measurement& measurement) const override;
     void takeMeasurement(const QString& column, double value) override;
 
     // The twelve filters of the open-image dialog, in order.

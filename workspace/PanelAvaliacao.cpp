@@ -4,6 +4,8 @@
 #include "data/DataStore.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
+#include "exam/BoxUnits.h"
+#include "exam/LandmarkCatalogue.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBMemo.h"
 #include "platform/controls/DataSource.h"
@@ -17,7 +19,6 @@
 #include "rules/Rules.h"
 #include "workspace/EvaluationPhotoView.h"
 #include "workspace/FrmAvaliadorArticular.h"
-#include "workspace/ValueCaptions.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -26,8 +27,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +68,26 @@ QLabel* label(const QString& text, QWidget* parent)
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     return l;
+}
+
+// A value the box's unit makes impossible (a height of 146,33 m) is asked about: "Sim" writes the value
+// it stands for, "Não" keeps it and is not asked again for the same value.
+void questionUnit(DBEdit& edit, const exam::Box& box)
+{
+    DataSource* source = edit.dataSource();
+    if (!source || !source->isActive() || !source->canModify()) return;
+    Field& field = source->dataSet()->fieldByName(box.column);
+    if (field.isNull()) return;
+    const double value = field.asFloat();
+    const char* kept = "keptUnitValue";
+    if (edit.property(kept).isValid() && edit.property(kept).toDouble() == value) return;
+    const std::optional<exam::UnitQuestion> q = exam::unitQuestion(box, value);
+    if (!q) return;
+    if (ui().message(q->text, Interaction::Icon::Question, Interaction::Buttons::YesNo) ==
+        Interaction::Answer::Yes)
+        field.setValue(q->value);
+    else
+        edit.setProperty(kept, value);
 }
 
 QString noExamMessage()
@@ -171,65 +194,33 @@ QWidget* PanelAvaliacao::buildPage(int view)
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet_%1").arg(QLatin1String(kViews[view].ruleButton)));
     auto* grid = new QGridLayout;
-    auto heading = [&](const char* text, int row, int column) {
-        grid->addWidget(label(QString::fromUtf8(text), page), row, column, Qt::AlignBottom | Qt::AlignLeft);
-    };
-    auto boxAt = [&](const char* column, int row, int col) {
-        grid->addWidget(addBox(QLatin1String(column), page), row, col);
-    };
-    switch (view) {
-    case 0:
-    case 1: {
-        const QString side = view == 0 ? QString() : QStringLiteral("_E");
-        const char* const labels[] = {"Posterior / Prumo", "Pavilhão Auditivo", "Acrômio", "Lordose lombar",
-                                      "Crista Ilíaca"};
-        const char* const columns[] = {"ApicePosteriorPrumo", "PavilhaoAuditivo", "AcromioPerfil",
-                                       "LordoseLombar", "CristaIliacaPerfil"};
-        for (int r = 0; r < 5; ++r) {
-            grid->addWidget(label(QString::fromUtf8(labels[r]), page), r, 0);
-            grid->addWidget(addBox(QLatin1String(columns[r]) + side, page), r, 1);
-        }
-        break;
+    const exam::View& landmarks = exam::views()[view];
+    // Created along the rows, so Tab moves through a row before the next.
+    QList<const exam::Box*> boxes;
+    for (const exam::Box& b : landmarks.boxes)
+        boxes << &b;
+    std::stable_sort(boxes.begin(), boxes.end(), [](const exam::Box* a, const exam::Box* b) {
+        return std::pair(a->cell.row, a->cell.column) < std::pair(b->cell.row, b->cell.column);
+    });
+    QSet<int> boxRows;
+    for (const exam::Box* box : boxes) {
+        const exam::Box& b = *box;
+        boxRows << b.cell.row;
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(3);
+        DBEdit* edit = addBox(b.column, page);
+        edit->setToolTip(b.hint);
+        cell->addWidget(edit);
+        QLabel* unit = label(exam::unitSymbol(b.unit), page);
+        unit->setObjectName(QStringLiteral("Unidade_") + b.column);
+        unit->setToolTip(b.hint);
+        cell->addWidget(unit);
+        grid->addLayout(cell, b.cell.row, b.cell.column);
     }
-    case 2:
-        heading("Acrômio", 0, 1);
-        heading("E.I.A.S", 0, 2);
-        heading("Cintura Escapular /\nCintura Pélvica", 0, 3);
-        heading("Glabela", 0, 4);
-        heading("Direito", 1, 0);
-        heading("Esquerdo", 2, 0);
-        boxAt("AcromioDireito", 1, 1);
-        boxAt("CristaIliacaDireita", 1, 2);
-        boxAt("CinturaEscapular", 1, 3);
-        boxAt("Glabela", 1, 4);
-        boxAt("AcromioEsquerdo", 2, 1);
-        boxAt("CristaIliacaEsquerda", 2, 2);
-        boxAt("CinturaEscapular_E", 2, 3);
-        break;
-    case 3:
-        heading("Angulo Inferior\n da Escapula", 0, 1);
-        heading("Angulo de \n      Talhe", 0, 2);
-        heading("Direito", 1, 0);
-        heading("Esquerdo", 2, 0);
-        boxAt("Escapula", 1, 1);
-        boxAt("AnguloTale", 1, 2);
-        boxAt("Escapula_E", 2, 1);
-        boxAt("AnguloTale_E", 2, 2);
-        break;
-    case 4:
-        heading("Ápice da Curvatura \n      do Torax", 0, 1);
-        heading("Direito", 1, 0);
-        heading("Esquerdo", 2, 0);
-        boxAt("EspinhaIliacaPosterior", 1, 1);
-        boxAt("EspinhaIliacaPosterior_E", 2, 1);
-        break;
-    case 5:
-        heading(" Espinha Íliaca\nPostero Superior", 0, 0);
-        heading("Ápice da Curvatura\n      do Tórax", 0, 1);
-        boxAt("EspinhaIliaca", 1, 0);
-        boxAt("ApiceTorax", 1, 1);
-        break;
-    }
+    // A heading beside boxes labels its row; one above them heads its column from below.
+    for (const exam::Heading& h : landmarks.headings)
+        grid->addWidget(label(h.text, page), h.cell.row, h.cell.column,
+                        boxRows.contains(h.cell.row) ? Qt::Alignment() : Qt::AlignBottom | Qt::AlignLeft);
     grid->setColumnStretch(grid->columnCount(), 1);
 
     auto* memo = new DBMemo(page);
@@ -247,7 +238,15 @@ QWidget* PanelAvaliacao::buildPage(int view)
     auto* avaliar = new QPushButton(QStringLiteral("Avaliar"), page);
     avaliar->setObjectName(QLatin1String(kViews[view].ruleButton));
     avaliar->setAutoDefault(false);
-    connectGuarded(avaliar, &QPushButton::clicked, this, [this, view](bool) { evaluate(view); });
+    connectGuarded(avaliar, &QPushButton::clicked, this, [this, view](bool) {
+        // A value typed in the wrong unit is questioned once more before it reaches the report.
+        if (m_workspace.Query3->isEditing()) {
+            m_workspace.DataSource3->updateRecord();
+            for (const exam::Box& b : exam::views()[view].boxes)
+                if (DBEdit* e = box(b.column)) questionUnit(*e, b);
+        }
+        evaluate(view);
+    });
     ruleButtons << avaliar;
 
     auto* layout = new QVBoxLayout(page);
@@ -282,24 +281,24 @@ QWidget* PanelAvaliacao::buildReportArea(int view, QWidget* page)
     // What the view's rule wrote, read-only: the derived values and the report text, as saved.
     auto* group = new QGroupBox(QStringLiteral("Laudo"), page);
     group->setObjectName(QStringLiteral("GroupLaudo_%1").arg(QLatin1String(kViews[view].ruleButton)));
-    const QStringList outputs = rules::viewRules()[view].outputs;
+    const exam::View& landmarks = exam::views()[view];
     auto* values = new QGridLayout;
-    for (int i = 0; i + 1 < outputs.size(); ++i) {
-        const ValueCaption caption = valueCaption(outputs[i]);
+    for (int i = 0; i < landmarks.derived.size(); ++i) {
+        const exam::DerivedValue& derived = landmarks.derived[i];
         auto* e = new DBEdit(group);
-        e->setObjectName(QStringLiteral("Laudo_") + outputs[i]);
-        e->setDataSource(m_workspace.DataSource3, outputs[i]);
+        e->setObjectName(QStringLiteral("Laudo_") + derived.column);
+        e->setDataSource(m_workspace.DataSource3, derived.column);
         e->setAlwaysReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
         e->setFixedWidth(90);
-        values->addWidget(label(caption.caption, group), i, 0);
+        values->addWidget(label(derived.printCaption, group), i, 0);
         values->addWidget(e, i, 1);
-        values->addWidget(label(caption.unit, group), i, 2);
+        values->addWidget(label(exam::unitSymbol(derived.unit), group), i, 2);
     }
     values->setColumnStretch(2, 1);
     auto* text = new DBMemo(group);
-    text->setObjectName(QStringLiteral("Laudo_") + outputs.last());
-    text->setDataSource(m_workspace.DataSource3, outputs.last());
+    text->setObjectName(QStringLiteral("Laudo_") + landmarks.reportColumn);
+    text->setDataSource(m_workspace.DataSource3, landmarks.reportColumn);
     text->setAlwaysReadOnly(true);
     text->setPlaceholderText(QStringLiteral("O laudo aparece aqui depois de \"Avaliar\"."));
     reportTexts << text;
@@ -315,7 +314,9 @@ DBEdit* PanelAvaliacao::addBox(const QString& column, QWidget* parent)
     auto* e = new DBEdit(parent);
     e->setObjectName(column);
     e->setDataSource(m_workspace.DataSource3, column);
-    e->setFixedWidth(90);
+    e->setFixedWidth(72);
+    if (const exam::Box* b = exam::findBox(column))
+        connectGuarded(e, &DBEdit::exited, this, [e, b] { questionUnit(*e, *b); });
     m_boxes << e;
     return e;
 }

@@ -110,14 +110,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("acromio");
         QTest::addColumn<QString>("glabela");
         QTest::addColumn<QString>("difference");
+        // How the value columns are headed: caption, view and unit for people, names for statistics.
+        QTest::addColumn<QStringList>("headings");
         QTest::newRow("Brazilian") << int(CsvStyle::Brazilian) << ";"
                                    << "1,45"
                                    << "0,3"
-                                   << "-0,05";
+                                   << "-0,05"
+                                   << QStringList{"Acrômio Direito — Face Ventral (m)",
+                                                  "Glabela — Face Ventral (cm)",
+                                                  "Diferença entre os Acrômios — Face Ventral (m)",
+                                                  "Laudo — Face Ventral",
+                                                  "Pavilhão Auditivo ao prumo — Perfil Direito (cm)",
+                                                  "Pavilhão Auditivo — Perfil Esquerdo (cm)"};
         QTest::newRow("C") << int(CsvStyle::C) << ","
                            << "1.45"
                            << "0.3"
-                           << "-0.05";
+                           << "-0.05" << QStringList{"AcromioDireito",       "Glabela",
+                                                     "DiferencaAcromio",     "ResultadoVentral",
+                                                     "AVL_PavilhaoAuditivo", "PavilhaoAuditivo_E"};
     }
     void csvReadBack()
     {
@@ -126,6 +136,7 @@ private Q_SLOTS:
         QFETCH(QString, acromio);
         QFETCH(QString, glabela);
         QFETCH(QString, difference);
+        QFETCH(QStringList, headings);
         if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
             QSKIP("python3 is not installed");
         TestStore store(QStringLiteral("sqlite"));
@@ -144,16 +155,19 @@ private Q_SLOTS:
         for (const QStringList& row : rows)
             QCOMPARE(row.size(), rows[0].size());
         QCOMPARE(cell(rows, 2, QStringLiteral("Nome")), QStringLiteral("JOÃO D'ÁVILA; \"JOCA\""));
-        QCOMPARE(cell(rows, 2, QStringLiteral("ResultadoVentral")), kObservation);
+        QCOMPARE(QSet<QString>(rows[0].begin(), rows[0].end()).size(), rows[0].size());
+        for (const QString& h : headings)
+            QVERIFY2(rows[0].contains(h), qPrintable(h));
+        QCOMPARE(cell(rows, 2, headings[3]), kObservation);
         QCOMPARE(cell(rows, 2, QStringLiteral("Avaliador")), QStringLiteral("DRA. LÚCIA"));
-        QCOMPARE(cell(rows, 2, QStringLiteral("AcromioDireito")), acromio);
-        QCOMPARE(cell(rows, 2, QStringLiteral("Glabela")), glabela);
-        QCOMPARE(cell(rows, 2, QStringLiteral("DiferencaAcromio")), difference);
+        QCOMPARE(cell(rows, 2, headings[0]), acromio);
+        QCOMPARE(cell(rows, 2, headings[1]), glabela);
+        QCOMPARE(cell(rows, 2, headings[2]), difference);
         QCOMPARE(cell(rows, 2, QStringLiteral("Data do exame")), QStringLiteral("09/03/2025"));
         QCOMPARE(cell(rows, 2, QStringLiteral("Número da avaliação")), QStringLiteral("12"));
-        QCOMPARE(cell(rows, 3, QStringLiteral("AcromioDireito")), QStringLiteral("2"));
+        QCOMPARE(cell(rows, 3, headings[0]), QStringLiteral("2"));
         QCOMPARE(cell(rows, 1, QStringLiteral("Idade no exame")), QString());
-        QCOMPARE(cell(rows, 1, QStringLiteral("ResultadoVentral")), QString());
+        QCOMPARE(cell(rows, 1, headings[3]), QString());
     }
 
     // The installation's tool: one client or all, either style, and a clear refusal of a bad option.
@@ -188,7 +202,10 @@ private Q_SLOTS:
         QCOMPARE(cell(rows, 1, QStringLiteral("AcromioDireito")), QStringLiteral("1.45"));
         const QString all = dir.filePath(QStringLiteral("todos.csv"));
         QCOMPARE(setup({QStringLiteral("export-values"), all}), 0);
-        QCOMPARE(readWithPython(all, QStringLiteral(";")).size(), 4);
+        const QList<QStringList> brazilian = readWithPython(all, QStringLiteral(";"));
+        QCOMPARE(brazilian.size(), 4);
+        QCOMPARE(cell(brazilian, 3, QStringLiteral("Acrômio Direito — Face Ventral (m)")),
+                 QStringLiteral("2"));
         QCOMPARE(setup({QStringLiteral("export-values"), QStringLiteral("--locale"), QStringLiteral("fr"),
                         dir.filePath(QStringLiteral("x.csv"))}),
                  1);

@@ -4,6 +4,8 @@
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
 #include "editor/ResizeDialog.h"
+#include "exam/BoxUnits.h"
+#include "exam/LandmarkCatalogue.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBMemo.h"
 #include "platform/imageview/DBImage.h"
@@ -143,9 +145,12 @@ private Q_SLOTS:
         }
         auto labels = [](QWidget* page) {
             QStringList out;
-            const QGroupBox* report = page->findChildren<QGroupBox*>(QRegularExpression(QStringLiteral("^GroupLaudo_"))).value(0);
+            const QGroupBox* report =
+                page->findChildren<QGroupBox*>(QRegularExpression(QStringLiteral("^GroupLaudo_"))).value(0);
             for (QLabel* l : page->findChildren<QLabel*>())
-                if (!l->text().isEmpty() && !report->isAncestorOf(l)) out << l->text();
+                if (!l->text().isEmpty() && !report->isAncestorOf(l) &&
+                    !l->objectName().startsWith(QLatin1String("Unidade_")))
+                    out << l->text();
             return out;
         };
         QCOMPARE(labels(p.pages[2]),
@@ -176,6 +181,80 @@ private Q_SLOTS:
                 DBEdit* box = p.box(column);
                 QVERIFY2(box && p.pages[view]->isAncestorOf(box), qPrintable(column));
             }
+    }
+
+    // Each box says its unit beside it and what to measure in its tool tip; on a 1366 x 768 screen
+    // every box and unit of every tab lies inside the tabs.
+    void unitsBesideBoxes()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
+        w.resize(1366, 768);
+        PanelAvaliacao& p = panel();
+        QVERIFY(p.minimumSizeHint().width() <= 1366 && p.minimumSizeHint().height() <= 768);
+        for (int view = 0; view < 6; ++view) {
+            p.openOnView(viewNames()[view]);
+            QCoreApplication::processEvents();
+            for (const exam::Box& b : exam::views()[view].boxes) {
+                DBEdit* box = p.box(b.column);
+                auto* unit = p.findChild<QLabel*>(QStringLiteral("Unidade_") + b.column);
+                QVERIFY2(box && unit, qPrintable(b.column));
+                QCOMPARE(unit->text(), exam::unitSymbol(b.unit));
+                QCOMPARE(box->toolTip(), b.hint);
+                QCOMPARE(unit->toolTip(), b.hint);
+                for (QWidget* shown : {static_cast<QWidget*>(box), static_cast<QWidget*>(unit)}) {
+                    QVERIFY2(shown->isVisible(), qPrintable(b.column));
+                    const QRect inTabs(shown->mapTo(p.PageControl1, QPoint()), shown->size());
+                    QVERIFY2(p.PageControl1->rect().contains(inTabs), qPrintable(b.column));
+                }
+            }
+        }
+        QCOMPARE(p.findChild<QLabel*>(QStringLiteral("Unidade_AcromioDireito"))->text(), QStringLiteral("m"));
+        QCOMPARE(p.findChild<QLabel*>(QStringLiteral("Unidade_Glabela"))->text(), QStringLiteral("cm"));
+        QVERIFY(p.box(QStringLiteral("Glabela"))->toolTip().contains(QStringLiteral("não é a altura")));
+    }
+
+    // A height typed in centimetres is questioned when its box is left or, if it was not, before
+    // "Avaliar": "Sim" writes metres, "Não" keeps the value and is not asked again.
+    void unitQuestion_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<bool>("convert");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("left, Sim") << true << true << "1,4633 mt do solo";
+        QTest::newRow("left, Não") << true << false << "146,33 mt do solo";
+        QTest::newRow("Avaliar, Sim") << false << true << "1,4633 mt do solo";
+        QTest::newRow("Avaliar, Não") << false << false << "146,33 mt do solo";
+    }
+    void unitQuestion()
+    {
+        QFETCH(bool, leave);
+        QFETCH(bool, convert);
+        QFETCH(QString, report);
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        openFromPhoto(2);
+        DBEdit* next = panel().box(QStringLiteral("AcromioEsquerdo"));
+        DBEdit* height = panel().box(QStringLiteral("AcromioDireito"));
+        type(QStringLiteral("Glabela"), QStringLiteral("0"));
+        height->setFocus(Qt::TabFocusReason);
+        type(QStringLiteral("AcromioDireito"), QStringLiteral("146,33"));
+        m_script->answer(convert ? Interaction::Answer::Yes : Interaction::Answer::No);
+        if (leave) {
+            next->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            QCOMPARE(m_script->messages(),
+                     QStringList{QStringLiteral("146,33 parece estar em centímetros. Usar 1,4633 m?")});
+            QCOMPARE(m_script->shown().last().buttons, Interaction::Buttons::YesNo);
+            QCOMPARE(height->text(), convert ? QStringLiteral("1,4633") : QStringLiteral("146,33"));
+        }
+        type(QStringLiteral("AcromioEsquerdo"), QStringLiteral("1,45"));
+        panel().ruleButtons[2]->click();
+        QCOMPARE(m_script->messages(),
+                 QStringList{QStringLiteral("146,33 parece estar em centímetros. Usar 1,4633 m?")});
+        const QString text = stored().value(QStringLiteral("ResultadoVentral")).toString();
+        QVERIFY2(text.contains(QStringLiteral("O Acrômio direito está distanciado em ") + report),
+                 qPrintable(text));
     }
 
     // Each view's rule writes exactly its output columns, the report text the rules give for the same

@@ -1,6 +1,7 @@
 #include "WorkspaceFixture.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
+#include "exam/LandmarkCatalogue.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/imageview/DBImage.h"
 #include "platform/imageview/ImageView.h"
@@ -406,6 +407,78 @@ private Q_SLOTS:
         QCOMPARE(storedRow(*m_db, QStringLiteral("FaceVentral.db"), QStringLiteral("Controle"), exam())
                      .value(QStringLiteral("Glabela")),
                  QLocale().toString(2.54));
+    }
+
+    // The menu says what each box receives in its own unit: a ruler of 145,75 cm writes 1,458 m into a
+    // height box and 145,75 cm into a distance box. Pixels and angles are refused with a message and
+    // write nothing.
+    void measurementInTheBoxUnit_data()
+    {
+        QTest::addColumn<int>("kind"); // ObjectKind
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<double>("written"); // 0: refused
+        QTest::addColumn<QString>("refusal");
+        const QStringList lengths{"Levar 1,458 m para", "Levar 145,75 cm para"};
+        QTest::newRow("cm into a height")
+            << int(ObjectKind::Ruler) << int(ieuCENTIMETERS) << "Acrômio — Direito" << lengths << 1.458 << "";
+        QTest::newRow("cm into a distance")
+            << int(ObjectKind::Ruler) << int(ieuCENTIMETERS) << "Glabela" << lengths << 145.75 << "";
+        QTest::newRow("mm into a height") << int(ObjectKind::Ruler) << int(ieuMILLIMETERS)
+                                          << "E.I.A.S — Esquerdo" << lengths << 1.458 << "";
+        QTest::newRow("pixels") << int(ObjectKind::Ruler) << int(ieuPIXELS) << "Acrômio — Direito"
+                                << QStringList{"Levar 5508,66 pixels para"} << 0.0 << "em pixels";
+        QTest::newRow("angle") << int(ObjectKind::Angle) << int(ieuCENTIMETERS) << "Glabela"
+                               << QStringList{"Levar 90,00° para"} << 0.0 << "Um ângulo";
+    }
+    void measurementInTheBoxUnit()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, unit);
+        QFETCH(QString, box);
+        QFETCH(QStringList, sections);
+        QFETCH(double, written);
+        QFETCH(QString, refusal);
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
+        w.BtnNovoExame->trigger();
+        clickRow(w.DBGrid2, 2);
+        VectorObject o = ruler();
+        o.kind = ObjectKind(kind);
+        // 145,75 cm at the assumed 96 dpi.
+        const double pixels = 145.75 / 2.54 * 96;
+        o.points = {QPointF(0, 0), QPointF(pixels, 0)};
+        if (o.kind == ObjectKind::Angle) o.points = {QPointF(0, 100), QPointF(0, 0), QPointF(100, 0)};
+        o.rulerUnit = measure::unitFromInt(unit);
+        editor().document()->addObject(o);
+        std::unique_ptr<QMenu> menu(editor().measurementMenu(0));
+        QVERIFY(menu);
+        QStringList shownSections;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                shownSections << a->text();
+            else if (a->text() == box)
+                chosen = a;
+        }
+        QCOMPARE(shownSections, sections);
+        QVERIFY(chosen);
+        chosen->trigger();
+        QString column;
+        for (const exam::Box& b : exam::findView(QStringLiteral("Face Ventral"))->boxes)
+            if (b.panelCaption == box) column = b.column;
+        const QVariant stored =
+            storedRow(*m_db, QStringLiteral("FaceVentral.db"), QStringLiteral("Controle"), exam())
+                .value(column);
+        if (written == 0) {
+            QCOMPARE(m_script->messages().size(), 1);
+            QVERIFY2(m_script->messages().first().contains(refusal),
+                     qPrintable(m_script->messages().first()));
+            QVERIFY(stored.toString().isEmpty());
+        } else {
+            QVERIFY(m_script->messages().isEmpty());
+            QCOMPARE(stored.toString(), QLocale().toString(written));
+        }
     }
 
     // The print opener opens the print configuration from its panel, its picture and its caption, as

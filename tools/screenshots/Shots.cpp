@@ -92,6 +92,14 @@ std::shared_ptr<TAvaliadorArticular> workspace(Sample& s)
     return window;
 }
 
+// The evaluation panel on one view, in a workspace the size of a clinic laptop's screen.
+std::shared_ptr<TAvaliadorArticular> panel(Sample& s, const QString& view)
+{
+    auto window = workspace(s);
+    window->PanelAvaliacao1->openOnView(view);
+    return window;
+}
+
 Window printConfiguration(Sample& s)
 {
     auto window = workspace(s);
@@ -100,10 +108,9 @@ Window printConfiguration(Sample& s)
 }
 
 // The evaluation panel on the sample exam's ventral view, evaluated: its boxes and its report.
-Window evaluationPanel(Sample& s)
+Window evaluatedVentral(Sample& s)
 {
-    auto window = workspace(s);
-    window->ThumbnailClick(QStringLiteral("Face Ventral"));
+    auto window = panel(s, QStringLiteral("Face Ventral"));
     window->Query3->fieldByName(QStringLiteral("Glabela")).setValue(0.8);
     window->PanelAvaliacao1->ruleButtons[2]->click();
     settle();
@@ -278,8 +285,9 @@ const std::vector<Shot>& shots()
         {"escolha-cliente", [](Sample& s) { return window<TFrmConsPacientes>(s.db()); }},
         {"tipos-contato", [](Sample& s) { return window<TFrmCadTipos>(s.db()); }},
         {"avaliador", [](Sample& s) -> Window { return workspace(s); }},
+        {"painel-ventral", evaluatedVentral},
+        {"painel-perfil", [](Sample& s) { return panel(s, QStringLiteral("Perfil Direito")); }},
         {"avaliador-imprimir", printConfiguration},
-        {"painel-avaliacao", evaluationPanel},
         {"comparar-exames", comparison},
         {"relatorio", printPreview},
         {"redimensionar", resizeWindow},
