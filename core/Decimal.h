@@ -3,8 +3,8 @@
 #include <QtGlobal>
 
 // A number as its text form writes it, kept as whole digits and a power of ten, so that working
-// with typed values stays exact: 8,6 − 1,1 is 7,5 and not 7,4999999999999991, and a threshold at
-// 7,5 sees 7,5.
+// with the values as shown stays exact: 1,13 − 1,04 is 0,09 and not 0,08999999999999986, and an
+// 8,6 measured as 8,599999999999998 less 1,1 is 7,5, which a threshold at 7,5 sees.
 class Decimal
 {
 public:

@@ -150,7 +150,7 @@ RuleResult evaluateProfile(const ValuesRecord& values, const QLocale& locale, Si
     const Input l = detail::strictInput(values, col.lordosis, locale);
     const Input q = detail::strictInput(values, col.crest, locale);
 
-    // On the inputs as written, so that 8,6 − 1,1 is 7,5 and meets the threshold at 7,5.
+    // On the inputs as written, so that a measured 8,6 less 1,1 is 7,5 and meets the threshold at 7,5.
     const double head = exactDifference(p.value, a.value);
     const double tubercle = exactDifference(c.value, a.value);
     const double lordosis = exactDifference(a.value, l.value);
