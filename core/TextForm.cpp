@@ -1,40 +1,27 @@
 #include "core/TextForm.h"
 
 #include "core/AppError.h"
+#include "core/Decimal.h"
 
-#include <charconv>
 #include <cmath>
-
-namespace {
-
-constexpr int kSignificantDigits = 15;
-
-} // namespace
+#include <string>
 
 QString numberText(double value, const QLocale& locale)
 {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0) return QStringLiteral("0");
+    const Decimal d = Decimal::fromDouble(value);
+    if (d.mantissa() == 0) return QStringLiteral("0");
 
-    // d.dddddddddddddde±x: the 15 significant digits, correctly rounded.
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                   kSignificantDigits - 1);
-    const std::string_view text(buf, res.ptr - buf);
-    const auto ePos = text.find('e');
-    std::string digits;
-    for (char c : text.substr(0, ePos))
-        if (c != '.') digits += c;
-    int exponent = std::stoi(std::string(text.substr(ePos + 1))); // value = d.ddd × 10^exponent
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const std::string digits = std::to_string(d.mantissa() < 0 ? -d.mantissa() : d.mantissa());
+    const int n = int(digits.size());
+    const int exponent = d.exponent() + n - 1; // value = d.ddd × 10^exponent
 
     const QString decimal = locale.decimalPoint();
     QString out = value < 0 ? QStringLiteral("-") : QString();
-    const int n = int(digits.size());
     // Scientific form when the exponent of the 0.ddd form is above 15 or below -3.
     const int fractionExponent = exponent + 1;
-    if (fractionExponent > kSignificantDigits || fractionExponent < -3) {
+    if (fractionExponent > Decimal::kSignificantDigits || fractionExponent < -3) {
         out += QChar(digits[0]);
         if (n > 1) out += decimal + QString::fromLatin1(digits.data() + 1, n - 1);
         out += QStringLiteral("E") + QString::number(exponent);
@@ -83,7 +70,8 @@ double numericRead(const QVariant& value)
 
 double strictRead(const QVariant& value, const QString& field)
 {
-    if (value.isNull() || !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+    if (value.isNull() || !value.isValid() ||
+        (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
         throw errors::requiredField(field);
     return value.toDouble();
 }

@@ -1,5 +1,7 @@
-// The ventral and posterior face rules. Every comparison is an exact comparison of doubles.
+// The ventral and posterior face rules. Each difference is worked out on its inputs as written, and
+// the two sides count as level exactly when that difference is 0.
 
+#include "core/Decimal.h"
 #include "core/TextForm.h"
 #include "rules/RuleSupport.h"
 #include "rules/Rules.h"
@@ -15,10 +17,11 @@ QString glabelaFragment(double g)
     return {};
 }
 
-QString girdlesFragment(double right, double left)
+// From the right girdle value less the left one.
+QString girdlesFragment(double girdleDiff)
 {
-    if (right == left) return QStringLiteral("as Cinturas Escapular e Pélvica estão alinhadas, ");
-    if (right > left)
+    if (girdleDiff == 0) return QStringLiteral("as Cinturas Escapular e Pélvica estão alinhadas, ");
+    if (girdleDiff > 0)
         return QStringLiteral(
             "a relação das cinturas Escapular e Pélvica apresenta concavidade à esquerda, ");
     return QStringLiteral("a relação das cinturas Escapular e Pélvica apresenta concavidade à direita, ");
@@ -68,9 +71,9 @@ RuleResult faceVentral(const ValuesRecord& values, const QLocale& locale)
     const Input girdleRight = detail::numericInput(values, kCinturaEscapular, locale);
     const Input girdleLeft = detail::numericInput(values, kCinturaEscapularE, locale);
 
-    const double acromionDiff = acromionRight.value - acromionLeft.value;
-    const double crestDiff = crestRight.value - crestLeft.value;
-    const double girdleDiff = girdleRight.value - girdleLeft.value;
+    const double acromionDiff = exactDifference(acromionRight.value, acromionLeft.value);
+    const double crestDiff = exactDifference(crestRight.value, crestLeft.value);
+    const double girdleDiff = exactDifference(girdleRight.value, girdleLeft.value);
 
     const QString shoulder = shoulderGirdleFragment(acromionDiff);
     // The symmetric shoulder-girdle fragment has no separator of its own and would run straight
@@ -88,8 +91,8 @@ RuleResult faceVentral(const ValuesRecord& values, const QLocale& locale)
         QStringLiteral("o lado direito apresenta ") + girdleRight.text + QStringLiteral(" cm e o esquerdo ") +
         girdleLeft.text + QStringLiteral(" cm , a diferença entre o lado direito e esquerdo é de ") +
         numberText(girdleDiff, locale) + QStringLiteral(" cm. O resultado sugere ") +
-        glabelaFragment(glabela.value) + girdlesFragment(girdleRight.value, girdleLeft.value) + shoulder +
-        shoulderSeparator + hipFragment(crestDiff);
+        glabelaFragment(glabela.value) + girdlesFragment(girdleDiff) + shoulder + shoulderSeparator +
+        hipFragment(crestDiff);
 
     RuleResult result;
     result.columns = {{kDiferencaAcromio, acromionDiff},
@@ -109,15 +112,15 @@ RuleResult facePosterior(const ValuesRecord& values, const QLocale& locale)
     const Input d = detail::strictInput(values, kAnguloTaleE, locale);
 
     // The scapula heights are in metres, their difference is reported in centimetres.
-    const double scapulaDiff = (a.value - b.value) * 100;
-    const double talesDiff = c.value - d.value;
+    const double scapulaDiff = exactDifference(a.value, b.value, 2);
+    const double talesDiff = exactDifference(c.value, d.value);
 
     const QString scapulae =
-        a.value == b.value
+        scapulaDiff == 0
             ? QStringLiteral("que os ângulos inferiores das escapulas encontram-se alinhados.")
             : QStringLiteral("que os ângulos inferiores das escapulas encontram-se desalinhados.");
     const QString tales =
-        c.value == d.value
+        talesDiff == 0
             ? QStringLiteral(" O ângulo de Tales direito e esquerdo são proporcionais.")
             : QStringLiteral(" Foi encontrado diferença entre o ângulo de Tales direito e esquerdo.");
 

@@ -1,5 +1,7 @@
 // The two forward-flexion rules: same shape, different landmarks, order of difference and texts.
+// The conclusion follows the sign of the difference as stored, worked out on the inputs as written.
 
+#include "core/Decimal.h"
 #include "core/TextForm.h"
 #include "rules/RuleSupport.h"
 #include "rules/Rules.h"
@@ -39,12 +41,12 @@ RuleResult flexaoVentral(const ValuesRecord& values, const QLocale& locale)
     const detail::FlexionColumns& col = detail::ventralFlexionColumns();
     const detail::Input x = detail::strictInput(values, col.first, locale);
     const detail::Input y = detail::strictInput(values, col.second, locale);
-    const double diff = x.value - y.value;
+    const double diff = exactDifference(x.value, y.value);
 
     QString conclusion;
-    if (x.value == y.value)
+    if (diff == 0)
         conclusion = QStringLiteral("simetria de dorso.");
-    else if (x.value > y.value)
+    else if (diff > 0)
         conclusion = QStringLiteral("gibosidade à direita.");
     else
         conclusion = QStringLiteral("gibosidade à esquerda.");
@@ -65,12 +67,12 @@ RuleResult flexaoPerfil(const ValuesRecord& values, const QLocale& locale)
     const detail::FlexionColumns& col = detail::profileFlexionColumns();
     const detail::Input x = detail::strictInput(values, col.first, locale);  // iliac spine
     const detail::Input y = detail::strictInput(values, col.second, locale); // apex of the back
-    const double diff = y.value - x.value;
+    const double diff = exactDifference(y.value, x.value);
 
     QString conclusion;
-    if (x.value == y.value)
+    if (diff == 0)
         conclusion = QStringLiteral(" 90º de flexão anterior .");
-    else if (x.value > y.value)
+    else if (diff < 0) // the back apex below the iliac spine
         conclusion = QStringLiteral("flexão anterior menor que 90º.");
     else
         conclusion = QStringLiteral("flexão anterior maior que 90º.");

@@ -1,6 +1,7 @@
 // The right and left profile rules. They are twins: the left side's columns end in "_E", and the
 // two differ only in one piece of the report and in the lordosis and hip classifications.
 
+#include "core/Decimal.h"
 #include "core/TextForm.h"
 #include "rules/RuleSupport.h"
 #include "rules/Rules.h"
@@ -149,10 +150,11 @@ RuleResult evaluateProfile(const ValuesRecord& values, const QLocale& locale, Si
     const Input l = detail::strictInput(values, col.lordosis, locale);
     const Input q = detail::strictInput(values, col.crest, locale);
 
-    const double head = p.value - a.value;
-    const double tubercle = c.value - a.value;
-    const double lordosis = a.value - l.value;
-    const double hip = q.value - a.value;
+    // On the inputs as written, so that a measured 8,6 less 1,1 is 7,5 and meets the threshold at 7,5.
+    const double head = exactDifference(p.value, a.value);
+    const double tubercle = exactDifference(c.value, a.value);
+    const double lordosis = exactDifference(a.value, l.value);
+    const double hip = exactDifference(q.value, a.value);
 
     const QString report =
         QStringLiteral("Na avaliação gráfica, o Pavilhão Auditivo encontra-se posicionado a ") + p.text +

@@ -1,6 +1,7 @@
 #include "rules/Rules.h"
 
 #include "core/AppError.h"
+#include "core/Decimal.h"
 #include "core/TextForm.h"
 #include "rules/RuleSupport.h"
 
@@ -131,8 +132,9 @@ bool NormalRange::contains(double value) const
 
 double NormalRange::distance(double value) const
 {
-    if (value < low) return low - value;
-    if (value > high) return value - high;
+    // Exact, so that two values as far outside the range compare as unchanged.
+    if (value < low) return exactDifference(low, value);
+    if (value > high) return exactDifference(value, high);
     return 0;
 }
 

@@ -1,8 +1,12 @@
 #include "workspace/ComparisonReport.h"
 
 #include "core/TextForm.h"
+#include "platform/report/PagePainter.h"
 #include "platform/report/ReportLayout.h"
 #include "workspace/ReportBands.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
 
 using namespace layout;
 using namespace reportbands;
@@ -24,12 +28,43 @@ constexpr double kRowPitch = 4.2;
 constexpr double kTableFontSize = 8.0;
 constexpr double kSectionGap = 4.0;
 
-TextBox cell(double x, double y, double width, const QString& text, const FontSpec& f,
-             Qt::Alignment alignment = Qt::AlignLeft, QColor colour = Qt::black)
+// Type is never set smaller than this; what still does not fit is cut short with an ellipsis.
+constexpr double kSmallestFontSize = 5.5;
+// Clear space between a cell's text and the next column.
+constexpr double kCellGap = 1.0;
+
+// A cell whose text keeps inside its column: a text too wide is set smaller, on the same baseline,
+// and cut short only when even the smallest type is too wide.
+TextBox cell(double x, double y, double width, QString text, const FontSpec& f,
+             Qt::Alignment alignment = Qt::AlignLeft, QColor colour = Qt::black,
+             Qt::TextElideMode elide = Qt::ElideRight)
 {
-    TextBox box = label(x, y, width, text, f, alignment);
+    const double room = width - kCellGap;
+    FontSpec fitted = f;
+    const double natural = advance(text, f);
+    if (natural > room) {
+        // Widths do not scale exactly with the size, so step down from the proportional guess.
+        fitted.pointSize = std::max(kSmallestFontSize, f.pointSize * room / natural);
+        while (advance(text, fitted) > room && fitted.pointSize > kSmallestFontSize)
+            fitted.pointSize = std::max(kSmallestFontSize, fitted.pointSize - 0.25);
+        if (advance(text, fitted) > room)
+            text =
+                QFontMetricsF(report::unitFont(fitted)).elidedText(text, elide, room * report::kUnitsPerMm);
+        const auto ascent = [](const FontSpec& s) {
+            return QFontMetricsF(report::unitFont(s)).ascent() / report::kUnitsPerMm;
+        };
+        y += ascent(f) - ascent(fitted);
+    }
+    TextBox box = label(x, y, width, text, fitted, alignment);
     box.color = colour;
     return box;
+}
+
+// A cell of a number column. A number cut short keeps its sign and its exponent, so it never reads
+// as a smaller number.
+TextBox numberCell(double x, double y, const QString& text, const FontSpec& f, QColor colour = Qt::black)
+{
+    return cell(x, y, kNumberWidth, text, f, Qt::AlignRight, colour, Qt::ElideMiddle);
 }
 
 Band viewBand(const ComparedView& view, const ComparisonReportData& d)
@@ -54,12 +89,11 @@ Band viewBand(const ComparedView& view, const ComparisonReportData& d)
     band.text(label(kSecondPhotoX, photoBottom + 0.8, size.width(), d.afterDate, plain, Qt::AlignHCenter));
 
     // The table: a heading row, then a row a value; differences in the colour of their change.
-    const Qt::Alignment right = Qt::AlignRight;
     double y = kPhotoTop;
     band.text(cell(kCaptionX, y, kBeforeX - kCaptionX, QStringLiteral("Medida"), bold));
-    band.text(cell(kBeforeX, y, kNumberWidth, d.beforeDate, bold, right));
-    band.text(cell(kAfterX, y, kNumberWidth, d.afterDate, bold, right));
-    band.text(cell(kDifferenceX, y, kNumberWidth, QStringLiteral("Diferença"), bold, right));
+    band.text(numberCell(kBeforeX, y, d.beforeDate, bold));
+    band.text(numberCell(kAfterX, y, d.afterDate, bold));
+    band.text(numberCell(kDifferenceX, y, QStringLiteral("Diferença"), bold));
     band.text(cell(kChangeX + 1.0, y, kBandWidth - kChangeX - 1.0, QStringLiteral("Evolução"), bold));
     band.line(Line{QPointF(kCaptionX, y + 3.9), QPointF(kBandWidth, y + 3.9), PenSpec{Qt::black, 0.2}});
     for (const ComparedValue& v : view.values) {
@@ -68,10 +102,9 @@ Band viewBand(const ComparedView& view, const ComparisonReportData& d)
         if (!v.caption.unit.isEmpty()) caption += QStringLiteral(" (") + v.caption.unit + QLatin1Char(')');
         const QColor colour = changeColour(v.change);
         band.text(cell(kCaptionX, y, kBeforeX - kCaptionX, caption, v.derived ? derived : plain));
-        band.text(cell(kBeforeX, y, kNumberWidth, comparedNumber(v.before), plain, right));
-        band.text(cell(kAfterX, y, kNumberWidth, comparedNumber(v.after), plain, right));
-        band.text(
-            cell(kDifferenceX, y, kNumberWidth, comparedNumber(v.difference(), true), plain, right, colour));
+        band.text(numberCell(kBeforeX, y, comparedNumber(v.before), plain));
+        band.text(numberCell(kAfterX, y, comparedNumber(v.after), plain));
+        band.text(numberCell(kDifferenceX, y, comparedNumber(v.difference(), true), plain, colour));
         band.text(cell(kChangeX + 1.0, y, kBandWidth - kChangeX - 1.0, changeText(v.change), plain,
                        Qt::AlignLeft, colour));
     }

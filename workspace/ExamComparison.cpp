@@ -1,6 +1,7 @@
 #include "workspace/ExamComparison.h"
 
 #include "core/AppError.h"
+#include "core/Decimal.h"
 #include "core/TextForm.h"
 #include "exam/LandmarkCatalogue.h"
 #include "platform/dataset/Query.h"
@@ -75,7 +76,7 @@ QList<ExamChoice> clientExams(Database& db, const QString& client)
 std::optional<double> ComparedValue::difference() const
 {
     if (!before || !after) return std::nullopt;
-    return *after - *before;
+    return exactDifference(*after, *before);
 }
 
 QList<ComparedView> compareValues(const rules::ValuesRecord& before, const rules::ValuesRecord& after)

@@ -38,7 +38,8 @@ struct ComparedValue
     std::optional<double> after;
     rules::Change change = rules::Change::Unjudged;
 
-    // The later exam's value less the earlier one's; none when either is empty.
+    // The later exam's value less the earlier one's, as the two are written (1,5 − 1,45 is 0,05);
+    // none when either is empty.
     std::optional<double> difference() const;
 };
 

@@ -27,6 +27,21 @@ double above(double x)
     return std::nextafter(x, std::numeric_limits<double>::infinity());
 }
 
+// The written values next to x at its fifteenth significant digit, the finest a text form shows:
+// the nearest values the rules can tell from x.
+double writtenStep(double x)
+{
+    return std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 14);
+}
+double writtenBelow(double x)
+{
+    return x == 0 ? -1e-14 : x - writtenStep(x);
+}
+double writtenAbove(double x)
+{
+    return x == 0 ? 1e-14 : x + writtenStep(x);
+}
+
 const double kMin = std::numeric_limits<double>::denorm_min();
 
 // Bit for bit: QCOMPARE on doubles is fuzzy and does not tell 0 from -0.
@@ -157,6 +172,8 @@ private Q_SLOTS:
     void profileClassification_data();
     void profileClassification();
     void tubercleThresholdIsExtendedTwoPointOne();
+    void differencesAsWritten_data();
+    void differencesAsWritten();
     void ventralReport_data();
     void ventralReport();
     void posteriorReport_data();
@@ -214,10 +231,9 @@ void TestRules::profileReport_data()
            "ápice posterior e 1.5 cm do fio de prumo.  Foi mensurado uma distancia de 4 cm entre o ápice "
            "da lordose lombar e o ápice posterior. A Crista Ilíaca encontra-se distanciada em 1.5 cm do "
            "ápice posterior e 0.5 cm do fio de prumo. ";
-    QTest::newRow("binary noise, at most 15 digits")
+    QTest::newRow("binary noise in the inputs, differences as written")
         << "Perfil Direito"
-        << "pt_BR" << QVariantList{1.1, 3.3, 0.1 + 0.2, 1.1, 0.1}
-        << QList<double>{2.1999999999999997, -0.8, 0, -1}
+        << "pt_BR" << QVariantList{1.1, 3.3, 0.1 + 0.2, 1.1, 0.1} << QList<double>{2.2, -0.8, 0, -1}
         << "Na avaliação gráfica, o Pavilhão Auditivo encontra-se posicionado a 3,3 cm do ápice posterior "
            "e 2,2 cm em relação ao eixo gravitacional.  O Tubérculo Maior encontra-se distanciado 0,3 cm "
            "do ápice posterior e -0,8 cm do fio de prumo.  Foi mensurado uma distancia de 1,1 cm entre o "
@@ -231,9 +247,9 @@ void TestRules::profileReport_data()
            "ápice posterior e -1 cm do fio de prumo.  Foi mensurado uma distancia de 3 cm entre o ápice da "
            "lordose lombar e o ápice posterior. A Crista Ilíaca encontra-se distanciada em 0,5 cm do ápice "
            "posterior e a -1,5 cm do fio de prumo. ";
-    QTest::newRow("negative zero everywhere")
+    QTest::newRow("negative zero everywhere, differences +0")
         << "Perfil Direito"
-        << "pt_BR" << QVariantList{0.0, -0.0, -0.0, 0.0, -0.0} << QList<double>{-0.0, -0.0, 0.0, -0.0}
+        << "pt_BR" << QVariantList{0.0, -0.0, -0.0, 0.0, -0.0} << QList<double>{0.0, 0.0, 0.0, 0.0}
         << "Na avaliação gráfica, o Pavilhão Auditivo encontra-se posicionado a 0 cm do ápice posterior e "
            "0 cm em relação ao eixo gravitacional.  O Tubérculo Maior encontra-se distanciado 0 cm do "
            "ápice posterior e 0 cm do fio de prumo.  Foi mensurado uma distancia de 0 cm entre o ápice da "
@@ -242,7 +258,7 @@ void TestRules::profileReport_data()
     QTest::newRow("large magnitudes in exponent form")
         << "Perfil Direito"
         << "pt_BR" << QVariantList{0.0, 1e20, 123456789012345678.0, 1e15, 999999999999999.0}
-        << QList<double>{1e20, 123456789012345678.0, -1e15, 999999999999999.0}
+        << QList<double>{1e20, 1.23456789012346e17, -1e15, 999999999999999.0}
         << "Na avaliação gráfica, o Pavilhão Auditivo encontra-se posicionado a 1E20 cm do ápice posterior "
            "e 1E20 cm em relação ao eixo gravitacional.  O Tubérculo Maior encontra-se distanciado "
            "1,23456789012346E17 cm do ápice posterior e 1,23456789012346E17 cm do fio de prumo.  Foi "
@@ -252,7 +268,7 @@ void TestRules::profileReport_data()
     QTest::newRow("small magnitudes in exponent form")
         << "Perfil Esquerdo"
         << "pt_BR" << QVariantList{1e-5, 2e-5, 0.0001, -1.5e-7, kMin}
-        << QList<double>{1e-05, 9e-05, 1.0150000000000001e-05, -1e-05}
+        << QList<double>{1e-05, 9e-05, 1.015e-05, -1e-05}
         << "Na avaliação gráfica, o Pavilhão Auditivo encontra-se posicionado a 2E-5 cm do ápice posterior "
            "e 1E-5 cm em relação ao eixo gravitacional.  O Tubérculo Maior encontra-se distanciado 0,0001 "
            "cm do ápice posterior e 9E-5 cm do fio de prumo.  Foi mensurado uma distancia de -1,5E-7 cm "
@@ -289,25 +305,25 @@ void TestRules::profileClassification_data()
 
     // Head: h = p − a, the same fragments on both sides.
     both("head -huge", "head", -1e300, kHeadStrongRetro);
-    both("head below -2.5", "head", below(-2.5), kHeadStrongRetro);
+    both("head below -2.5", "head", writtenBelow(-2.5), kHeadStrongRetro);
     both("head -2.5", "head", -2.5, kHeadStrongRetro);
-    both("head above -2.5", "head", above(-2.5), kHeadModerateRetro);
-    both("head below -1", "head", below(-1), kHeadModerateRetro);
+    both("head above -2.5", "head", writtenAbove(-2.5), kHeadModerateRetro);
+    both("head below -1", "head", writtenBelow(-1), kHeadModerateRetro);
     both("head -1", "head", -1, kHeadModerateRetro);
-    both("head above -1", "head", above(-1), kHeadSlightRetro);
+    both("head above -1", "head", writtenAbove(-1), kHeadSlightRetro);
     both("head -tiny", "head", -kMin, kHeadSlightRetro);
     both("head 0", "head", 0.0, QString());
     both("head -0", "head", -0.0, QString());
     both("head +tiny", "head", kMin, kHeadNormal);
-    both("head below 1.5", "head", below(1.5), kHeadNormal);
+    both("head below 1.5", "head", writtenBelow(1.5), kHeadNormal);
     both("head 1.5", "head", 1.5, kHeadSlightAnte);
-    both("head above 1.5", "head", above(1.5), kHeadSlightAnte);
-    both("head below 2.5", "head", below(2.5), kHeadSlightAnte);
+    both("head above 1.5", "head", writtenAbove(1.5), kHeadSlightAnte);
+    both("head below 2.5", "head", writtenBelow(2.5), kHeadSlightAnte);
     both("head 2.5", "head", 2.5, kHeadModerateAnte);
-    both("head above 2.5", "head", above(2.5), kHeadModerateAnte);
-    both("head below 4", "head", below(4), kHeadModerateAnte);
+    both("head above 2.5", "head", writtenAbove(2.5), kHeadModerateAnte);
+    both("head below 4", "head", writtenBelow(4), kHeadModerateAnte);
     both("head 4", "head", 4, kHeadStrongAnte);
-    both("head above 4", "head", above(4), kHeadStrongAnte);
+    both("head above 4", "head", writtenAbove(4), kHeadStrongAnte);
     both("head huge", "head", 1e300, kHeadStrongAnte);
 
     // Greater tubercle: t = c − a, the same fragments on both sides.
@@ -316,28 +332,28 @@ void TestRules::profileClassification_data()
     both("tubercle -0", "tubercle", -0.0, kTubNormal);
     both("tubercle 0", "tubercle", 0.0, kTubNormal);
     both("tubercle +tiny", "tubercle", kMin, kTubNormal);
-    both("tubercle below 1", "tubercle", below(1), kTubNormal);
+    both("tubercle below 1", "tubercle", writtenBelow(1), kTubNormal);
     both("tubercle 1", "tubercle", 1, kTubSlight);
-    both("tubercle above 1", "tubercle", above(1), kTubSlight);
+    both("tubercle above 1", "tubercle", writtenAbove(1), kTubSlight);
     both("tubercle 2", "tubercle", 2, kTubSlight);
-    both("tubercle below 2.1", "tubercle", below(2.1), kTubSlight);
+    both("tubercle below 2.1", "tubercle", writtenBelow(2.1), kTubSlight);
     both("tubercle 2.1 counts as above", "tubercle", 2.1, kTubModerate);
-    both("tubercle 3.1 - 1 is 2.1", "tubercle", 3.1 - 1, kTubModerate);
-    both("tubercle above 2.1", "tubercle", above(2.1), kTubModerate);
-    both("tubercle below 3.5", "tubercle", below(3.5), kTubModerate);
+    both("tubercle above 2.1", "tubercle", writtenAbove(2.1), kTubModerate);
+    both("tubercle below 3.5", "tubercle", writtenBelow(3.5), kTubModerate);
     both("tubercle 3.5", "tubercle", 3.5, kTubStrong);
-    both("tubercle above 3.5", "tubercle", above(3.5), kTubStrong);
+    both("tubercle above 3.5", "tubercle", writtenAbove(3.5), kTubStrong);
     both("tubercle huge", "tubercle", 1e300, kTubStrong);
 
     // Lumbar lordosis: d = a − l; the two sides end their fragments differently.
     QTest::newRow("lordosis -huge") << "lordosis" << -1e300 << kLordRectR << kLordRectL;
     QTest::newRow("lordosis -0") << "lordosis" << -0.0 << kLordRectR << kLordRectL;
-    QTest::newRow("lordosis below 1") << "lordosis" << below(1) << kLordRectR << kLordRectL;
+    QTest::newRow("lordosis below 1") << "lordosis" << writtenBelow(1) << kLordRectR << kLordRectL;
     QTest::newRow("lordosis 1") << "lordosis" << 1.0 << kLordRectR << kLordRectL;
-    QTest::newRow("lordosis above 1") << "lordosis" << above(1) << kLordNormalR << kLordNormalL;
-    QTest::newRow("lordosis below 7.5") << "lordosis" << below(7.5) << kLordNormalR << kLordNormalL;
+    QTest::newRow("lordosis above 1") << "lordosis" << writtenAbove(1) << kLordNormalR << kLordNormalL;
+    QTest::newRow("lordosis below 7.5") << "lordosis" << writtenBelow(7.5) << kLordNormalR << kLordNormalL;
     QTest::newRow("lordosis 7.5") << "lordosis" << 7.5 << kLordIncreaseR << kLordIncreaseL;
-    QTest::newRow("lordosis above 7.5") << "lordosis" << above(7.5) << kLordIncreaseR << kLordIncreaseL;
+    QTest::newRow("lordosis above 7.5")
+        << "lordosis" << writtenAbove(7.5) << kLordIncreaseR << kLordIncreaseL;
     QTest::newRow("lordosis huge") << "lordosis" << 1e300 << kLordIncreaseR << kLordIncreaseL;
 
     // Hip: e = q − a; the left side's fragments begin with "e ".
@@ -346,10 +362,19 @@ void TestRules::profileClassification_data()
     QTest::newRow("hip -0") << "hip" << -0.0 << kHipWellR << kHipWellL;
     QTest::newRow("hip 0") << "hip" << 0.0 << kHipWellR << kHipWellL;
     QTest::newRow("hip +tiny") << "hip" << kMin << kHipWellR << kHipWellL;
-    QTest::newRow("hip below 7") << "hip" << below(7) << kHipWellR << kHipWellL;
+    QTest::newRow("hip below 7") << "hip" << writtenBelow(7) << kHipWellR << kHipWellL;
     QTest::newRow("hip 7") << "hip" << 7.0 << kHipAnteR << kHipAnteL;
-    QTest::newRow("hip above 7") << "hip" << above(7) << kHipAnteR << kHipAnteL;
+    QTest::newRow("hip above 7") << "hip" << writtenAbove(7) << kHipAnteR << kHipAnteL;
     QTest::newRow("hip huge") << "hip" << 1e300 << kHipAnteR << kHipAnteL;
+
+    // A measured value a bit of binary noise off a threshold is the threshold as written.
+    both("head measured 1.5", "head", below(1.5), kHeadSlightAnte);
+    both("head measured -1", "head", above(-1), kHeadModerateRetro);
+    both("tubercle measured 1", "tubercle", below(1), kTubSlight);
+    both("tubercle measured 2.1", "tubercle", below(2.1), kTubModerate);
+    QTest::newRow("lordosis measured 7.5") << "lordosis" << below(7.5) << kLordIncreaseR << kLordIncreaseL;
+    QTest::newRow("lordosis measured 1") << "lordosis" << above(1) << kLordRectR << kLordRectL;
+    QTest::newRow("hip measured 7") << "hip" << below(7) << kHipAnteR << kHipAnteL;
 }
 
 void TestRules::profileClassification()
@@ -379,13 +404,124 @@ void TestRules::tubercleThresholdIsExtendedTwoPointOne()
         // The premise: extended 2.1 lies strictly between the double nearest 2.1 and the one before.
         QVERIFY(2.1L < static_cast<long double>(2.1));
         QVERIFY(2.1L > static_cast<long double>(below(2.1)));
-        for (const double t : {below(below(2.1)), below(2.1), 2.1, above(2.1), 3.1 - 1.0, 4.2 - 2.1}) {
+        // Greater tubercle c and apex a: the stored difference c − a, worked out as written, is
+        // judged against extended 2.1, so a difference of 2,1 is moderate however it was reached.
+        struct Case
+        {
+            double c, a;
+            bool moderate;
+        };
+        const Case cases[] = {{2.1, 0, true},
+                              {3.1, 1, true},
+                              {4.2, 2.1, true},
+                              {below(2.1), 0, true},
+                              {4.1, 2.0, true},
+                              {1.0, -1.1, true},
+                              {2.09999999999999, 0, false},
+                              {2.10000000000001, 0, true},
+                              {2.0, 0, false},
+                              {-1.0, -3.0, false}};
+        for (const Case& x : cases) {
             const rules::RuleResult result =
-                rules::perfilDireito(profileRecordFor("tubercle", t, kRightProfileInputs), kBrazil);
+                rules::perfilDireito(record(kRightProfileInputs, {x.a, 0.0, x.c, 0.0, 0.0}), kBrazil);
+            const double t = result.value("AVL_AcromioPerfil").toDouble();
             const bool moderate = result.classification->tubercle == kTubModerate;
-            QCOMPARE(moderate, static_cast<long double>(t) > 2.1L);
+            const QByteArray name =
+                QByteArray::number(x.c, 'g', 17) + " - " + QByteArray::number(x.a, 'g', 17);
+            QVERIFY2(moderate == x.moderate, name.constData());
+            QVERIFY2(moderate == (static_cast<long double>(t) > 2.1L), name.constData());
         }
     }
+}
+
+void TestRules::differencesAsWritten_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<ValuesRecord>("values");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<double>("derived"); // bit for bit
+    QTest::addColumn<QString>(
+        "reported"); // the piece of the report that shows it, or the fragment it decides
+
+    // Typed values, and measured ones a bit of binary noise off what their boxes show.
+    const double measured86 = below(8.6);
+    QTest::newRow("8,6 - 1,1 is 7,5: increased lordosis") << "Perfil Direito"
+                                                          << ValuesRecord{{"ApicePosteriorPrumo", measured86},
+                                                                          {"PavilhaoAuditivo", 3.0},
+                                                                          {"AcromioPerfil", 2.0},
+                                                                          {"LordoseLombar", 1.1},
+                                                                          {"CristaIliacaPerfil", 1.0}}
+                                                          << "AVL_LordoseLombar" << 7.5 << kLordIncreaseR;
+    QTest::newRow("ear 1,45 - 1,12") << "Perfil Esquerdo"
+                                     << ValuesRecord{{"ApicePosteriorPrumo_E", 1.12},
+                                                     {"PavilhaoAuditivo_E", 1.45},
+                                                     {"AcromioPerfil_E", 2.0},
+                                                     {"LordoseLombar_E", 1.1},
+                                                     {"CristaIliacaPerfil_E", 1.0}}
+                                     << "AVL_PavilhaoAuditivo_E" << 0.33
+                                     << " e 0,33 cm em relação ao eixo gravitacional. ";
+    QTest::newRow("hip at the threshold 7, negative apex") << "Perfil Direito"
+                                                           << ValuesRecord{{"ApicePosteriorPrumo", -1.1},
+                                                                           {"PavilhaoAuditivo", 3.0},
+                                                                           {"AcromioPerfil", 2.0},
+                                                                           {"LordoseLombar", 1.1},
+                                                                           {"CristaIliacaPerfil", 5.9}}
+                                                           << "AVL_CristaIliacaPerfil" << 7.0 << kHipAnteR;
+    QTest::newRow("acromion 1,45 - 1,12")
+        << "Face Ventral"
+        << ValuesRecord{{"AcromioDireito", 1.45}, {"AcromioEsquerdo", 1.12}, {"Glabela", 0.0}}
+        << "DiferencaAcromio" << 0.33 << "assimetria da cintura escapular";
+    QTest::newRow("girdles 1,12 - 1,45: negative")
+        << "Face Ventral"
+        << ValuesRecord{{"Glabela", 0.0}, {"CinturaEscapular", 1.12}, {"CinturaEscapular_E", 1.45}}
+        << "DifCinturaEscapular" << -0.33 << " é de -0,33 cm. ";
+    QTest::newRow("empty left girdle counts as 0")
+        << "Face Ventral" << ValuesRecord{{"Glabela", 0.0}, {"CinturaEscapular", 1.45}}
+        << "DifCinturaEscapular" << 1.45 << " é de 1,45 cm. ";
+    QTest::newRow("empty iliac spines: symmetric hip")
+        << "Face Ventral" << ValuesRecord{{"Glabela", 0.0}, {"CristaIliacaEsquerda", QString()}}
+        << "DiferencaCristaIliaca" << 0.0 << "simetria do quadril e de membros inferiores";
+    QTest::newRow("scapulae 1,46 - 1,4633 m is -0,33 cm")
+        << "Face Posterior"
+        << ValuesRecord{{"Escapula", 1.46},
+                        {"Escapula_E", 1.4633},
+                        {"AnguloTale", 2.0},
+                        {"AnguloTale_E", 2.0}}
+        << "Diferenca_Escapula" << -0.33 << "A diferença entre as escapulas é de -0,33 cm.";
+    QTest::newRow("scapulae measured equal to what is typed")
+        << "Face Posterior"
+        << ValuesRecord{{"Escapula", measured86},
+                        {"Escapula_E", 8.6},
+                        {"AnguloTale", 2.0},
+                        {"AnguloTale_E", 2.0}}
+        << "Diferenca_Escapula" << 0.0 << "encontram-se alinhados.";
+    QTest::newRow("Tales angles 3,3 - 1,2")
+        << "Face Posterior"
+        << ValuesRecord{{"Escapula", 1.0}, {"Escapula_E", 1.0}, {"AnguloTale", 3.3}, {"AnguloTale_E", 1.2}}
+        << "Diferenca_AnguloTale" << 2.1 << " é de 2,1 cm . ";
+    QTest::newRow("back apexes 1,13 - 1,04, no 0,0899999999999999")
+        << "Flexão A. Ventral"
+        << ValuesRecord{{"EspinhaIliacaPosterior", 1.13}, {"EspinhaIliacaPosterior_E", 1.04}}
+        << "Diferenca_EspinhaIliaca" << 0.09 << " é de 0,09 m . ";
+    QTest::newRow("iliac spine and back apex equal as written")
+        << "Flexão A. Perfil" << ValuesRecord{{"EspinhaIliaca", measured86}, {"ApiceTorax", 8.6}}
+        << "Diferenca_Espinha_Torax" << 0.0 << " 90º de flexão anterior .";
+}
+
+void TestRules::differencesAsWritten()
+{
+    QFETCH(QString, view);
+    QFETCH(ValuesRecord, values);
+    QFETCH(QString, column);
+    QFETCH(double, derived);
+    QFETCH(QString, reported);
+
+    const rules::RuleResult result = rules::ruleForView(view)->rule(values, kBrazil);
+    const double stored = result.value(column).toDouble();
+    QVERIFY2(sameDouble(stored, derived), qPrintable(QString::number(stored, 'g', 17)));
+    const rules::ProfileClassification c = result.classification.value_or(rules::ProfileClassification{});
+    const QString judged = result.reportText() + c.head + c.tubercle + c.lordosis + c.hip;
+    QVERIFY2(judged.contains(reported), qPrintable(judged));
 }
 
 void TestRules::ventralReport_data()
@@ -406,8 +542,7 @@ void TestRules::ventralReport_data()
            "sugere alinhamento da Glabela, as Cinturas Escapular e Pélvica estão alinhadas, simetria da "
            "cintura escapular, simetria do quadril e de membros inferiores";
     QTest::newRow("negative glabela, acromion 1.45 and 1.40")
-        << "pt_BR" << QVariantList{1.45, 1.40, 0.95, 0.95, -0.5, 3.0, 2.0}
-        << QList<double>{0.050000000000000044, 0, 1}
+        << "pt_BR" << QVariantList{1.45, 1.40, 0.95, 0.95, -0.5, 3.0, 2.0} << QList<double>{0.05, 0, 1}
         << "A Glabela está posicionada a -0,5 cm em relação ao eixo. O Acrômio direito está distanciado em "
            "1,45 mt do solo e o esquerdo 1,4 mt . A EIAS direita está distanciada em 0,95 mt do solo e a "
            "esquerda 0,95 mt . A relação entre as cinturas escapular e pélvica, o lado direito apresenta 3 "
@@ -416,8 +551,7 @@ void TestRules::ventralReport_data()
            "da cintura escapular, sugerindo alteração dos músculos do ombro e dorso e/ou alteração da "
            "coluna vertebral simetria do quadril e de membros inferiores";
     QTest::newRow("decimal point locale")
-        << "C" << QVariantList{1.45, 1.40, 0.95, 0.95, -0.5, 3.0, 2.0}
-        << QList<double>{0.050000000000000044, 0, 1}
+        << "C" << QVariantList{1.45, 1.40, 0.95, 0.95, -0.5, 3.0, 2.0} << QList<double>{0.05, 0, 1}
         << "A Glabela está posicionada a -0.5 cm em relação ao eixo. O Acrômio direito está distanciado em "
            "1.45 mt do solo e o esquerdo 1.4 mt . A EIAS direita está distanciada em 0.95 mt do solo e a "
            "esquerda 0.95 mt . A relação entre as cinturas escapular e pélvica, o lado direito apresenta 3 "
@@ -426,8 +560,7 @@ void TestRules::ventralReport_data()
            "da cintura escapular, sugerindo alteração dos músculos do ombro e dorso e/ou alteração da "
            "coluna vertebral simetria do quadril e de membros inferiores";
     QTest::newRow("left girdle empty, positive glabela, hip asymmetric")
-        << "pt_BR" << QVariantList{1.5, 1.5, 1.0, 0.98, 1.5, 2.0, kEmpty}
-        << QList<double>{0, 0.020000000000000018, 2}
+        << "pt_BR" << QVariantList{1.5, 1.5, 1.0, 0.98, 1.5, 2.0, kEmpty} << QList<double>{0, 0.02, 2}
         << "A Glabela está posicionada a 1,5 cm em relação ao eixo. O Acrômio direito está distanciado em "
            "1,5 mt do solo e o esquerdo 1,5 mt . A EIAS direita está distanciada em 1 mt do solo e a "
            "esquerda 0,98 mt . A relação entre as cinturas escapular e pélvica, o lado direito apresenta 2 "
@@ -447,25 +580,22 @@ void TestRules::ventralReport_data()
            "Glabela, as Cinturas Escapular e Pélvica estão alinhadas, simetria da cintura escapular, "
            "simetria do quadril e de membros inferiores";
     QTest::newRow("girdles 1.2 and 1.2000001, tiny positive glabela")
-        << "pt_BR" << QVariantList{1.5, 1.5, 1.0, 1.0, kMin, 1.2, 1.2000001}
-        << QList<double>{0, 0, -1.0000000005838672e-07}
+        << "pt_BR" << QVariantList{1.5, 1.5, 1.0, 1.0, kMin, 1.2, 1.2000001} << QList<double>{0, 0, -1e-07}
         << "A Glabela está posicionada a 4,94065645841247E-324 cm em relação ao eixo. O Acrômio direito "
            "está distanciado em 1,5 mt do solo e o esquerdo 1,5 mt . A EIAS direita está distanciada em 1 "
            "mt do solo e a esquerda 1 mt . A relação entre as cinturas escapular e pélvica, o lado direito "
            "apresenta 1,2 cm e o esquerdo 1,2000001 cm , a diferença entre o lado direito e esquerdo é de "
-           "-1,00000000058387E-7 cm. O resultado sugere desalinhamento da Glabela, a relação das cinturas "
+           "-1E-7 cm. O resultado sugere desalinhamento da Glabela, a relação das cinturas "
            "Escapular e Pélvica apresenta concavidade à direita, simetria da cintura escapular, simetria "
            "do quadril e de membros inferiores";
-    QTest::newRow("girdles 1.2 and 1.20, tiny negative glabela, next double")
-        << "pt_BR" << QVariantList{above(1.5), 1.5, -0.0, 0.0, -kMin, 1.2, 1.20}
-        << QList<double>{2.220446049250313e-16, -0.0, 0}
+    QTest::newRow("girdles 1.2 and 1.20, tiny negative glabela, acromions equal as written")
+        << "pt_BR" << QVariantList{above(1.5), 1.5, -0.0, 0.0, -kMin, 1.2, 1.20} << QList<double>{0, 0, 0}
         << "A Glabela está posicionada a -4,94065645841247E-324 cm em relação ao eixo. O Acrômio direito "
            "está distanciado em 1,5 mt do solo e o esquerdo 1,5 mt . A EIAS direita está distanciada em 0 "
            "mt do solo e a esquerda 0 mt . A relação entre as cinturas escapular e pélvica, o lado direito "
            "apresenta 1,2 cm e o esquerdo 1,2 cm , a diferença entre o lado direito e esquerdo é de 0 cm. "
-           "O resultado sugere as Cinturas Escapular e Pélvica estão alinhadas, assimetria da cintura "
-           "escapular, sugerindo alteração dos músculos do ombro e dorso e/ou alteração da coluna "
-           "vertebral simetria do quadril e de membros inferiores";
+           "O resultado sugere as Cinturas Escapular e Pélvica estão alinhadas, simetria da cintura "
+           "escapular, simetria do quadril e de membros inferiores";
     QTest::newRow("large magnitudes")
         << "pt_BR" << QVariantList{1e300, -1e300, 1e-300, 0.0, 1e16, 1e16, 2.0}
         << QList<double>{2e300, 1e-300, 9999999999999998.0}
@@ -499,7 +629,7 @@ void TestRules::posteriorReport_data()
     QTest::addColumn<QString>("report");
 
     QTest::newRow("scapulae 1.25 and 1.20, equal Tales angles")
-        << "pt_BR" << QVariantList{1.25, 1.20, 12.0, 12.0} << QList<double>{5.000000000000004, 0}
+        << "pt_BR" << QVariantList{1.25, 1.20, 12.0, 12.0} << QList<double>{5, 0}
         << "Na avaliação gráfica, o ângulo inferior da escapula direita encontra-se a 1,25 m em relação ao "
            "chão e a esquerda a 1,2 m .A diferença entre as escapulas é de 5 cm. O ângulo de Tales direito "
            "apresenta 12 cm e o esquerdo 12 cm. A diferença entre o ângulo de Tales direito e o esquerdo é "
@@ -507,7 +637,7 @@ void TestRules::posteriorReport_data()
            "ângulos inferiores das escapulas encontram-se desalinhados. O ângulo de Tales direito e "
            "esquerdo são proporcionais.";
     QTest::newRow("decimal point locale")
-        << "C" << QVariantList{1.25, 1.20, 12.0, 12.0} << QList<double>{5.000000000000004, 0}
+        << "C" << QVariantList{1.25, 1.20, 12.0, 12.0} << QList<double>{5, 0}
         << "Na avaliação gráfica, o ângulo inferior da escapula direita encontra-se a 1.25 m em relação ao "
            "chão e a esquerda a 1.2 m .A diferença entre as escapulas é de 5 cm. O ângulo de Tales direito "
            "apresenta 12 cm e o esquerdo 12 cm. A diferença entre o ângulo de Tales direito e o esquerdo é "
@@ -523,7 +653,7 @@ void TestRules::posteriorReport_data()
            "ângulos inferiores das escapulas encontram-se alinhados. Foi encontrado diferença entre o "
            "ângulo de Tales direito e esquerdo.";
     QTest::newRow("right scapula lower, Tales -0 and 0")
-        << "pt_BR" << QVariantList{1.1, 1.3, -0.0, 0.0} << QList<double>{-19.999999999999996, -0.0}
+        << "pt_BR" << QVariantList{1.1, 1.3, -0.0, 0.0} << QList<double>{-20, 0}
         << "Na avaliação gráfica, o ângulo inferior da escapula direita encontra-se a 1,1 m em relação ao "
            "chão e a esquerda a 1,3 m .A diferença entre as escapulas é de -20 cm. O ângulo de Tales "
            "direito apresenta 0 cm e o esquerdo 0 cm. A diferença entre o ângulo de Tales direito e o "
@@ -531,21 +661,21 @@ void TestRules::posteriorReport_data()
            "que os ângulos inferiores das escapulas encontram-se desalinhados. O ângulo de Tales direito e "
            "esquerdo são proporcionais.";
     QTest::newRow("scapulae -0 and 0, small Tales difference")
-        << "pt_BR" << QVariantList{-0.0, 0.0, 1e-5, 0.0} << QList<double>{-0.0, 1e-5}
+        << "pt_BR" << QVariantList{-0.0, 0.0, 1e-5, 0.0} << QList<double>{0, 1e-5}
         << "Na avaliação gráfica, o ângulo inferior da escapula direita encontra-se a 0 m em relação ao "
            "chão e a esquerda a 0 m .A diferença entre as escapulas é de 0 cm. O ângulo de Tales direito "
            "apresenta 1E-5 cm e o esquerdo 0 cm. A diferença entre o ângulo de Tales direito e o esquerdo "
            "é de 1E-5 cm . A analise comparativa das medidas encontradas na face posterior sugere que os "
            "ângulos inferiores das escapulas encontram-se alinhados. Foi encontrado diferença entre o "
            "ângulo de Tales direito e esquerdo.";
-    QTest::newRow("next double, large angles")
-        << "pt_BR" << QVariantList{1.2, above(1.2), 1e20, 1e20} << QList<double>{-2.220446049250313e-14, 0}
+    QTest::newRow("scapulae equal as written, large angles")
+        << "pt_BR" << QVariantList{1.2, above(1.2), 1e20, 1e20} << QList<double>{0, 0}
         << "Na avaliação gráfica, o ângulo inferior da escapula direita encontra-se a 1,2 m em relação ao "
-           "chão e a esquerda a 1,2 m .A diferença entre as escapulas é de -2,22044604925031E-14 cm. O "
-           "ângulo de Tales direito apresenta 1E20 cm e o esquerdo 1E20 cm. A diferença entre o ângulo de "
-           "Tales direito e o esquerdo é de 0 cm . A analise comparativa das medidas encontradas na face "
-           "posterior sugere que os ângulos inferiores das escapulas encontram-se desalinhados. O ângulo "
-           "de Tales direito e esquerdo são proporcionais.";
+           "chão e a esquerda a 1,2 m .A diferença entre as escapulas é de 0 cm. O ângulo de Tales direito "
+           "apresenta 1E20 cm e o esquerdo 1E20 cm. A diferença entre o ângulo de Tales direito e o "
+           "esquerdo é de 0 cm . A analise comparativa das medidas encontradas na face posterior sugere "
+           "que os ângulos inferiores das escapulas encontram-se alinhados. O ângulo de Tales direito e "
+           "esquerdo são proporcionais.";
 }
 
 void TestRules::posteriorReport()
@@ -570,13 +700,13 @@ void TestRules::flexionReport_data()
 
     QTest::newRow("ventral, right apex higher")
         << "Flexão A. Ventral"
-        << "pt_BR" << QVariantList{0.52, 0.50} << 0.020000000000000018
+        << "pt_BR" << QVariantList{0.52, 0.50} << 0.02
         << "Na avaliação gráfica, o ápice da curvatura dorsal direita encontra-se a 0,52 m em relação ao "
            "solo e a esquerda a 0,5 m . A diferença entre a direita e a esquerda é de 0,02 m . A analise "
            "das medidas encontradas sugere gibosidade à direita.";
     QTest::newRow("ventral, decimal point locale")
         << "Flexão A. Ventral"
-        << "C" << QVariantList{0.52, 0.50} << 0.020000000000000018
+        << "C" << QVariantList{0.52, 0.50} << 0.02
         << "Na avaliação gráfica, o ápice da curvatura dorsal direita encontra-se a 0.52 m em relação ao "
            "solo e a esquerda a 0.5 m . A diferença entre a direita e a esquerda é de 0.02 m . A analise "
            "das medidas encontradas sugere gibosidade à direita.";
@@ -588,22 +718,22 @@ void TestRules::flexionReport_data()
            "medidas encontradas sugere simetria de dorso.";
     QTest::newRow("ventral, left apex higher")
         << "Flexão A. Ventral"
-        << "pt_BR" << QVariantList{0.48, 0.50} << -0.020000000000000018
+        << "pt_BR" << QVariantList{0.48, 0.50} << -0.02
         << "Na avaliação gráfica, o ápice da curvatura dorsal direita encontra-se a 0,48 m em relação ao "
            "solo e a esquerda a 0,5 m . A diferença entre a direita e a esquerda é de -0,02 m . A analise "
            "das medidas encontradas sugere gibosidade à esquerda.";
     QTest::newRow("ventral, -0 and 0 are equal")
         << "Flexão A. Ventral"
-        << "pt_BR" << QVariantList{-0.0, 0.0} << -0.0
+        << "pt_BR" << QVariantList{-0.0, 0.0} << 0.0
         << "Na avaliação gráfica, o ápice da curvatura dorsal direita encontra-se a 0 m em relação ao solo "
            "e a esquerda a 0 m . A diferença entre a direita e a esquerda é de 0 m . A analise das medidas "
            "encontradas sugere simetria de dorso.";
-    QTest::newRow("ventral, next double above")
+    QTest::newRow("ventral, equal as written")
         << "Flexão A. Ventral"
-        << "pt_BR" << QVariantList{above(0.5), 0.5} << 1.1102230246251565e-16
+        << "pt_BR" << QVariantList{above(0.5), 0.5} << 0.0
         << "Na avaliação gráfica, o ápice da curvatura dorsal direita encontra-se a 0,5 m em relação ao "
-           "solo e a esquerda a 0,5 m . A diferença entre a direita e a esquerda é de 1,11022302462516E-16 "
-           "m . A analise das medidas encontradas sugere gibosidade à direita.";
+           "solo e a esquerda a 0,5 m . A diferença entre a direita e a esquerda é de 0 m . A analise das "
+           "medidas encontradas sugere simetria de dorso.";
     QTest::newRow("profile, equal: two spaces before 90º")
         << "Flexão A. Perfil"
         << "pt_BR" << QVariantList{1.0, 1.0} << 0.0
@@ -612,13 +742,13 @@ void TestRules::flexionReport_data()
            "sugere  90º de flexão anterior .";
     QTest::newRow("profile, back apex higher")
         << "Flexão A. Perfil"
-        << "pt_BR" << QVariantList{0.95, 1.00} << 0.050000000000000044
+        << "pt_BR" << QVariantList{0.95, 1.00} << 0.05
         << "Na avaliação gráfica, a Espinha Iliaca encontra-se a 0,95 m em relação ao solo e o ápice da "
            "curvatura do dorso a 1 m . A diferença entre elas é de 0,05 m . A analise das medidas "
            "encontradas sugere flexão anterior maior que 90º.";
     QTest::newRow("profile, back apex lower")
         << "Flexão A. Perfil"
-        << "pt_BR" << QVariantList{1.00, 0.95} << -0.050000000000000044
+        << "pt_BR" << QVariantList{1.00, 0.95} << -0.05
         << "Na avaliação gráfica, a Espinha Iliaca encontra-se a 1 m em relação ao solo e o ápice da "
            "curvatura do dorso a 0,95 m . A diferença entre elas é de -0,05 m . A analise das medidas "
            "encontradas sugere flexão anterior menor que 90º.";
@@ -797,11 +927,11 @@ void TestRules::normalRangeMatchesProfileClassification_data()
     QTest::addColumn<int>("derived"); // index into the profile's derived values
     QTest::addColumn<double>("value");
 
-    // Each profile bound, and the doubles on either side of it.
+    // Each profile bound, the written values on either side of it, and the doubles next to it.
     const QList<QPair<int, double>> bounds{{0, 0}, {0, 1.5}, {1, 0}, {1, 1},
                                            {2, 1}, {2, 7.5}, {3, 0}, {3, 7}};
     for (const auto& [derived, bound] : bounds)
-        for (double value : {below(bound), bound, above(bound)})
+        for (double value : {writtenBelow(bound), below(bound), bound, above(bound), writtenAbove(bound)})
             QTest::addRow("%s %.17g", qPrintable(kRightProfileOutputs[derived]), value) << derived << value;
 }
 
@@ -822,7 +952,8 @@ void TestRules::normalRangeMatchesProfileClassification()
 
     const auto range = rules::normalRange(kRightProfileOutputs[derived]);
     QVERIFY(range);
-    QCOMPARE(range->contains(value), classifiedNormal);
+    // The comparison judges the value as stored.
+    QCOMPARE(range->contains(result.value(kRightProfileOutputs[derived]).toDouble()), classifiedNormal);
 }
 
 void TestRules::changeTowardsNormal_data()
@@ -846,6 +977,8 @@ void TestRules::changeTowardsNormal_data()
         << QStringLiteral("AVL_AcromioPerfil_E") << QVariant(0.0) << QVariant(-0.1) << Change::Worse;
     QTest::newRow("lordosis leaving at the top")
         << QStringLiteral("AVL_LordoseLombar") << QVariant(7.4) << QVariant(7.5) << Change::Worse;
+    QTest::newRow("as far below the range as above it before")
+        << QStringLiteral("AVL_LordoseLombar") << QVariant(8.4) << QVariant(0.1) << Change::Unchanged;
     QTest::newRow("symmetry reached")
         << QStringLiteral("DiferencaAcromio") << QVariant(0.02) << QVariant(0.0) << Change::Better;
     QTest::newRow("asymmetry swapping sides, as large")

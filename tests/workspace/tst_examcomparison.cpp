@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "platform/controls/Interaction.h"
 #include "platform/imageview/ImageView.h"
+#include "platform/report/PagePainter.h"
 #include "tests/data/StoreFixture.h"
 #include "tests/workspace/ExamStoreFixture.h"
 #include "workspace/ComparisonReport.h"
@@ -10,6 +11,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -141,11 +143,11 @@ private Q_SLOTS:
         };
         using rules::Change;
         const Expected expected[] = {
-            {"AcromioDireito", 1.45, 1.5, 1.5 - 1.45, Change::Unjudged},            // a height: not judged
+            {"AcromioDireito", 1.45, 1.5, 0.05, Change::Unjudged},                  // a height: not judged
             {"AcromioEsquerdo", 1.4, std::nullopt, std::nullopt, Change::Unjudged}, // empty after
             {"Glabela", 0.5, 0.0, -0.5, Change::Better},
             {"DiferencaAcromio", 0.05, -0.01, -0.06, Change::Better},
-            {"AVL_PavilhaoAuditivo", 1.5, 1.4, 1.4 - 1.5, Change::Better}, // into the normal range
+            {"AVL_PavilhaoAuditivo", 1.5, 1.4, -0.1, Change::Better}, // into the normal range
             {"ApiceTorax", std::nullopt, std::nullopt, std::nullopt, Change::Unjudged},
         };
         for (const Expected& x : expected) {
@@ -154,7 +156,8 @@ private Q_SLOTS:
             QCOMPARE(v->before, x.before);
             QCOMPARE(v->after, x.after);
             QCOMPARE(v->difference().has_value(), x.difference.has_value());
-            if (x.difference) QCOMPARE(*v->difference(), *x.difference);
+            // Exactly the difference as written (QCOMPARE of doubles is fuzzy): no binary noise to print.
+            if (x.difference) QVERIFY2(*v->difference() == *x.difference, x.column);
             QCOMPARE(v->change, x.change);
         }
 
@@ -261,6 +264,66 @@ private Q_SLOTS:
         QCOMPARE(acromion->topLeft.y(), glabela->topLeft.y() + 4.2 * 3); // three rows below
         QVERIFY(textRun(report, QStringLiteral("melhorou")));
         QVERIFY(textRun(report, QStringLiteral("piorou")));
+    }
+
+    // Long numbers keep to their columns: set smaller first, cut short only beyond the smallest type.
+    void reportCellsKeepToTheirColumns()
+    {
+        ComparisonReportData d;
+        d.beforeDate = QStringLiteral("09/03/2025");
+        d.afterDate = QStringLiteral("10/03/2026");
+        const rules::ValuesRecord before{{QStringLiteral("AcromioDireito"), 1.04},
+                                         {QStringLiteral("AcromioEsquerdo"), -1234567.891},
+                                         {QStringLiteral("CristaIliacaDireita"), 1e-300},
+                                         {QStringLiteral("Glabela"), -0.333333333333333},
+                                         {QStringLiteral("DiferencaAcromio"), 123456789012345678.0}};
+        const rules::ValuesRecord after{{QStringLiteral("AcromioDireito"), 1.13},
+                                        {QStringLiteral("AcromioEsquerdo"), 1234567.891},
+                                        {QStringLiteral("CristaIliacaDireita"), -1e300},
+                                        {QStringLiteral("Glabela"), 0.333333333333333},
+                                        {QStringLiteral("DiferencaAcromio"), -123456789012345678.0}};
+        d.views = compareValues(before, after);
+        const Report report = prepareComparisonReport(d);
+
+        // No binary noise: 1,13 - 1,04 is 0,09 and prints so, at the table's size.
+        const auto noise = textRun(report, QStringLiteral("+0,09"));
+        QVERIFY(noise);
+        QCOMPARE(noise->font.pointSize, 8.0);
+        // Shrunk but whole, on the baseline of its row.
+        const auto shrunk = textRun(report, QStringLiteral("+2469135,782"));
+        QVERIFY(shrunk);
+        QVERIFY(shrunk->font.pointSize < 8.0);
+        const auto rowMate = textRun(report, QStringLiteral("1234567,891"));
+        QVERIFY(rowMate);
+        const auto baseline = [](const TextRun& r) {
+            return r.topLeft.y() + QFontMetricsF(report::unitFont(r.font)).ascent() / report::kUnitsPerMm;
+        };
+        QVERIFY(std::abs(baseline(*shrunk) - baseline(*rowMate)) < 0.05);
+
+        // Every text of the table within the page's width, none running into another.
+        const double pageRight = 10.0 + 190.0;
+        bool cutKeepingEnds = false;
+        for (const ReportPage& page : report.pages) {
+            const QList<TextRun> runs = textsOf(page);
+            const auto extent = [](const TextRun& r) {
+                const QFontMetricsF m(report::unitFont(r.font));
+                return QRectF(r.topLeft,
+                              QSizeF(m.horizontalAdvance(r.text), m.height()) / report::kUnitsPerMm);
+            };
+            for (qsizetype i = 0; i < runs.size(); ++i) {
+                const QRectF a = extent(runs[i]);
+                QVERIFY2(a.right() <= pageRight + 1e-6, qPrintable(runs[i].text));
+                cutKeepingEnds = cutKeepingEnds || (runs[i].text.startsWith(QStringLiteral("-2,4")) &&
+                                                    runs[i].text.contains(QChar(0x2026)) &&
+                                                    runs[i].text.endsWith(QStringLiteral("E17")));
+                for (qsizetype j = i + 1; j < runs.size(); ++j)
+                    QVERIFY2(!a.intersects(extent(runs[j])),
+                             qPrintable(runs[i].text + QStringLiteral(" | ") + runs[j].text));
+            }
+        }
+        // Twenty characters do not fit even in the smallest type: cut short in the middle, keeping
+        // the sign and the exponent.
+        QVERIFY(cutKeepingEnds);
     }
 
     void windowComparesTheTwoNewest()
