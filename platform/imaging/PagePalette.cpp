@@ -21,8 +21,7 @@ inline quint32 packed(const uchar* px)
 }
 
 // Open addressing from a packed colour to a value; entries are never removed.
-template <typename Value>
-class ColourMap
+template <typename Value> class ColourMap
 {
 public:
     struct Slot
@@ -243,10 +242,10 @@ std::vector<Bin> remainingPixels(const QImage& rgb, ColourMap<int>& exact)
     std::vector<Bin> bins;
     for (int cell = 0; cell < Cells; ++cell)
         if (count[size_t(cell)] > 0)
-            bins.push_back({{quint8(cell >> 10), quint8((cell >> 5) & 31), quint8(cell & 31)},
-                            double(count[size_t(cell)]),
-                            {double(sum[size_t(cell)][0]), double(sum[size_t(cell)][1]),
-                             double(sum[size_t(cell)][2])}});
+            bins.push_back(
+                {{quint8(cell >> 10), quint8((cell >> 5) & 31), quint8(cell & 31)},
+                 double(count[size_t(cell)]),
+                 {double(sum[size_t(cell)][0]), double(sum[size_t(cell)][1]), double(sum[size_t(cell)][2])}});
     return bins;
 }
 
