@@ -51,7 +51,7 @@ public:
         return &m_slots[i].value;
     }
     size_t size() const { return m_size; }
-    const std::vector<Slot>& slots() const { return m_slots; }
+    const std::vector<Slot>& entries() const { return m_slots; }
 
 private:
     quint32 hash(quint32 rgb) const { return (rgb * 2654435761u) >> m_shift; }
@@ -74,12 +74,33 @@ struct Counted
     Counts counts;
 };
 
-// The page's colours, each with its counts; complete is false when the page has more colours
-// than a palette holds, and from then on only flat pixels are counted.
+// Pixels binned by 5 bits a channel for the median cut, with each bin's exact sums.
+struct Histogram
+{
+    static constexpr int Cells = 1 << 15;
+    std::vector<quint64> count = std::vector<quint64>(Cells);
+    std::vector<std::array<quint64, 3>> sum = std::vector<std::array<quint64, 3>>(Cells);
+
+    static int cell(quint32 rgb) { return int((rgb >> 9 & 0x7C00) | (rgb >> 6 & 0x3E0) | (rgb >> 3 & 0x1F)); }
+
+    void add(quint32 rgb, quint64 n)
+    {
+        const auto i = size_t(cell(rgb));
+        count[i] += n;
+        sum[i][0] += (rgb >> 16) * n;
+        sum[i][1] += (rgb >> 8 & 0xFF) * n;
+        sum[i][2] += (rgb & 0xFF) * n;
+    }
+};
+
+// The page's colours with their counts. While complete, every colour of the page is counted. A
+// page of more colours than a palette holds counts from then on only its flat pixels as colours;
+// everything else goes to the histogram (a flat colour's pixels join it once it gets no entry).
 struct PageColours
 {
     std::vector<Counted> colours;
     bool complete = true;
+    Histogram rest;
 };
 
 PageColours countColours(const QImage& rgb)
@@ -96,19 +117,26 @@ PageColours countColours(const QImage& rgb)
             const quint32 c = packed(row + 3 * x);
             const bool flat = c == previous || (above && c == packed(above + 3 * x));
             Counts* counts = c == previous ? previousCounts : nullptr;
-            if (!counts && (page.complete || flat)) {
-                counts = table.insert(c);
-                if (page.complete && (!counts || table.size() > MaxColours)) page.complete = false;
-            }
-            if (counts) {
+            if (!counts && (page.complete || flat)) counts = table.insert(c);
+            if (page.complete && counts) {
                 ++counts->total;
                 if (flat) ++counts->flat;
+                if (table.size() > MaxColours) {
+                    page.complete = false;
+                    // What has been counted so far but is not flat joins the histogram.
+                    for (const auto& slot : table.entries())
+                        if (slot.key != NoColour) page.rest.add(slot.key, slot.value.total - slot.value.flat);
+                }
+            } else if (flat && counts) {
+                ++counts->flat;
+            } else {
+                page.rest.add(c, 1);
             }
             previous = c;
             previousCounts = counts;
         }
     }
-    for (const auto& slot : table.slots())
+    for (const auto& slot : table.entries())
         if (slot.key != NoColour) page.colours.push_back({slot.key, slot.value});
     return page;
 }
@@ -215,52 +243,47 @@ QList<QRgb> medianCut(std::vector<Bin> bins, int colours)
     return out;
 }
 
-// The pixels that no exact entry holds, binned for the median cut.
-std::vector<Bin> remainingPixels(const QImage& rgb, ColourMap<int>& exact)
+std::vector<Bin> binsOf(const Histogram& histogram)
 {
-    constexpr int Cells = 1 << 15;
-    std::vector<quint32> count(Cells);
-    std::vector<std::array<quint64, 3>> sum(Cells);
-    const int w = rgb.width(), h = rgb.height();
-    for (int y = 0; y < h; ++y) {
-        const uchar* px = rgb.constScanLine(y);
-        quint32 previous = NoColour;
-        bool previousExact = false;
-        for (int x = 0; x < w; ++x, px += 3) {
-            const quint32 c = packed(px);
-            if (c != previous) {
-                previous = c;
-                previousExact = exact.find(c) != nullptr;
-            }
-            if (previousExact) continue;
-            const int cell = (px[0] >> 3) << 10 | (px[1] >> 3) << 5 | px[2] >> 3;
-            ++count[size_t(cell)];
-            for (int k = 0; k < 3; ++k)
-                sum[size_t(cell)][size_t(k)] += px[k];
-        }
-    }
     std::vector<Bin> bins;
-    for (int cell = 0; cell < Cells; ++cell)
-        if (count[size_t(cell)] > 0)
+    for (int cell = 0; cell < Histogram::Cells; ++cell) {
+        const auto i = size_t(cell);
+        if (histogram.count[i] > 0)
             bins.push_back(
                 {{quint8(cell >> 10), quint8((cell >> 5) & 31), quint8(cell & 31)},
-                 double(count[size_t(cell)]),
-                 {double(sum[size_t(cell)][0]), double(sum[size_t(cell)][1]), double(sum[size_t(cell)][2])}});
+                 double(histogram.count[i]),
+                 {double(histogram.sum[i][0]), double(histogram.sum[i][1]), double(histogram.sum[i][2])}});
+    }
     return bins;
 }
 
 // Nearest palette entry of a colour, remembered per cell of 6 bits a channel: the dithering
-// corrects the small error of answering for the cell rather than the colour. The search walks out
-// from the colour's green through the entries sorted by green, stopping once green alone is farther.
+// corrects the small error of answering for the cell rather than the colour. A cell's answer is
+// sought among the candidates of its block of 16 levels a side, kept once the block is first
+// used: the entries that can be nearest to some colour of the block (no nearer to the whole block
+// than the entry whose farthest corner is nearest).
 class Nearest
 {
 public:
-    explicit Nearest(const QList<QRgb>& palette) : m_cache(size_t(1) << 18, Unknown)
+    explicit Nearest(const QList<QRgb>& palette)
+        : m_palette(palette), m_cache(size_t(1) << 18, Unknown), m_blocks(size_t(1) << 12, {-1, 0})
     {
-        for (int i = 0; i < palette.size(); ++i)
-            m_byGreen.push_back({qGreen(palette[i]), qRed(palette[i]), qBlue(palette[i]), i});
-        std::sort(m_byGreen.begin(), m_byGreen.end(),
-                  [](const Entry& a, const Entry& b) { return a.g != b.g ? a.g < b.g : a.index < b.index; });
+        // Each entry's squared distance along one channel to the nearest and the farthest level of
+        // each of the 16 blocks of that channel.
+        const auto n = size_t(palette.size());
+        for (int k = 0; k < 3; ++k)
+            for (int block = 0; block < 16; ++block) {
+                m_near[size_t(k)][size_t(block)].resize(n);
+                m_far[size_t(k)][size_t(block)].resize(n);
+                const int low = block * 16, high = low + 15;
+                for (size_t i = 0; i < n; ++i) {
+                    const int v = int(palette[qsizetype(i)] >> (16 - 8 * k) & 0xFF);
+                    const int outside = std::max({low - v, v - high, 0});
+                    const int farthest = std::max(v - low, high - v);
+                    m_near[size_t(k)][size_t(block)][i] = outside * outside;
+                    m_far[size_t(k)][size_t(block)][i] = farthest * farthest;
+                }
+            }
     }
 
     int operator()(int r, int g, int b)
@@ -272,41 +295,78 @@ public:
 
 private:
     static constexpr quint16 Unknown = 0xFFFF;
-    struct Entry
+    struct Block
     {
-        int g, r, b, index;
+        int begin; // into m_candidates; -1 until the block is first used
+        int count;
     };
+    using Distances = std::array<std::array<std::vector<int>, 16>, 3>;
 
-    int search(int r, int g, int b) const
+    int search(int r, int g, int b)
     {
-        const int n = int(m_byGreen.size());
-        const int start = int(std::lower_bound(m_byGreen.begin(), m_byGreen.end(), g,
-                                               [](const Entry& e, int v) { return e.g < v; }) -
-                              m_byGreen.begin());
-        int best = -1, bestDistance = INT_MAX;
-        const auto consider = [&](const Entry& e) {
-            const int dr = e.r - r, dg = e.g - g, db = e.b - b;
+        Block& block = m_blocks[size_t((r >> 4) << 8 | (g >> 4) << 4 | b >> 4)];
+        if (block.begin < 0) block = candidates(r >> 4, g >> 4, b >> 4);
+        int best = 0, bestDistance = INT_MAX;
+        // In index order with a strict comparison: ties go to the lower index.
+        for (int i = block.begin; i < block.begin + block.count; ++i) {
+            const int index = m_candidates[size_t(i)];
+            const QRgb p = m_palette[index];
+            const int dr = qRed(p) - r, dg = qGreen(p) - g, db = qBlue(p) - b;
             const int d = dr * dr + dg * dg + db * db;
-            // Ties go to the lower index, whichever side found it first.
-            if (d < bestDistance || (d == bestDistance && e.index < best)) {
+            if (d < bestDistance) {
                 bestDistance = d;
-                best = e.index;
+                best = index;
             }
-        };
-        for (int up = start, down = start - 1; up < n || down >= 0;) {
-            const int du = up < n ? m_byGreen[size_t(up)].g - g : INT_MAX / 2;
-            const int dd = down >= 0 ? g - m_byGreen[size_t(down)].g : INT_MAX / 2;
-            if (std::min(du, dd) * std::min(du, dd) > bestDistance) break;
-            if (du <= dd)
-                consider(m_byGreen[size_t(up++)]);
-            else
-                consider(m_byGreen[size_t(down--)]);
         }
         return best;
     }
 
-    std::vector<Entry> m_byGreen;
+    Block candidates(int br, int bg, int bb)
+    {
+        const auto n = size_t(m_palette.size());
+        const int* nearR = m_near[0][size_t(br)].data();
+        const int* nearG = m_near[1][size_t(bg)].data();
+        const int* nearB = m_near[2][size_t(bb)].data();
+        const int* farR = m_far[0][size_t(br)].data();
+        const int* farG = m_far[1][size_t(bg)].data();
+        const int* farB = m_far[2][size_t(bb)].data();
+        int limit = INT_MAX;
+        for (size_t i = 0; i < n; ++i)
+            limit = std::min(limit, farR[i] + farG[i] + farB[i]);
+        const int begin = int(m_candidates.size());
+        for (size_t i = 0; i < n; ++i)
+            if (nearR[i] + nearG[i] + nearB[i] <= limit) m_candidates.push_back(quint8(i));
+        return {begin, int(m_candidates.size()) - begin};
+    }
+
+    const QList<QRgb>& m_palette;
     std::vector<quint16> m_cache;
+    std::vector<Block> m_blocks;
+    std::vector<quint8> m_candidates;
+    Distances m_near, m_far;
+};
+
+// The colours with entries of their own, each with its index. Most pixels of a photograph are
+// none of them: a mark per histogram cell answers those without a look-up.
+class ExactColours
+{
+public:
+    void add(quint32 rgb, int index)
+    {
+        *m_indices.insert(rgb) = index;
+        m_cells[size_t(Histogram::cell(rgb))] = 1;
+    }
+    qsizetype size() const { return qsizetype(m_indices.size()); }
+    int find(quint32 rgb)
+    {
+        if (!m_cells[size_t(Histogram::cell(rgb))]) return -1;
+        const int* index = m_indices.find(rgb);
+        return index ? *index : -1;
+    }
+
+private:
+    ColourMap<int> m_indices{10};
+    std::vector<quint8> m_cells = std::vector<quint8>(Histogram::Cells);
 };
 
 // Writes the indices: exact entries as they are, every other pixel Floyd-Steinberg dithered in
@@ -315,10 +375,28 @@ private:
 // error would pile up into stray far-off dots.
 constexpr int MaxCarry = 24;
 
-void mapPixels(const QImage& rgb, const QList<QRgb>& palette, ColourMap<int>& exact, QImage& out)
+void mapPixels(const QImage& rgb, const QList<QRgb>& palette, ExactColours& exact, QImage& out)
 {
-    Nearest nearest(palette);
     const int w = rgb.width(), h = rgb.height();
+    if (palette.size() == exact.size()) {
+        // Every colour has its entry: nothing to dither.
+        for (int y = 0; y < h; ++y) {
+            const uchar* px = rgb.constScanLine(y);
+            uchar* indices = out.scanLine(y);
+            quint32 previous = NoColour;
+            int index = 0;
+            for (int x = 0; x < w; ++x, px += 3) {
+                const quint32 c = packed(px);
+                if (c != previous) {
+                    previous = c;
+                    index = exact.find(c);
+                }
+                indices[x] = uchar(index);
+            }
+        }
+        return;
+    }
+    Nearest nearest(palette);
     // Errors in sixteenths, one column of margin on either side.
     std::vector<int> current(size_t(w + 2) * 3), next(size_t(w + 2) * 3);
     for (int y = 0; y < h; ++y) {
@@ -334,8 +412,7 @@ void mapPixels(const QImage& rgb, const QList<QRgb>& palette, ColourMap<int>& ex
             const quint32 c = packed(px);
             if (c != previous) {
                 previous = c;
-                const int* index = exact.find(c);
-                previousIndex = index ? *index : -1;
+                previousIndex = exact.find(c);
             }
             if (previousIndex >= 0) {
                 indices[x] = uchar(previousIndex);
@@ -376,31 +453,38 @@ QImage toPagePalette(const QImage& image)
     out.setDotsPerMeterY(rgb.dotsPerMeterY());
 
     PageColours page = countColours(rgb);
-    const auto byCount = [&page](auto field) {
-        std::sort(page.colours.begin(), page.colours.end(), [field](const Counted& a, const Counted& b) {
-            const quint32 ca = a.counts.*field, cb = b.counts.*field;
-            return ca != cb ? ca > cb : a.rgb < b.rgb;
-        });
-    };
     QList<QRgb> palette;
-    ColourMap<int> exact(10);
+    ExactColours exact;
     const auto addExact = [&](quint32 rgb) {
-        *exact.insert(rgb) = int(palette.size());
+        exact.add(rgb, int(palette.size()));
         palette.append(0xFF000000u | rgb);
     };
+    const auto byCount = [](auto field) {
+        return [field](const Counted& a, const Counted& b) {
+            const quint32 ca = a.counts.*field, cb = b.counts.*field;
+            return ca != cb ? ca > cb : a.rgb < b.rgb;
+        };
+    };
     if (page.complete) {
-        byCount(&Counts::total);
+        std::sort(page.colours.begin(), page.colours.end(), byCount(&Counts::total));
         for (const Counted& c : page.colours)
             addExact(c.rgb);
     } else {
-        // A colour is flat enough for an entry of its own when it covers a noticeable area.
+        // A colour is flat enough for an entry of its own when it covers a noticeable area; only
+        // those are ranked, as a photograph may leave thousands that are not.
         const quint32 minFlat = std::max<quint32>(4, quint32(qint64(rgb.width()) * rgb.height() / 8192));
-        byCount(&Counts::flat);
-        for (const Counted& c : page.colours) {
-            if (c.counts.flat < minFlat || palette.size() >= MaxFlatColours) break;
-            addExact(c.rgb);
-        }
-        palette += medianCut(remainingPixels(rgb, exact), MaxColours - int(palette.size()));
+        const auto flatEnough =
+            std::partition(page.colours.begin(), page.colours.end(),
+                           [minFlat](const Counted& c) { return c.counts.flat >= minFlat; });
+        std::sort(page.colours.begin(), flatEnough, byCount(&Counts::flat));
+        const auto own =
+            page.colours.begin() + std::min<qsizetype>(flatEnough - page.colours.begin(), MaxFlatColours);
+        for (auto c = page.colours.begin(); c != own; ++c)
+            addExact(c->rgb);
+        // The flat pixels of colours without an entry go with the rest of the photograph.
+        for (auto c = own; c != page.colours.end(); ++c)
+            page.rest.add(c->rgb, c->counts.flat);
+        palette += medianCut(binsOf(page.rest), MaxColours - int(palette.size()));
     }
     out.setColorTable(palette);
     mapPixels(rgb, palette, exact, out);
