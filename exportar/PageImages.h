@@ -14,8 +14,8 @@ enum class TPixelFormat
 
 namespace pageimages {
 
-// The raster in the given depth: 8 bits maps every pixel to the nearest colour of the page
-// palette (imaging::pagePalette, the indexed PDF's too), 24 bits is RGB888, 32 bits RGB32.
+// The raster in the given depth: 8 bits reduces it to a palette of its own colours
+// (imaging::toPagePalette, as the indexed PDF does), 24 bits is RGB888, 32 bits RGB32.
 QImage toPixelFormat(const QImage& raster, TPixelFormat format);
 
 // A Windows bitmap file (BITMAPINFOHEADER, uncompressed, bottom-up) of an Indexed8, RGB888 or

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <zlib.h>
 
 namespace {
@@ -109,29 +110,36 @@ QByteArray jpegBytes(const QImage& rgb)
     return imaging::encodeJpeg(rgb, 90, 0, 0, imaging::JpegCoding::Compact);
 }
 
-QByteArray indexedSamples(const QImage& rgb)
+// The raster reduced to its page palette: the indices row after row with no padding, and the
+// palette as the colour space's lookup text, 256 entries, black where the palette has fewer.
+struct IndexedImage
 {
-    const int w = rgb.width();
-    QByteArray samples(qsizetype(w) * rgb.height(), Qt::Uninitialized);
-    auto* out = reinterpret_cast<uchar*>(samples.data());
-    for (int y = 0; y < rgb.height(); ++y)
-        imaging::mapToPagePalette(rgb.constScanLine(y), w, out + qsizetype(y) * w);
-    return samples;
-}
+    QByteArray samples;
+    QByteArray palette;
+};
 
-QByteArray paletteText()
+IndexedImage indexedImage(const QImage& rgb)
 {
+    const QImage indexed = imaging::toPagePalette(rgb);
+    if (indexed.isNull()) throw AppError(QStringLiteral("Sem memória para a imagem da página."));
+    IndexedImage out;
+    const int w = indexed.width();
+    out.samples.resize(qsizetype(w) * indexed.height());
+    for (int y = 0; y < indexed.height(); ++y)
+        std::memcpy(out.samples.data() + qsizetype(y) * w, indexed.constScanLine(y), size_t(w));
+
     static const char hex[] = "0123456789ABCDEF";
-    QByteArray text;
-    text.reserve(256 * 7);
-    for (const QRgb c : imaging::pagePalette()) {
+    const QList<QRgb> table = indexed.colorTable();
+    out.palette.reserve(256 * 7);
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
         for (const int v : {qRed(c), qGreen(c), qBlue(c)}) {
-            text += hex[v >> 4];
-            text += hex[v & 15];
+            out.palette += hex[v >> 4];
+            out.palette += hex[v & 15];
         }
-        text += ' ';
+        out.palette += ' ';
     }
-    return text;
+    return out;
 }
 
 void writeAll(QFileDevice& file, const QByteArray& data)
@@ -283,9 +291,9 @@ void TPrintPDF::drawImage(int left, int top, const QImage& raster, bool jpeg)
             data = jpegBytes(rgb);
             line(image, "/ColorSpace /DeviceRGB");
         } else {
-            data = indexedSamples(rgb);
-            if (m_compress) data = deflate(data);
-            line(image, "/ColorSpace [/Indexed /DeviceRGB 255 <" + paletteText() + ">]");
+            IndexedImage indexed = indexedImage(rgb);
+            data = m_compress ? deflate(indexed.samples) : std::move(indexed.samples);
+            line(image, "/ColorSpace [/Indexed /DeviceRGB 255 <" + indexed.palette + ">]");
         }
         line(image, "/BitsPerComponent 8");
         line(image, "/Length " + num(data.size()));

@@ -98,7 +98,8 @@ public:
 
     // Starts a new document (abandoning one still open): header, Info object, page 1.
     void BeginDoc();
-    // Adds the raster to the current page as an 8-bit indexed, deflated image whose top-left
+    // Adds the raster to the current page as an 8-bit indexed, deflated image in a palette made
+    // from its own colours (imaging::toPagePalette, as the 8-bit bitmap export), whose top-left
     // corner lies left points from the page's left edge and top points below its top edge.
     void DrawIndexedImage(int left, int top, const QImage& raster);
     // Same, as a colour JPEG image (quality 90, baseline).

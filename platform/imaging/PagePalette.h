@@ -1,23 +1,22 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
-#include <QRgb>
 
-// The fixed 256-colour palette of indexed page pictures (8-bit bitmaps, indexed PDF images): a
-// 6 x 6 x 6 colour cube (levels 0, 51, ..., 255) followed by 40 greys, eight evenly spaced between
-// each pair of the cube's greys, so that anti-aliased black text on white paper keeps a fine grey
-// ramp while photographs still get every hue. Every writer of indexed pages maps through here, so
-// the same raster gets the same indices in every file.
+// Indexed page pictures (8-bit bitmaps, indexed PDF images) with a palette made for each page from
+// its own colours, so that skin and other photographic tones keep their hue.
+//
+// - A page of at most 256 colours (a text page, anti-aliasing included) is kept exactly.
+// - Otherwise the page's frequent flat colours (paper, text, rules: colours repeated by a pixel's
+//   left or upper neighbour) get entries of their own and their pixels map to them exactly, with no
+//   dithering noise. The other entries come from a variance-minimising median cut of the remaining
+//   pixels, which are then error-diffused (Floyd-Steinberg, serpentine) where no exact entry fits.
+//
+// Every writer of indexed pages goes through here, so the same raster gets the same palette and the
+// same indices in every file.
 namespace imaging {
 
-const QList<QRgb>& pagePalette();
-
-// Maps count pixels of packed 8-bit R, G, B to the index of their nearest palette colour
-// (Euclidean distance in RGB; on a tie the cube colour), by table look-ups rather than a search.
-void mapToPagePalette(const uchar* rgb, int count, uchar* indices);
-
-// The image as Indexed8 in the page palette, with its resolution; alpha is dropped.
+// The image as Indexed8 with its own colour table (at most 256 entries), with its resolution;
+// alpha is dropped. A null image when memory runs out.
 QImage toPagePalette(const QImage& image);
 
 } // namespace imaging

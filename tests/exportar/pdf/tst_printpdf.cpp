@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <array>
 #include <cmath>
 #include <zlib.h>
 
@@ -192,8 +193,76 @@ ToolResult runTool(const QString& program, const QStringList& args)
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll()};
 }
 
-// Largest distance from any colour to its nearest palette colour: half the cube's diagonal step.
-const double PaletteError = std::sqrt(3.0) * 25.5;
+// The 256 colours of an indexed image object, read from its colour space.
+QList<QRgb> paletteOf(const ParsedPdf& pdf, int n)
+{
+    const QByteArray in = pdf.inner(n);
+    const QByteArray open = "/ColorSpace [/Indexed /DeviceRGB 255 <";
+    const qsizetype start = in.indexOf(open) + open.size();
+    const QList<QByteArray> entries = in.mid(start, in.indexOf(">]", start) - start).split(' ');
+    QList<QRgb> palette;
+    for (const QByteArray& entry : entries)
+        if (!entry.isEmpty()) palette.append(0xFF000000u | entry.toUInt(nullptr, 16));
+    return palette;
+}
+
+// The indexed image's colour table as the PDF carries it: 256 entries, black after its own.
+QList<QRgb> pdfPalette(const QImage& raster)
+{
+    QList<QRgb> palette = imaging::toPagePalette(raster).colorTable();
+    palette.resize(256, qRgb(0, 0, 0));
+    return palette;
+}
+
+// An A4 page raster with a posture photograph: a client in skin tones lit from one side, dark hair,
+// a grey-blue wall, sensor noise; a plumb line across it and a caption below, as reports show them.
+QImage skinPhotographPage(const QRect& photo)
+{
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wall(photo.topLeft(), photo.bottomLeft());
+    wall.setColorAt(0, QColor(206, 211, 216));
+    wall.setColorAt(1, QColor(148, 150, 157));
+    p.fillRect(photo, wall);
+    p.setPen(Qt::NoPen);
+    QRadialGradient trunk(QPointF(380, 560), 300, QPointF(330, 480));
+    trunk.setColorAt(0, QColor(241, 206, 184));
+    trunk.setColorAt(0.6, QColor(214, 165, 135));
+    trunk.setColorAt(1, QColor(150, 100, 78));
+    p.setBrush(trunk);
+    p.drawRoundedRect(QRectF(250, 330, 260, 520), 70, 70);
+    QRadialGradient face(QPointF(380, 250), 100, QPointF(350, 225));
+    face.setColorAt(0, QColor(238, 200, 176));
+    face.setColorAt(1, QColor(178, 122, 96));
+    p.setBrush(face);
+    p.drawEllipse(QPointF(380, 250), 72, 90);
+    p.setBrush(QColor(58, 40, 30));
+    p.drawChord(QRectF(306, 158, 148, 120), 0, 180 * 16);
+    p.end();
+    quint32 seed = 2024;
+    for (int y = photo.top(); y <= photo.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
+        for (int x = photo.left(); x <= photo.right(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int n = int(seed >> 24) % 11 - 5;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
+                           qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    p.begin(&page);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::red, 2));
+    p.drawLine(380, photo.top() + 10, 380, photo.bottom() - 10);
+    p.setPen(Qt::black);
+    QFont caption(QStringLiteral("Liberation Sans"));
+    caption.setPixelSize(14);
+    p.setFont(caption);
+    p.drawText(QPointF(photo.left(), photo.bottom() + 30), QStringLiteral("Face Ventral"));
+    return page;
+}
 
 double distance(QRgb a, QRgb b)
 {
@@ -434,7 +503,7 @@ private Q_SLOTS:
                     dict += "/ColorSpace /DeviceRGB\r\n";
                 } else {
                     dict += "/ColorSpace [/Indexed /DeviceRGB 255 <";
-                    for (const QRgb c : imaging::pagePalette())
+                    for (const QRgb c : pdfPalette(r))
                         dict += QByteArray::number(c & 0xFFFFFF, 16).toUpper().rightJustified(6, '0') + " ";
                     dict += ">]\r\n";
                 }
@@ -451,13 +520,13 @@ private Q_SLOTS:
                 } else {
                     const QByteArray samples = inflate(data, qsizetype(r.width()) * r.height());
                     QCOMPARE(samples.size(), qsizetype(r.width()) * r.height());
-                    // First row's first and last pixels, last row's last pixel, by the palette.
-                    const QList<QRgb>& pal = imaging::pagePalette();
+                    // First row's first and last pixels, last row's last pixel, by the palette: a
+                    // raster of few colours keeps them exactly.
+                    const QList<QRgb> pal = paletteOf(pdf, n);
                     for (const QPoint at :
-                         {QPoint(0, 0), QPoint(r.width() - 1, 0), QPoint(r.width() - 1, r.height() - 1)}) {
-                        const QRgb c = pal[quint8(samples.at(qsizetype(at.y()) * r.width() + at.x()))];
-                        QVERIFY(distance(c, r.pixel(at)) <= PaletteError);
-                    }
+                         {QPoint(0, 0), QPoint(r.width() - 1, 0), QPoint(r.width() - 1, r.height() - 1)})
+                        QCOMPARE(pal[quint8(samples.at(qsizetype(at.y()) * r.width() + at.x()))],
+                                 r.pixel(at));
                 }
             }
         QVERIFY(noTemporaryFiles());
@@ -505,7 +574,10 @@ private Q_SLOTS:
         const QByteArray bmp =
             pageimages::bitmapFile(pageimages::toPixelFormat(raster, TPixelFormat::pf8bit));
         QCOMPARE(qFromLittleEndian<quint16>(bmp.constData() + 28), quint16(8));
-        const QList<QRgb>& pal = imaging::pagePalette();
+        // More colours than a palette holds, so both went through the median cut and the dithering.
+        const QList<QRgb> pal = paletteOf(pdf, 21);
+        QCOMPARE(pal.size(), 256);
+        QCOMPARE(qFromLittleEndian<quint32>(bmp.constData() + 46), quint32(256));
         for (int i = 0; i < 256; ++i) {
             const auto* entry = reinterpret_cast<const uchar*>(bmp.constData()) + 54 + 4 * i;
             QCOMPARE(qRgb(entry[2], entry[1], entry[0]), pal[i]);
@@ -579,6 +651,58 @@ private Q_SLOTS:
         QVERIFY(dark.width() > 100);
         QVERIFY2(qAbs(dark.width() - dark.height()) <= 2,
                  qPrintable(QStringLiteral("%1 x %2").arg(dark.width()).arg(dark.height())));
+    }
+
+    // A posture photograph in skin tones keeps its colours in the indexed PDF, as poppler draws it:
+    // the mean colour of every small patch of the photograph stays close to the source's. (A fixed
+    // palette of evenly spaced colours turned skin orange and the hair green: a mean error of 11.)
+    void aSkinTonedPhotographKeepsItsColours()
+    {
+        const QRect photo(100, 100, 560, 800);
+        const QImage raster = skinPhotographPage(photo);
+        const QString file = write({{{raster}}}, "skin.PDF");
+        const int dpi = 144; // every source pixel covers a pixel or more of the rendering
+        const QString prefix = m_work.filePath("skin");
+        const ToolResult render =
+            runTool("pdftoppm", {"-r", QString::number(dpi), "-singlefile", file, prefix});
+        QVERIFY2(render.exitCode == 0, render.out.constData());
+        const QImage page = QImage(prefix + ".ppm").convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!page.isNull());
+        // The raster fills 506 x 715 points from 52 points off the left edge, at the top.
+        const double sx = 506.0 / raster.width() * dpi / 72, sy = 715.0 / raster.height() * dpi / 72;
+        const double left = 52.0 * dpi / 72;
+        // Mean colours over a patch of the rendering: as drawn, and the source pixels under it.
+        const auto means = [&](const QRect& area) {
+            std::array<double, 6> sum{};
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb seen = page.pixel(x, y);
+                    const QRgb source = raster.pixel(int((x + 0.5 - left) / sx), int((y + 0.5) / sy));
+                    const int channels[6] = {qRed(seen),   qGreen(seen),   qBlue(seen),
+                                             qRed(source), qGreen(source), qBlue(source)};
+                    for (int k = 0; k < 6; ++k)
+                        sum[size_t(k)] += channels[k];
+                }
+            for (double& v : sum)
+                v /= double(area.width()) * area.height();
+            return sum;
+        };
+        constexpr int Patch = 16;
+        double total = 0, worst = 0;
+        int patches = 0;
+        for (int y = photo.top(); y + Patch <= photo.bottom(); y += Patch)
+            for (int x = photo.left(); x + Patch <= photo.right(); x += Patch) {
+                const auto m = means(QRect(QPoint(int(left + x * sx), int(y * sy)),
+                                           QPoint(int(left + (x + Patch) * sx) - 1, int((y + Patch) * sy) - 1)));
+                const double e = std::hypot(m[0] - m[3], m[1] - m[4], m[2] - m[5]);
+                total += e;
+                worst = std::max(worst, e);
+                ++patches;
+            }
+        qInfo() << "mean colour error" << total / patches << "worst" << worst << "over" << patches
+                << "patches";
+        QVERIFY2(total / patches <= 2.5 && worst <= 10,
+                 qPrintable(QStringLiteral("mean %1, worst %2").arg(total / patches).arg(worst)));
     }
 
     void infoTexts()
@@ -680,12 +804,9 @@ private Q_SLOTS:
                         worst = qMax(worst, e);
                         ++samples;
                         if (!d.jpeg) {
-                            // A palette colour, no farther from the source than the palette allows.
-                            double nearest = 1e9;
-                            for (const QRgb c : imaging::pagePalette())
-                                nearest = qMin(nearest, distance(seen, c));
+                            // These rasters have fewer colours than a palette: each is kept.
                             QVERIFY2(
-                                nearest <= 3 && e <= PaletteError + 3,
+                                e <= 3,
                                 qPrintable(QStringLiteral("block %1,%2: error %3").arg(bx).arg(by).arg(e)));
                         }
                     }
@@ -790,12 +911,11 @@ private Q_SLOTS:
         const ParsedPdf pa = readPdf(a.FileName());
         const ParsedPdf pb = readPdf(b.FileName());
         QVERIFY(pa.error.isEmpty() && pb.error.isEmpty());
-        const QList<QRgb>& pal = imaging::pagePalette();
         const auto first = [](const ParsedPdf& p) {
-            return quint8(inflate(p.streamData(21, true), 6400).at(0));
+            return paletteOf(p, 21).at(quint8(inflate(p.streamData(21, true), 6400).at(0)));
         };
-        QCOMPARE(pal[first(pa)], qRgb(255, 0, 0));
-        QCOMPARE(pal[first(pb)], qRgb(0, 0, 255));
+        QCOMPARE(first(pa), qRgb(255, 0, 0));
+        QCOMPARE(first(pb), qRgb(0, 0, 255));
         QVERIFY(noTemporaryFiles());
     }
 

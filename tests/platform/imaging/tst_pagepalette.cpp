@@ -1,14 +1,76 @@
 #include "platform/imaging/PagePalette.h"
 
+#include <QFont>
+#include <QPainter>
+#include <QSet>
 #include <QtTest>
-#include <array>
 
 namespace {
 
-int distance2(QRgb a, QRgb b)
+// A page with text, a rule and a table, anti-aliased: black and grey on white.
+QImage textPage(int width, int height)
 {
-    const int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
-    return dr * dr + dg * dg + db * db;
+    QImage page(width, height, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(13);
+    p.setFont(font);
+    for (int y = 20; y < height - 10; y += 18)
+        p.drawText(QPointF(10, y), QStringLiteral("Avaliação postural: inclinação da cabeça à direita"));
+    p.setPen(QPen(QColor(90, 90, 90), 1.5));
+    p.drawLine(QPointF(5, 5.5), QPointF(width - 5, 8.5));
+    p.drawEllipse(QRectF(width / 2.0, height / 2.0, 40.3, 30.7));
+    return page;
+}
+
+// Exactly n colours in columns.
+QImage columns(int n)
+{
+    QImage image(n, 8, QImage::Format_RGB888);
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixel(x, y, qRgb(x, (x * 7) % 256, 255 - x));
+    return image;
+}
+
+// Smooth colour with sensor noise, more colours than any palette holds.
+void paintPhotograph(QImage& page, const QRect& area, quint32 seed)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = int(seed >> 24) % 9 - 4;
+            const double u = double(x - area.left()) / area.width(),
+                         v = double(y - area.top()) / area.height();
+            page.setPixel(x, y,
+                          qRgb(qBound(0, int(235 - 80 * v) + noise, 255),
+                               qBound(0, int(195 - 90 * v * u) + noise, 255),
+                               qBound(0, int(170 - 60 * u) + noise, 255)));
+        }
+}
+
+QSet<QRgb> coloursOf(const QImage& image)
+{
+    QSet<QRgb> set;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            set.insert(image.pixel(x, y));
+    return set;
+}
+
+// Checks what every indexed image must be: Indexed8 of the source's size, no more than 256
+// colours, every index inside the table.
+bool wellFormed(const QImage& indexed, const QImage& source)
+{
+    if (indexed.format() != QImage::Format_Indexed8 || indexed.size() != source.size()) return false;
+    const int colours = int(indexed.colorTable().size());
+    if (colours < 1 || colours > 256) return false;
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x)
+            if (indexed.constScanLine(y)[x] >= colours) return false;
+    return true;
 }
 
 } // namespace
@@ -18,64 +80,100 @@ class TestPagePalette : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // The cube in index order, then the greys: between each pair of the cube's greys eight more,
-    // evenly spaced (steps of 5 or 6), so no two entries repeat.
-    void layout()
+    // A page of no more than 256 colours comes back exactly: a palette of just its colours.
+    void fewColoursAreKept_data()
     {
-        const QList<QRgb>& pal = imaging::pagePalette();
-        QCOMPARE(pal.size(), 256);
-        QCOMPARE(pal[0], qRgb(0, 0, 0));
-        QCOMPARE(pal[1 * 36 + 2 * 6 + 5], qRgb(51, 102, 255));
-        QCOMPARE(pal[215], qRgb(255, 255, 255));
-        QList<int> ramp;
-        for (int level = 0; level < 6; ++level) {
-            ramp.append(qRed(pal[level * 43]));
-            if (level < 5)
-                for (int j = 0; j < 8; ++j) {
-                    const QRgb grey = pal[216 + level * 8 + j];
-                    QVERIFY(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
-                    ramp.append(qRed(grey));
-                }
-        }
-        for (qsizetype i = 1; i < ramp.size(); ++i)
-            QVERIFY2(ramp[i] - ramp[i - 1] == 5 || ramp[i] - ramp[i - 1] == 6,
-                     qPrintable(QStringLiteral("%1 after %2").arg(ramp[i]).arg(ramp[i - 1])));
+        QTest::addColumn<QImage>("image");
+        QImage paper(30, 20, QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QTest::newRow("paper alone") << paper;
+        QTest::newRow("one pixel") << columns(1);
+        QTest::newRow("anti-aliased text on paper") << textPage(400, 300);
+        QTest::newRow("256 colours") << columns(256);
+    }
+    void fewColoursAreKept()
+    {
+        QFETCH(QImage, image);
+        const QImage indexed = imaging::toPagePalette(image);
+        QVERIFY(wellFormed(indexed, image));
+        QCOMPARE(indexed.colorTable().size(), coloursOf(image).size());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (indexed.pixel(x, y) != image.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("%1,%2 changed").arg(x).arg(y)));
     }
 
-    // Every mapped colour gets a palette colour as near as any: all greys and near-greys, and a
-    // lattice through the whole cube.
-    void mapsToANearestColour()
+    // Beside a photograph, paper, text strokes and rules keep their exact colours: no dithering
+    // noise around the picture or on the text, though the photograph needs most of the palette.
+    void flatColoursStayExact()
     {
-        const QList<QRgb>& pal = imaging::pagePalette();
-        QList<QRgb> colours;
-        for (int v = 0; v < 256; ++v)
-            for (int d = -3; d <= 3; ++d)
-                colours.append(qRgb(v, qBound(0, v + d, 255), qBound(0, v - d / 2, 255)));
-        for (int r = 0; r < 256; r += 5)
-            for (int g = 2; g < 256; g += 7)
-                for (int b = 1; b < 256; b += 6)
-                    colours.append(qRgb(r, g, b));
-        QByteArray rgb;
-        for (const QRgb c : colours)
-            rgb.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
-        QByteArray indices(colours.size(), '\0');
-        imaging::mapToPagePalette(reinterpret_cast<const uchar*>(rgb.constData()), int(colours.size()),
-                                  reinterpret_cast<uchar*>(indices.data()));
-        for (qsizetype i = 0; i < colours.size(); ++i) {
-            int best = INT_MAX;
-            for (const QRgb p : pal)
-                best = std::min(best, distance2(colours[i], p));
-            const QRgb got = pal[quint8(indices[i])];
-            if (distance2(colours[i], got) != best)
-                QFAIL(qPrintable(QStringLiteral("#%1 maps to #%2, %3 from it; the nearest is %4 away")
-                                     .arg(colours[i] & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                                     .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                                     .arg(distance2(colours[i], got))
-                                     .arg(best)));
+        QImage page = textPage(500, 700);
+        const QRect photo(60, 150, 300, 400);
+        paintPhotograph(page, photo, 99);
+        {
+            QPainter p(&page);
+            p.setPen(QPen(Qt::red, 2));
+            p.drawLine(210, 140, 210, 560); // a plumb line across the photograph
         }
+        QVERIFY(coloursOf(page).size() > 1000);
+        const QImage indexed = imaging::toPagePalette(page);
+        QVERIFY(wellFormed(indexed, page));
+        QCOMPARE(indexed.colorTable().size(), 256);
+        const QList<QRgb> flat = {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(90, 90, 90), qRgb(255, 0, 0)};
+        int checked = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                if (!flat.contains(page.pixel(x, y))) continue;
+                ++checked;
+                if (indexed.pixel(x, y) != page.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("%1,%2 changed").arg(x).arg(y)));
+            }
+        QVERIFY(checked > page.width() * page.height() / 2);
     }
 
-    // An indexed copy keeps size and resolution and holds the palette.
+    // A photograph keeps its colours where the eye averages them: the mean of every 4 x 4 block
+    // stays close, and no block drifts in hue as a nearest-colour mapping of a smooth tone does.
+    void photographKeepsItsColours_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("meanError"); // the undithered palette gives 1.6
+        QTest::newRow("a page's photograph") << QSize(320, 400) << 1.0;
+        QTest::newRow("one column") << QSize(1, 400) << 3.0; // the dithering's margins
+        QTest::newRow("one row") << QSize(400, 1) << 3.0;
+    }
+    void photographKeepsItsColours()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, meanError);
+        QImage image(size, QImage::Format_RGB888);
+        paintPhotograph(image, image.rect(), 5);
+        const QImage indexed = imaging::toPagePalette(image);
+        QVERIFY(wellFormed(indexed, image));
+        double total = 0, worst = 0;
+        int blocks = 0;
+        for (int by = 0; by < size.height(); by += 4)
+            for (int bx = 0; bx < size.width(); bx += 4) {
+                const QRect block = QRect(bx, by, 4, 4) & image.rect();
+                double d[3] = {};
+                for (int y = block.top(); y <= block.bottom(); ++y)
+                    for (int x = block.left(); x <= block.right(); ++x) {
+                        const QRgb a = image.pixel(x, y), b = indexed.pixel(x, y);
+                        d[0] += qRed(a) - qRed(b);
+                        d[1] += qGreen(a) - qGreen(b);
+                        d[2] += qBlue(a) - qBlue(b);
+                    }
+                const double n = block.width() * block.height();
+                const double e = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / n;
+                total += e;
+                worst = std::max(worst, e);
+                ++blocks;
+            }
+        QVERIFY2(total / blocks <= meanError && worst <= 8,
+                 qPrintable(QStringLiteral("mean %1, worst %2").arg(total / blocks).arg(worst)));
+    }
+
+    // An indexed copy keeps size and resolution; alpha is dropped; the same raster gives the same
+    // picture every time.
     void indexedImage()
     {
         QImage image(3, 2, QImage::Format_ARGB32);
@@ -87,10 +185,13 @@ private Q_SLOTS:
         QCOMPARE(indexed.size(), image.size());
         QCOMPARE(indexed.dotsPerMeterX(), 11811);
         QCOMPARE(indexed.dotsPerMeterY(), 5906);
-        QCOMPARE(indexed.colorTable(), imaging::pagePalette());
-        QCOMPARE(indexed.pixel(2, 1), qRgb(255, 0, 153));
+        QCOMPARE(indexed.pixel(2, 1), qRgb(250, 5, 128));
+
+        QImage photo(200, 150, QImage::Format_RGB888);
+        paintPhotograph(photo, photo.rect(), 17);
+        QCOMPARE(imaging::toPagePalette(photo), imaging::toPagePalette(photo));
     }
 };
 
-QTEST_GUILESS_MAIN(TestPagePalette)
+QTEST_MAIN(TestPagePalette)
 #include "tst_pagepalette.moc"
