@@ -16,9 +16,28 @@ class QWidget;
 class Interaction
 {
 public:
-    enum class Icon { None, Information, Warning, Error, Question };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Icon
+    {
+        None,
+        Information,
+        Warning,
+        Error,
+        Question
+    };
+    enum class Buttons
+    {
+        Ok,
+        OkCancel,
+        YesNo,
+        YesNoCancel
+    };
+    enum class Answer
+    {
+        Ok,
+        Cancel,
+        Yes,
+        No
+    };
 
     struct FileRequest
     {
@@ -41,6 +60,10 @@ public:
     // A message box with the application title as caption unless one is given.
     virtual Answer message(const QString& text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok,
                            const QString& caption = {}) = 0;
+    // A message whose two buttons say what they do ("Salvar PDF", "Cancelar"): Ok for the first,
+    // Cancel for the second or for closing the box.
+    virtual Answer ask(const QString& text, Icon icon, const QString& accept, const QString& reject,
+                       const QString& caption = {}) = 0;
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                              const QString& initial = {}, bool hidden = false) = 0;
@@ -62,7 +85,10 @@ Interaction& ui();
 void installInteraction(Interaction* interaction);
 
 // Shorthand for the most common call: a plain notice with an OK button.
-inline void showMessage(const QString& text) { ui().message(text); }
+inline void showMessage(const QString& text)
+{
+    ui().message(text);
+}
 
 // The text shown for a function that this version does not offer yet.
 QString notAvailableMessage();
