@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -45,8 +44,6 @@ public:
         m_browser->setOpenExternalLinks(true);
         layout->addWidget(m_browser);
         resize(kHelpViewerSize);
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        connect(escape, &QShortcut::activated, this, &QWidget::close);
     }
     void open(const QString& file)
     {
@@ -57,6 +54,17 @@ public:
             m_browser->document()->setDefaultStyleSheet(QString::fromUtf8(css.readAll()));
         m_browser->setSearchPaths({folder});
         m_browser->setSource(QUrl::fromLocalFile(file));
+    }
+
+protected:
+    // The page view leaves Esc alone: it comes here and closes the window, as in a dialog.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:
