@@ -14,10 +14,7 @@ Interaction& ui()
     return g_installed ? *g_installed : dialogs;
 }
 
-void installInteraction(Interaction* interaction)
-{
-    g_installed = interaction;
-}
+void installInteraction(Interaction* interaction) { g_installed = interaction; }
 
 QString notAvailableMessage()
 {
