@@ -36,11 +36,21 @@ void requestQuit()
     QCoreApplication::exit(0);
 }
 
-void openWebPage(const QString& address)
+bool openWebPage(const QString& address)
 {
-    const QUrl url = QUrl::fromUserInput(address.trimmed());
-    if (!url.isValid() || url.isEmpty()) return;
-    QDesktopServices::openUrl(url);
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty()) {
+        ui().message(QStringLiteral("O endereço desta página não está configurado na instalação."),
+                     Interaction::Icon::Warning);
+        return false;
+    }
+    const QUrl url = QUrl::fromUserInput(trimmed);
+    if (url.isValid() && QDesktopServices::openUrl(url)) return true;
+    ui().message(QStringLiteral("Não foi possível abrir o navegador de internet.\n"
+                                "Copie o endereço abaixo e abra-o no navegador:\n\n%1")
+                     .arg(url.isValid() ? url.toString() : trimmed),
+                 Interaction::Icon::Warning);
+    return false;
 }
 
 ExportToolLauncher::ExportToolLauncher() : m_ownFolder(QCoreApplication::applicationDirPath()) {}

@@ -12,9 +12,9 @@ using QuitHandler = std::function<void()>;
 void setQuitHandler(QuitHandler handler); // nullptr restores the default: leave the message loop
 void requestQuit();
 
-// Asks the desktop to open a web address in the default browser. Failures are silent: there is
-// nothing the user could do about them here.
-void openWebPage(const QString& address);
+// Asks the desktop to open a web address in the default browser. When no browser can be started,
+// says so and shows the address, which can be selected and copied from the message. False then.
+bool openWebPage(const QString& address);
 
 // The report export tool: its program file name, looked up in the main program's own folder first
 // and then on the search path, started with the launch token as its only argument, without waiting.

@@ -101,7 +101,8 @@ TFrmBackup::TFrmBackup(const AliasConfig& store, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmBackup"));
     setWindowTitle(QStringLiteral("Backup"));
-    setFixedSize(380, 265);
+    // Taller than the classic 380 x 265 by the row of path boxes and "Nova pasta".
+    setFixedSize(380, 297);
     setAutoFillBackground(true);
     QPalette menuColoured = palette();
     menuColoured.setColor(QPalette::Window, palette().color(QPalette::Button));
@@ -127,15 +128,33 @@ TFrmBackup::TFrmBackup(const AliasConfig& store, QWidget* parent)
     DriveComboBox2->setDirList(DirectoryListBox2);
     Label2 = pathLabel(this, "Label2", QRect(223, 160, 143, 24));
 
-    bevel(this, QFrame::VLine, QRect(187, 3, 2, 205));
-    bevel(this, QFrame::HLine, QRect(2, 211, 376, 2));
+    // A path can also be typed or pasted; a destination that does not exist yet can be created.
+    EditOrigem = new FolderPathEdit(this);
+    EditOrigem->setObjectName(QStringLiteral("EditOrigem"));
+    EditOrigem->setGeometry(13, 189, 145, 22);
+    EditOrigem->setDirList(DirectoryListBox1);
+    EditDestino = new FolderPathEdit(this);
+    EditDestino->setObjectName(QStringLiteral("EditDestino"));
+    EditDestino->setGeometry(223, 189, 145, 22);
+    EditDestino->setCreatesFolders(true);
+    EditDestino->setDirList(DirectoryListBox2);
+    BtNovaPasta = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder),
+                                  QStringLiteral("&Nova pasta"), this);
+    BtNovaPasta->setObjectName(QStringLiteral("BtNovaPasta"));
+    BtNovaPasta->setToolTip(QStringLiteral("Criar uma pasta dentro da pasta de destino"));
+    BtNovaPasta->setAutoDefault(false);
+    BtNovaPasta->setGeometry(223, 214, 145, 24);
+
+    bevel(this, QFrame::VLine, QRect(187, 3, 2, 237));
+    bevel(this, QFrame::HLine, QRect(2, 243, 376, 2));
 
     BtExecutar = button(this, "BtExecutar", QStringLiteral("&Executar"), QStyle::SP_DialogApplyButton,
-                        QRect(203, 225, 76, 27));
+                        QRect(203, 257, 76, 27));
     BtSair = button(this, "BtSair", QStringLiteral("&Sair"), QStyle::SP_DialogCloseButton,
-                    QRect(285, 225, 76, 27));
+                    QRect(285, 257, 76, 27));
     connectGuarded(BtExecutar, &QPushButton::clicked, this, [this](bool) { BtExecutarClick(); });
     connectGuarded(BtSair, &QPushButton::clicked, this, [this](bool) { BtSairClick(); });
+    connectGuarded(BtNovaPasta, &QPushButton::clicked, this, [this](bool) { BtNovaPastaClick(); });
 
     // The progress panel, over the folder lists while a backup runs.
     Panel = new QFrame(this);
@@ -171,6 +190,8 @@ TFrmBackup::TFrmBackup(const AliasConfig& store, QWidget* parent)
     if (m_store.engine == AliasConfig::Engine::PostgreSql) {
         DriveComboBox1->setEnabled(false);
         DirectoryListBox1->setEnabled(false);
+        EditOrigem->setEnabled(false);
+        EditOrigem->clear();
     }
     connect(DirectoryListBox1, &DirectoryListBox::directoryChanged, this, [this] { showPaths(); });
     connect(DirectoryListBox2, &DirectoryListBox::directoryChanged, this, [this] { showPaths(); });
@@ -215,11 +236,12 @@ void TFrmBackup::showCopying(const QString& fileName)
 void TFrmBackup::setRunning(bool running)
 {
     m_running = running;
-    for (QWidget* w : std::initializer_list<QWidget*>{BtExecutar, BtSair, DriveComboBox2, DirectoryListBox2})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtExecutar, BtSair, DriveComboBox2, DirectoryListBox2,
+                                                      EditDestino, BtNovaPasta})
         w->setEnabled(!running);
     const bool folderSource = m_store.engine == AliasConfig::Engine::Sqlite;
-    DriveComboBox1->setEnabled(!running && folderSource);
-    DirectoryListBox1->setEnabled(!running && folderSource);
+    for (QWidget* w : std::initializer_list<QWidget*>{DriveComboBox1, DirectoryListBox1, EditOrigem})
+        w->setEnabled(!running && folderSource);
     if (running) {
         Panel->show();
         Panel->raise();
@@ -257,6 +279,10 @@ void TFrmBackup::BtExecutarClick()
 {
     if (m_running) return;
     const bool server = m_store.engine == AliasConfig::Engine::PostgreSql;
+    // A path typed without Enter is the one the user means: it is opened first, and a refused one
+    // stops the backup rather than copying to the folder the list still shows.
+    if (!server && EditOrigem->hasTypedPath() && !EditOrigem->apply()) return;
+    if (EditDestino->hasTypedPath() && !EditDestino->apply()) return;
     const QString source = sourceFolder();
     const QString destination = destinationFolder();
     if (!server && QDir(source).canonicalPath() == QDir(destination).canonicalPath()) {
@@ -298,6 +324,11 @@ void TFrmBackup::BtExecutarClick()
     }
     setRunning(false);
     showMessage(QStringLiteral("Backup realizado com sucesso."));
+}
+
+void TFrmBackup::BtNovaPastaClick()
+{
+    DirectoryListBox2->newFolder();
 }
 
 void TFrmBackup::BtSairClick()

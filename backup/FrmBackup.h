@@ -10,6 +10,7 @@
 class DirectoryListBox;
 class DriveComboBox;
 class FileCopyAnimation;
+class FolderPathEdit;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -26,14 +27,18 @@ public:
     // Handlers.
     void BtExecutarClick();
     void BtSairClick();
+    void BtNovaPastaClick();
 
     bool isRunning() const { return m_running; }
     // The source and destination folders as the two lists give them.
     QString sourceFolder() const;
     QString destinationFolder() const;
 
-    QLabel* Label1; // source path, shortened
-    QLabel* Label2; // destination path, shortened
+    QLabel* Label1;              // source path, shortened
+    FolderPathEdit* EditOrigem;  // source path, typed or pasted
+    FolderPathEdit* EditDestino; // destination path, typed or pasted; a missing one may be created
+    QPushButton* BtNovaPasta;    // a new folder in the destination
+    QLabel* Label2;              // destination path, shortened
     QLabel* Label4;
     QLabel* Label5;
     DriveComboBox* DriveComboBox1;

@@ -41,6 +41,7 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::BtnPreviewQRClick()
 {
     Interaction::FileRequest request;
+    request.title = QStringLiteral("Abrir laudo");
     request.filters = {QStringLiteral("Arquivos QRP (*.qrp)")};
     const Interaction::FileChoice choice = ui().openFile(request);
     if (choice.path.isEmpty()) return;

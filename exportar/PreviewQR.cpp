@@ -39,14 +39,18 @@ TFPreviewQR::TFPreviewQR(QWidget* mainForm) : QMainWindow(nullptr), m_mainForm(m
     TBSave =
         ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar"));
     TBSave->setObjectName(QStringLiteral("TBSave"));
+    TBSave->setToolTip(QStringLiteral("Salvar as páginas em PDF ou em imagens"));
     TBPrint = ToolBar1->addAction(reportprint::printerIcon(palette().color(QPalette::WindowText)),
                                   QStringLiteral("Imprimir"));
     TBPrint->setObjectName(QStringLiteral("TBPrint"));
+    TBPrint->setToolTip(QStringLiteral("Imprimir"));
     TBExit = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Sair"));
     TBExit->setObjectName(QStringLiteral("TBExit"));
+    TBExit->setToolTip(QStringLiteral("Sair do Exportar"));
     Button1 = new QPushButton(QStringLiteral("Abrir Exame"), ControlBar1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFixedSize(75, 22);
+    Button1->setToolTip(QStringLiteral("Abrir outro laudo salvo (arquivo .qrp)"));
     strip->addWidget(ToolBar1);
     strip->addWidget(Button1);
     strip->addStretch(1);
@@ -87,6 +91,7 @@ void TFPreviewQR::TBExitClick()
 void TFPreviewQR::Button1Click()
 {
     Interaction::FileRequest request;
+    request.title = QStringLiteral("Abrir Exame");
     request.filters = {QStringLiteral("Arquivos (*.qrp)")};
     const Interaction::FileChoice choice = ui().openFile(request);
     if (choice.path.isEmpty()) return;

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -30,22 +31,29 @@ Interaction::FileChoice runFileDialog(const Interaction::FileRequest& request, Q
     return {dialog.selectedFiles().first(), int(request.filters.indexOf(dialog.selectedNameFilter()))};
 }
 
+void prepareBox(QMessageBox& box, const QString& text, Interaction::Icon icon, const QString& caption)
+{
+    box.setWindowTitle(captionOr(caption));
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    // An address or a path in a message can be copied from it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    switch (icon) {
+    case Interaction::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Interaction::Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Interaction::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Interaction::Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Interaction::Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+}
+
 } // namespace
 
 Interaction::Answer DialogInteraction::message(const QString& text, Icon icon, Buttons buttons,
                                                const QString& caption)
 {
     QMessageBox box(activeParent());
-    box.setWindowTitle(captionOr(caption));
-    box.setText(text);
-    box.setTextFormat(Qt::PlainText);
-    switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    }
+    prepareBox(box, text, icon, caption);
     switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
@@ -60,6 +68,18 @@ Interaction::Answer DialogInteraction::message(const QString& text, Icon icon, B
     case QMessageBox::Ok: return Answer::Ok;
     default: return Answer::Cancel;
     }
+}
+
+Interaction::Answer DialogInteraction::ask(const QString& text, Icon icon, const QString& accept,
+                                           const QString& reject, const QString& caption)
+{
+    QMessageBox box(activeParent());
+    prepareBox(box, text, icon, caption);
+    QPushButton* yes = box.addButton(accept, QMessageBox::AcceptRole);
+    box.addButton(reject, QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes ? Answer::Ok : Answer::Cancel;
 }
 
 std::optional<QString> DialogInteraction::inputText(const QString& caption, const QString& prompt,

@@ -7,6 +7,8 @@ class DialogInteraction : public Interaction
 {
 public:
     Answer message(const QString& text, Icon icon, Buttons buttons, const QString& caption) override;
+    Answer ask(const QString& text, Icon icon, const QString& accept, const QString& reject,
+               const QString& caption) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
                                      bool hidden) override;
     FileChoice openFile(const FileRequest& request) override;

@@ -1,5 +1,7 @@
 #include "platform/controls/FolderBrowser.h"
 
+#include "platform/controls/Interaction.h"
+
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -20,6 +22,17 @@ QStringList chain(const QString& path)
         if (dir.isRoot() || !dir.cdUp()) break;
     }
     return out;
+}
+
+// Whether the text names one folder inside another: no separators, no "." or "..", nothing a file
+// system refuses.
+bool isSingleFolderName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (const QChar c : name)
+        if (forbidden.contains(c) || c.unicode() < 0x20) return false;
+    return true;
 }
 
 } // namespace
@@ -66,6 +79,32 @@ void DirectoryListBox::refill()
     scrollToItem(currentItem());
 }
 
+bool DirectoryListBox::newFolder()
+{
+    const std::optional<QString> typed =
+        ui().inputText(QStringLiteral("Nova pasta"), QStringLiteral("Nome da nova pasta:"));
+    if (!typed) return false;
+    const QString name = typed->trimmed();
+    if (!isSingleFolderName(name)) {
+        ui().message(QStringLiteral("\"%1\" não é um nome de pasta válido.\n"
+                                    "O nome não pode ter / \\ : * ? \" < > | nem ser . ou ..")
+                         .arg(name),
+                     Interaction::Icon::Warning);
+        return false;
+    }
+    const QDir here(m_directory);
+    const QString path = here.filePath(name);
+    // A folder of that name already there is the one meant.
+    if (!QFileInfo(path).isDir() && !here.mkdir(name)) {
+        ui().message(
+            QStringLiteral("Não foi possível criar a pasta:\n%1").arg(QDir::toNativeSeparators(path)),
+            Interaction::Icon::Warning);
+        return false;
+    }
+    setDirectory(path);
+    return true;
+}
+
 void DirectoryListBox::openItem(QListWidgetItem* item)
 {
     if (item) setDirectory(item->data(kPathRole).toString());
@@ -78,6 +117,75 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+FolderPathEdit::FolderPathEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setPlaceholderText(QStringLiteral("Digite ou cole um caminho"));
+    setToolTip(QStringLiteral("Digite ou cole o caminho de uma pasta e tecle Enter"));
+    connect(this, &QLineEdit::returnPressed, this, [this] { apply(); });
+}
+
+void FolderPathEdit::setDirList(DirectoryListBox* list)
+{
+    m_list = list;
+    connect(list, &DirectoryListBox::directoryChanged, this, &FolderPathEdit::follow);
+    follow(list->directory());
+}
+
+void FolderPathEdit::follow(const QString& path)
+{
+    setText(QDir::toNativeSeparators(path));
+    // The end of a long path tells most.
+    setCursorPosition(int(text().size()));
+}
+
+bool FolderPathEdit::hasTypedPath() const
+{
+    return m_list && text().trimmed() != QDir::toNativeSeparators(m_list->directory());
+}
+
+bool FolderPathEdit::apply()
+{
+    if (!m_list) return false;
+    QString typed = QDir::fromNativeSeparators(text().trimmed());
+    if (typed.isEmpty()) {
+        follow(m_list->directory());
+        return false;
+    }
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        typed = QDir::homePath() + typed.mid(1);
+    const QString path = QDir::cleanPath(QDir(m_list->directory()).absoluteFilePath(typed));
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir()) {
+        ui().message(QStringLiteral("O caminho não é de uma pasta:\n%1").arg(shown),
+                     Interaction::Icon::Warning);
+        return false;
+    }
+    if (!info.exists()) {
+        if (!m_createsFolders) {
+            ui().message(QStringLiteral("A pasta não existe:\n%1").arg(shown), Interaction::Icon::Warning);
+            return false;
+        }
+        if (ui().message(QStringLiteral("A pasta não existe:\n%1\n\nCriar a pasta?").arg(shown),
+                         Interaction::Icon::Question,
+                         Interaction::Buttons::YesNo) != Interaction::Answer::Yes)
+            return false;
+        if (!QDir().mkpath(path)) {
+            ui().message(QStringLiteral("Não foi possível criar a pasta:\n%1").arg(shown),
+                         Interaction::Icon::Warning);
+            return false;
+        }
+    }
+    if (!QFileInfo(path).isReadable()) {
+        ui().message(QStringLiteral("Sem permissão para abrir a pasta:\n%1").arg(shown),
+                     Interaction::Icon::Warning);
+        return false;
+    }
+    m_list->setDirectory(path);
+    follow(m_list->directory());
+    return true;
 }
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)

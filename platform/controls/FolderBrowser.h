@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 
 // The classic pair for choosing a folder without a dialog: a list of the machine's drives (here the
@@ -16,6 +17,10 @@ public:
     QString directory() const { return m_directory; }
     // An existing folder becomes current; anything else is ignored.
     void setDirectory(const QString& path);
+    // "Nova pasta": asks for a name and creates that folder in the current one, which it then
+    // becomes. A name that is no single folder name ("..", "a/b") is refused. False when cancelled
+    // or refused (the user was told why).
+    bool newFolder();
 
 Q_SIGNALS:
     void directoryChanged(const QString& path);
@@ -28,6 +33,32 @@ private:
     void openItem(QListWidgetItem* item);
 
     QString m_directory;
+};
+
+// A box where a folder's path can be typed or pasted: Enter opens it in the folder list it steers,
+// and the box shows the list's folder whenever the list moves. A relative path is taken from the
+// list's folder, "~" is the home folder.
+class FolderPathEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit FolderPathEdit(QWidget* parent = nullptr);
+
+    void setDirList(DirectoryListBox* list);
+    // Whether a folder that does not exist may be created, after asking. Off by default.
+    void setCreatesFolders(bool creates) { m_createsFolders = creates; }
+
+    // The box holds a path that is not yet the list's folder.
+    bool hasTypedPath() const;
+    // Opens the typed path in the list. False when it was refused (the user was told why) or when the
+    // user chose not to create it.
+    bool apply();
+
+private:
+    void follow(const QString& path);
+
+    DirectoryListBox* m_list = nullptr;
+    bool m_createsFolders = false;
 };
 
 class DriveComboBox : public QComboBox

@@ -41,6 +41,10 @@ public:
     // A message box with the application title as caption unless one is given.
     virtual Answer message(const QString& text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok,
                            const QString& caption = {}) = 0;
+    // A message whose two buttons say what they do ("Salvar PDF", "Cancelar"): Ok for the first,
+    // Cancel for the second or for closing the box.
+    virtual Answer ask(const QString& text, Icon icon, const QString& accept, const QString& reject,
+                       const QString& caption = {}) = 0;
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                              const QString& initial = {}, bool hidden = false) = 0;

@@ -30,6 +30,15 @@ Interaction::Answer ScriptedInteraction::message(const QString& text, Icon icon,
     return Answer::Cancel;
 }
 
+Interaction::Answer ScriptedInteraction::ask(const QString& text, Icon icon, const QString& accept,
+                                             const QString& reject, const QString& caption)
+{
+    m_shown.append({QStringLiteral("message"),
+                    caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text, icon,
+                    Buttons::OkCancel, {accept, reject}});
+    return m_answers.isEmpty() ? Answer::Cancel : m_answers.dequeue();
+}
+
 std::optional<QString> ScriptedInteraction::inputText(const QString& caption, const QString& prompt,
                                                       const QString&, bool)
 {

@@ -9,7 +9,7 @@
 // The test double of the user-interaction service: installs itself for its lifetime, records every
 // text shown and hands out prepared answers in order. With no answer prepared, a box with only OK
 // is answered OK and a question is answered with its non-destructive choice (No or Cancel); an input
-// box or a file dialog is cancelled.
+// box or a file dialog is cancelled; a box with buttons of its own is answered with its second.
 class ScriptedInteraction : public Interaction
 {
 public:
@@ -20,6 +20,7 @@ public:
         QString text; // message text, input prompt, dialog title or window title
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
+        QStringList choices{}; // the captions of a box whose buttons say what they do
     };
 
     ScriptedInteraction();
@@ -48,6 +49,8 @@ public:
     void clear() { m_shown.clear(); }
 
     Answer message(const QString& text, Icon icon, Buttons buttons, const QString& caption) override;
+    Answer ask(const QString& text, Icon icon, const QString& accept, const QString& reject,
+               const QString& caption) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial,
                                      bool hidden) override;
     FileChoice openFile(const FileRequest& request) override;

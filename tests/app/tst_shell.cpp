@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -526,7 +528,7 @@ private Q_SLOTS:
         ScriptedInteraction script;
         setHelpTopicHandler(nullptr);
         setHelpLocation(QStringLiteral(APRUMETA_HELP_DIR));
-        for (int topic : {200, 300, 500, 600, 610, 620, 630, 640, 800}) {
+        for (int topic : {200, 300, 500, 600, 610, 620, 630, 640, 650, 800}) {
             QVERIFY(QFile::exists(helpTopicFile(topic)));
             showHelpTopic(topic);
             QWidget* viewer = nullptr;
@@ -539,6 +541,104 @@ private Q_SLOTS:
         showHelpTopic(200);
         QCOMPARE(script.messages().size(), 1);
         setHelpTopicHandler([this](int context) { m_topics << context; });
+    }
+
+    // Where the help window goes, on a 1366 x 768 screen less a 40-pixel task bar.
+    void helpViewerPlacement_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("expected");
+        const QSize viewer(660, 590);
+        QTest::newRow("room on the right") << QRect(100, 50, 400, 300) << viewer << QRect(500, 50, 660, 590);
+        QTest::newRow("room on the left only")
+            << QRect(700, 60, 500, 400) << viewer << QRect(40, 60, 660, 590);
+        QTest::newRow("maximised window") << QRect(0, 0, 1366, 728) << viewer << QRect(706, 0, 660, 590);
+        QTest::newRow("low window: lifted")
+            << QRect(100, 500, 300, 200) << viewer << QRect(400, 138, 660, 590);
+        QTest::newRow("above the screen: lowered")
+            << QRect(100, -20, 300, 200) << viewer << QRect(400, 0, 660, 590);
+        QTest::newRow("no window") << QRect() << viewer << QRect(353, 69, 660, 590);
+        QTest::newRow("larger than the screen")
+            << QRect(0, 0, 500, 500) << QSize(1500, 900) << QRect(0, 0, 1366, 728);
+    }
+    void helpViewerPlacement()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, size);
+        QFETCH(QRect, expected);
+        const QRect available(0, 0, 1366, 728);
+        const QRect placed = ::helpViewerPlacement(anchor, size, available);
+        QCOMPARE(placed, expected);
+        QVERIFY(available.contains(placed));
+    }
+
+    // Opened by F1 in a dialog, the viewer appears beside it, on the screen, and Esc closes it.
+    void helpViewerBesideItsWindowClosesWithEsc()
+    {
+        ScriptedInteraction script;
+        setHelpTopicHandler(nullptr);
+        setHelpLocation(QStringLiteral(APRUMETA_HELP_DIR));
+        QDialog dialog;
+        setHelpContext(&dialog, 800);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        // Room for the viewer on its right, whatever the size of the test screen.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        dialog.setGeometry(screen.left() + 10, screen.top() + 40,
+                           std::max(120, screen.width() - kHelpViewerSize.width() - 30), 200);
+        QPushButton inside(QStringLiteral("Executar"), &dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        inside.setFocus();
+        QTest::keyClick(&inside, Qt::Key_F1);
+        QPointer<QWidget> viewer; // it is deleted when it closes
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("HelpViewer") && w->isVisible()) viewer = w;
+        QVERIFY(viewer);
+        QVERIFY2(screen.contains(viewer->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(viewer->x()).arg(viewer->y())));
+        QVERIFY(!viewer->frameGeometry().intersects(dialog.frameGeometry()));
+        QCOMPARE(viewer->frameGeometry().top(), dialog.frameGeometry().top());
+        QTest::keyClick(viewer->focusWidget() ? viewer->focusWidget() : viewer.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!viewer || !viewer->isVisible());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(script.messages().isEmpty());
+        setHelpTopicHandler([this](int context) { m_topics << context; });
+    }
+
+    // Without a browser the two web entries say so and show the address, which can be copied.
+    void webPageWithoutBrowser_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("Suporte Online") << "Panel5" << kChat;
+        QTest::newRow("Verificar Atualizações") << "VerificarAtualizaes1" << kUpdates;
+    }
+    void webPageWithoutBrowser()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, address);
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("only the offscreen platform is sure to have no browser");
+        Installation& inst = shared();
+        ScriptedInteraction script;
+        Shell shell(*inst.settings);
+        TForm2& w = shell.mainWindow();
+        w.show();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        if (auto* action = w.findChild<QAction*>(control))
+            action->trigger();
+        else
+            QTest::mouseClick(w.findChild<QWidget*>(control), Qt::LeftButton);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
+        QCOMPARE(script.messages().size(), 1);
+        const QString text = script.messages().first();
+        QVERIFY2(text.startsWith(QStringLiteral("Não foi possível abrir o navegador")), qPrintable(text));
+        // The address on a line of its own, to be selected whole.
+        QVERIFY2(text.split(QLatin1Char('\n')).contains(address), qPrintable(text));
+        QCOMPARE(script.shown().first().icon, Interaction::Icon::Warning);
+        QVERIFY(!openWebPage(QString()));
+        QCOMPARE(script.messages().size(), 2);
     }
 
     void startUpFailure_data()

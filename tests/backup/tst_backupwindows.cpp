@@ -54,6 +54,8 @@ void addClient(Database& db, const QString& name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 class TestBackupWindows : public QObject
 {
     Q_OBJECT
@@ -119,7 +121,7 @@ private Q_SLOTS:
         TFrmBackup d{AliasConfig()};
         d.show();
         QCOMPARE(d.windowTitle(), QStringLiteral("Backup"));
-        QCOMPARE(d.size(), QSize(380, 265));
+        QCOMPARE(d.size(), QSize(380, 297));
         QCOMPARE(d.sourceFolder(), QDir::currentPath());
         QCOMPARE(d.destinationFolder(), QDir::currentPath());
         QVERIFY(!d.Panel->isVisible());
@@ -128,6 +130,10 @@ private Q_SLOTS:
         QCOMPARE(d.BtExecutar->text(), QStringLiteral("&Executar"));
         QCOMPARE(d.BtSair->text(), QStringLiteral("&Sair"));
         QCOMPARE(d.Panel1->text(), QStringLiteral("Copiando Banco de Dados ..."));
+        QCOMPARE(d.EditDestino->text(), QDir::toNativeSeparators(QDir::currentPath()));
+        // Every control inside the window.
+        for (QWidget* w : d.findChildren<QWidget*>())
+            if (w->isVisible()) QVERIFY2(d.rect().contains(w->geometry()), qPrintable(w->objectName()));
         const QStringList before = filesIn(QDir::currentPath());
         d.BtExecutar->click();
         QCOMPARE(m_script->messages(), QStringList{kSameFolders});
@@ -156,6 +162,153 @@ private Q_SLOTS:
         QVERIFY(d.Label2->fontMetrics().horizontalAdvance(d.Label2->text()) <= d.Label2->width());
         QCOMPARE(d.Label2->toolTip(), QDir::toNativeSeparators(deep));
         QCOMPARE(d.DriveComboBox2->currentData().toString(), d.DriveComboBox2->driveOf(deep));
+    }
+
+    // A path typed or pasted into a path box and confirmed with Enter: an existing folder opens, a
+    // missing destination is created when the user agrees, anything else is refused with the reason.
+    void typedPath_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed"); // relative to a fresh folder holding "existe/" and "arquivo.txt"
+        QTest::addColumn<bool>("asked");    // whether creating the folder was offered
+        QTest::addColumn<int>("answer");    // to that question
+        QTest::addColumn<QString>("expected"); // the folder the list shows afterwards, relative
+        QTest::addColumn<QString>("refusal");  // the start of the message that refuses the path
+        const int yes = int(Interaction::Answer::Yes), no = int(Interaction::Answer::No);
+        QTest::newRow("existing folder") << "destino"
+                                         << "existe" << false << yes << "existe"
+                                         << "";
+        QTest::newRow("trailing separator, spaces") << "destino"
+                                                    << "  existe/ " << false << yes << "existe"
+                                                    << "";
+        QTest::newRow("relative to the list") << "destino"
+                                              << "existe/../existe/sub" << true << yes << "existe/sub"
+                                              << "";
+        QTest::newRow("missing, created") << "destino"
+                                          << "novo/backup" << true << yes << "novo/backup"
+                                          << "";
+        QTest::newRow("missing, not created") << "destino"
+                                              << "novo" << true << no << "."
+                                              << "";
+        QTest::newRow("a file") << "destino"
+                                << "arquivo.txt" << false << yes << "."
+                                << "O caminho não é de uma pasta";
+        QTest::newRow("cannot be created") << "destino"
+                                           << "arquivo.txt/sub" << true << yes << "."
+                                           << "Não foi possível criar a pasta";
+        QTest::newRow("source existing") << "origem"
+                                         << "existe" << false << yes << "existe"
+                                         << "";
+        QTest::newRow("source missing") << "origem"
+                                        << "novo" << false << yes << "."
+                                        << "A pasta não existe";
+    }
+    void typedPath()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, asked);
+        QFETCH(int, answer);
+        QFETCH(QString, expected);
+        QFETCH(QString, refusal);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("existe")));
+        QFile file(root.filePath(QStringLiteral("arquivo.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        auto d = dialog(root.path(), root.path());
+        const bool source = box == QLatin1String("origem");
+        FolderPathEdit* edit = source ? d->EditOrigem : d->EditDestino;
+        DirectoryListBox* list = source ? d->DirectoryListBox1 : d->DirectoryListBox2;
+        m_script->answer(Interaction::Answer(answer));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QDir::toNativeSeparators(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+
+        const QString folder = QDir::cleanPath(root.filePath(expected));
+        QCOMPARE(list->directory(), folder);
+        QStringList messages = m_script->messages();
+        if (asked) {
+            QVERIFY(!messages.isEmpty() &&
+                    messages.takeFirst().startsWith(QStringLiteral("A pasta não existe")));
+            QCOMPARE(m_script->shown().first().buttons, Interaction::Buttons::YesNo);
+        }
+        QCOMPARE(messages.size(), refusal.isEmpty() ? 0 : 1);
+        if (!refusal.isEmpty()) QVERIFY2(messages[0].startsWith(refusal), qPrintable(messages[0]));
+        QCOMPARE(QFileInfo::exists(root.filePath(QStringLiteral("novo"))),
+                 expected.startsWith(QStringLiteral("novo")));
+        // A refused path stays in the box to be corrected; an opened one shows as the list's folder.
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(folder == root.path() ? typed : folder));
+    }
+
+    // A path typed without Enter is the one "&Executar" uses: a missing destination is created
+    // first; if the user does not want it, nothing is copied.
+    void executarUsesTypedPath_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::newRow("created") << true;
+        QTest::newRow("declined") << false;
+    }
+    void executarUsesTypedPath()
+    {
+        QFETCH(bool, create);
+        QTemporaryDir source, root;
+        auto d = dialog(source.path(), root.path());
+        const QString typed = root.filePath(QStringLiteral("backup/hoje"));
+        d->EditDestino->setText(QDir::toNativeSeparators(typed));
+        m_script->answer(create ? Interaction::Answer::Yes : Interaction::Answer::No);
+        d->BtExecutar->click();
+        if (create) {
+            QCOMPARE(d->destinationFolder(), typed);
+            QCOMPARE(m_script->messages().last(), kSuccess);
+        } else {
+            QCOMPARE(d->destinationFolder(), root.path());
+            QVERIFY(!QFileInfo::exists(typed));
+            QVERIFY(!m_script->messages().contains(kSuccess));
+            QVERIFY(filesIn(root.path()).isEmpty());
+        }
+    }
+
+    // "Nova pasta" makes a folder inside the destination's and opens it; a name that would reach
+    // anywhere else is refused.
+    void newFolder_data()
+    {
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<QString>("expected"); // the destination afterwards, relative
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("new") << std::optional<QString>(QStringLiteral(" Backup março ")) << "Backup março"
+                             << false;
+        QTest::newRow("already there")
+            << std::optional<QString>(QStringLiteral("existe")) << "existe" << false;
+        QTest::newRow("cancelled") << std::optional<QString>() << "." << false;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << "." << true;
+        QTest::newRow("parent") << std::optional<QString>(QStringLiteral("../fora")) << "." << true;
+        QTest::newRow("dot dot") << std::optional<QString>(QStringLiteral("..")) << "." << true;
+        QTest::newRow("nested") << std::optional<QString>(QStringLiteral("a/b")) << "." << true;
+        QTest::newRow("backslash") << std::optional<QString>(QStringLiteral("a\\b")) << "." << true;
+    }
+    void newFolder()
+    {
+        QFETCH(std::optional<QString>, name);
+        QFETCH(QString, expected);
+        QFETCH(bool, refused);
+        QTemporaryDir parent;
+        const QString root = parent.filePath(QStringLiteral("destino"));
+        QVERIFY(QDir().mkpath(QDir(root).filePath(QStringLiteral("existe"))));
+        auto d = dialog(QDir::currentPath(), root);
+        m_script->answerInput(name);
+        d->BtNovaPasta->click();
+        QCOMPARE(m_script->shown().first().kind, QStringLiteral("input"));
+        QCOMPARE(m_script->shown().first().caption, QStringLiteral("Nova pasta"));
+        QCOMPARE(d->destinationFolder(), QDir::cleanPath(QDir(root).filePath(expected)));
+        QCOMPARE(m_script->messages().size(), refused ? 1 : 0);
+        // Nothing was made outside the destination folder.
+        QCOMPARE(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("destino")});
+        QStringList inside = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        inside.removeAll(QStringLiteral("existe"));
+        QCOMPARE(inside, expected == QStringLiteral("Backup março") ? QStringList{expected} : QStringList{});
     }
 
     // A store's folder copied: every table but the "_" ones, success said; a second run replaces the

@@ -150,6 +150,13 @@ void TestExportar::opensReportAtStartUp()
     QCOMPARE(preview->Preview->pageNumber(), 1);
     QCOMPARE(preview->Preview->zoom(), 100);
     QCOMPARE(preview->TBSave->text(), QStringLiteral("Salvar"));
+    // Portuguese tips on the bar, and Qt's own dialogs and menus in Portuguese too.
+    for (const QAction* a : {preview->TBSave, preview->TBPrint, preview->TBExit})
+        QVERIFY2(!a->toolTip().isEmpty() && !a->toolTip().contains(QRegularExpression(
+                                                QStringLiteral("\\b(Save|Print|Exit|Close)\\b"))),
+                 qPrintable(a->toolTip()));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("C&olar"));
     QCOMPARE(preview->Button1->text(), QStringLiteral("Abrir Exame"));
     QCOMPARE(preview->Button1->size(), QSize(75, 22));
     QCOMPARE(parts->Rep->QRPrinter()->title(), QStringLiteral("Avaliação Postural Computadorizada"));

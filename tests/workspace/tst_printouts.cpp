@@ -22,7 +22,6 @@
 
 #include <QLabel>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -230,7 +229,7 @@ private Q_SLOTS:
             w.PanelImprimir->findChild<QPushButton*>(trigger)->click();
         QVERIFY2(m_script->messages().isEmpty(), qPrintable(m_script->messages().join("; ")));
         QCOMPARE(m_previews, 1);
-        QCOMPARE(m_previewCaption, QStringLiteral("Print Preview"));
+        QCOMPARE(m_previewCaption, QStringLiteral("Visualizar Impressão"));
         QCOMPARE(m_previewed.title, title);
         const QStringList texts = reportTexts(m_previewed);
         QCOMPARE(texts.first(), title);
@@ -351,14 +350,24 @@ private Q_SLOTS:
         QCOMPARE(text.count(QStringLiteral("ANA SOUZA")), 3);
     }
 
+    // Without a printer "Todas" says so and offers the three reports as one PDF.
     void todasWithoutPrinter()
     {
-        if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("this machine has a printer installed");
+        if (reportprint::lookUpPrinters() != reportprint::PrinterLookup::None)
+            QSKIP("this machine has a printer installed");
         TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
+        const QString pdf = m_files.filePath(QStringLiteral("sem impressora.pdf"));
+        m_script->answer(Interaction::Answer::Ok);
+        m_script->answerFile({pdf, 0});
         w.Imprimir1->trigger();
         w.PanelImprimir->BitBtn8->click();
         QCOMPARE(m_script->messages(), QStringList{QStringLiteral("Nenhuma impressora instalada")});
-        QCOMPARE(m_script->shown().last().icon, Interaction::Icon::Warning);
+        QCOMPARE(m_script->shown().first().icon, Interaction::Icon::Warning);
+        QCOMPARE(m_script->shown().first().choices.first(), QStringLiteral("Salvar PDF"));
+        QByteArray info;
+        QCOMPARE(readers::run(QStringLiteral("pdfinfo"), {pdf}, &info), 0);
+        QVERIFY2(QString::fromUtf8(info).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))),
+                 info.constData());
         // The stamp came first and stays.
         QCOMPARE(stored().value(QStringLiteral("Avaliador")).toString(), QStringLiteral("DRA. ANA"));
     }

@@ -3,21 +3,22 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
 #include "platform/report/PagePrinter.h"
-#include "platform/report/ReportPdf.h"
 #include "platform/report/preview/ReportPreview.h"
 #include "platform/report/preview/ReportPrinting.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kReportFilter = QStringLiteral("Report (*.qrp)");
+const QString kReportFilter = QStringLiteral("Relatório (*.qrp)");
 
 // An icon that shows a short text, for actions the style has no picture for.
 QIcon textIcon(const QString& text)
@@ -39,54 +40,66 @@ PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
     : QDialog(parent), m_printer(printer), m_preview(new ReportPreview(this)), m_pageLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("PrintPreview"));
-    setWindowTitle(QStringLiteral("Print Preview"));
+    setWindowTitle(QStringLiteral("Visualizar Impressão"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(900, 1000);
+    // A whole page at a readable size, within the screen less the title bar (a 1366 x 768 laptop
+    // leaves about 690 pixels).
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() - QSize(0, 32) : QSize(900, 1000);
+    resize(QSize(900, 1000).boundedTo(room));
 
     auto* bar = new QToolBar(this);
-    // Icons only, with their names as tool tips, so the whole bar fits a small window.
+    // Icons only, with what they do as tool tips, so the whole bar fits a small window. The caption
+    // shows where the bar folds its last buttons into a menu.
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const auto add = [&](const QString& name, const QString& text, QStyle::StandardPixmap icon,
+    const auto add = [&](const QString& name, const QString& caption, const QString& tip, const QIcon& icon,
                          std::function<void()> handler) {
-        QAction* a = bar->addAction(
-            icon == QStyle::SP_CustomBase ? textIcon(text) : style()->standardIcon(icon), text);
+        QAction* a = bar->addAction(icon, caption);
         a->setObjectName(name);
+        a->setToolTip(tip);
         connectGuarded(a, &QAction::triggered, this, [handler](bool) { handler(); });
         return a;
     };
-    add(QStringLiteral("ZoomFit"), QStringLiteral("Zoom to fit"), QStyle::SP_TitleBarNormalButton,
+    const auto standard = [this](QStyle::StandardPixmap icon) { return style()->standardIcon(icon); };
+    add(QStringLiteral("ZoomFit"), QStringLiteral("Página inteira"),
+        QStringLiteral("Mostrar a página inteira"), standard(QStyle::SP_TitleBarNormalButton),
         [this] { m_preview->zoomToFit(); });
-    add(QStringLiteral("Zoom100"), QStringLiteral("100%"), QStyle::SP_CustomBase,
-        [this] { m_preview->setZoom(100); });
-    add(QStringLiteral("ZoomWidth"), QStringLiteral("Zoom to width"), QStyle::SP_TitleBarMaxButton,
+    add(QStringLiteral("Zoom100"), QStringLiteral("100%"), QStringLiteral("Tamanho real (100%)"),
+        textIcon(QStringLiteral("100%")), [this] { m_preview->setZoom(100); });
+    add(QStringLiteral("ZoomWidth"), QStringLiteral("Largura da página"),
+        QStringLiteral("Ajustar à largura da página"), standard(QStyle::SP_TitleBarMaxButton),
         [this] { m_preview->zoomToWidth(); });
     bar->addSeparator();
-    add(QStringLiteral("FirstPage"), QStringLiteral("First page"), QStyle::SP_MediaSkipBackward,
-        [this] { m_preview->setPageNumber(1); });
-    add(QStringLiteral("PriorPage"), QStringLiteral("Previous page"), QStyle::SP_MediaSeekBackward,
+    add(QStringLiteral("FirstPage"), QStringLiteral("Primeira página"), QStringLiteral("Primeira página"),
+        standard(QStyle::SP_MediaSkipBackward), [this] { m_preview->setPageNumber(1); });
+    add(QStringLiteral("PriorPage"), QStringLiteral("Página anterior"), QStringLiteral("Página anterior"),
+        standard(QStyle::SP_MediaSeekBackward),
         [this] { m_preview->setPageNumber(m_preview->pageNumber() - 1); });
     bar->addWidget(m_pageLabel);
-    add(QStringLiteral("NextPage"), QStringLiteral("Next page"), QStyle::SP_MediaSeekForward,
+    add(QStringLiteral("NextPage"), QStringLiteral("Próxima página"), QStringLiteral("Próxima página"),
+        standard(QStyle::SP_MediaSeekForward),
         [this] { m_preview->setPageNumber(m_preview->pageNumber() + 1); });
-    add(QStringLiteral("LastPage"), QStringLiteral("Last page"), QStyle::SP_MediaSkipForward,
-        [this] { m_preview->setPageNumber(m_preview->pageCount()); });
+    add(QStringLiteral("LastPage"), QStringLiteral("Última página"), QStringLiteral("Última página"),
+        standard(QStyle::SP_MediaSkipForward), [this] { m_preview->setPageNumber(m_preview->pageCount()); });
     bar->addSeparator();
-    add(QStringLiteral("PrintSetup"), QStringLiteral("Printer setup"), QStyle::SP_FileDialogDetailedView,
+    add(QStringLiteral("PrintSetup"), QStringLiteral("Configurar impressora"),
+        QStringLiteral("Configurar a impressora e o papel"), standard(QStyle::SP_FileDialogDetailedView),
         [this] { printerSetup(); });
-    add(QStringLiteral("Print"), QStringLiteral("Print"), QStyle::SP_CustomBase, [this] {
-        print();
-    })->setIcon(reportprint::printerIcon(palette().color(QPalette::WindowText)));
+    add(QStringLiteral("Print"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
+        reportprint::printerIcon(palette().color(QPalette::WindowText)), [this] { print(); });
     bar->addSeparator();
-    add(QStringLiteral("SaveReport"), QStringLiteral("Save Report"), QStyle::SP_DialogSaveButton,
-        [this] { saveReport(); });
-    add(QStringLiteral("LoadReport"), QStringLiteral("Load Report"), QStyle::SP_DialogOpenButton,
+    // The two report-file buttons keep their established captions; their tips say what they do.
+    add(QStringLiteral("SaveReport"), QStringLiteral("Save Report"),
+        QStringLiteral("Salvar relatório (arquivo .qrp, aberto pelo Exportar Laudos)"),
+        standard(QStyle::SP_DialogSaveButton), [this] { saveReport(); });
+    add(QStringLiteral("LoadReport"), QStringLiteral("Load Report"),
+        QStringLiteral("Abrir relatório salvo (arquivo .qrp)"), standard(QStyle::SP_DialogOpenButton),
         [this] { loadReport(); });
-    add(QStringLiteral("SavePdf"), QStringLiteral("Salvar PDF"), QStyle::SP_CustomBase, [this] {
-        savePdf();
-    })->setIcon(textIcon(QStringLiteral("PDF")));
+    add(QStringLiteral("SavePdf"), QStringLiteral("Salvar PDF"), QStringLiteral("Salvar PDF"),
+        textIcon(QStringLiteral("PDF")), [this] { savePdf(); });
     bar->addSeparator();
-    add(QStringLiteral("ClosePreview"), QStringLiteral("Close"), QStyle::SP_DialogCloseButton,
-        [this] { accept(); });
+    add(QStringLiteral("ClosePreview"), QStringLiteral("Fechar"), QStringLiteral("Fechar"),
+        standard(QStyle::SP_DialogCloseButton), [this] { accept(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,7 +133,7 @@ void PreviewWindow::saveReport()
 {
     if (!m_printer) return;
     const Interaction::FileChoice choice =
-        ui().saveFile({QStringLiteral("Save Report"), {}, {kReportFilter}, QStringLiteral("qrp")});
+        ui().saveFile({QStringLiteral("Salvar relatório"), {}, {kReportFilter}, QStringLiteral("qrp")});
     if (choice.path.isEmpty()) return;
     QString path = choice.path;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".qrp");
@@ -129,20 +142,14 @@ void PreviewWindow::saveReport()
 
 void PreviewWindow::savePdf()
 {
-    if (!m_printer) return;
-    const Interaction::FileChoice choice = ui().saveFile(
-        {QStringLiteral("Salvar PDF"), {}, {QStringLiteral("Documento PDF (*.pdf)")}, QStringLiteral("pdf")});
-    if (choice.path.isEmpty()) return;
-    QString path = choice.path;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
-    report::writeReportPdf(m_printer->report(), path);
+    if (m_printer) reportprint::saveReportPdf(m_printer->report());
 }
 
 void PreviewWindow::loadReport()
 {
     if (!m_printer) return;
     const Interaction::FileChoice choice =
-        ui().openFile({QStringLiteral("Load Report"), {}, {kReportFilter}, QStringLiteral("qrp")});
+        ui().openFile({QStringLiteral("Abrir relatório"), {}, {kReportFilter}, QStringLiteral("qrp")});
     if (choice.path.isEmpty()) return;
     m_printer->load(choice.path);
     m_preview->setPageNumber(1);

@@ -9,6 +9,7 @@ class ReportPreview;
 
 // The standard preview window of reports: zoom to fit, 100 % and to width, page navigation,
 // printer set-up, print, "Save Report", "Load Report", "Salvar PDF" (a PDF of real text) and close.
+// Its texts are Portuguese; the two report-file buttons keep their established captions.
 class PreviewWindow : public QDialog
 {
     Q_OBJECT

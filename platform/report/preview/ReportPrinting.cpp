@@ -3,27 +3,68 @@
 #include "core/AppError.h"
 #include "platform/controls/Interaction.h"
 #include "platform/report/PagePainter.h"
+#include "platform/report/ReportPdf.h"
 
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace reportprint {
 
 namespace {
 
-void requirePrinter()
+const QString kNoPrinter = QStringLiteral("Nenhuma impressora instalada");
+const QString kNoAnswer = QStringLiteral("O serviço de impressão não respondeu.");
+
+std::unique_ptr<QPrinter>& printerSlot()
 {
-    // Output to a file needs no installed queue.
-    const QPrinter& printer = programPrinter();
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) return;
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        throw AppError(QStringLiteral("Nenhuma impressora instalada"));
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+// The lookups run on threads of their own that may outlive any caller (a print server that never
+// answers holds one until the program ends): their state is never destroyed.
+struct LookupState
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    quint64 started = 0;
+    quint64 answered = 0;
+    std::optional<bool> installed; // the latest answer
+};
+
+LookupState& lookupState()
+{
+    static auto* state = new LookupState;
+    return *state;
+}
+
+// Output to a file needs no installed queue; otherwise the print system must name a printer. Asks
+// nothing of the print system before it has answered: even making the program's printer asks it.
+// Returns the text to tell the user, empty when printing can go on.
+QString missingPrinter()
+{
+    if (const QPrinter* printer = printerSlot().get())
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) return {};
+    switch (lookUpPrinters()) {
+    case PrinterLookup::Installed:
+        return {};
+    case PrinterLookup::None:
+        return kNoPrinter;
+    case PrinterLookup::NoAnswer:
+        return kNoAnswer;
+    }
+    return kNoPrinter;
 }
 
 // Printer problems are the printing's own to tell, in its own words: they are not database errors
@@ -39,11 +80,51 @@ bool reported(const std::function<void()>& work)
     }
 }
 
+// Without a printer the way out is a PDF that can be printed elsewhere or sent on.
+void offerPdf(const QString& why, const Report& report)
+{
+    if (ui().ask(why, Interaction::Icon::Warning, QStringLiteral("Salvar PDF"), QStringLiteral("Cancelar")) ==
+        Interaction::Answer::Ok)
+        reported([&] { saveReportPdf(report); });
+}
+
 } // namespace
+
+PrinterLookup lookUpPrinters(std::chrono::milliseconds wait)
+{
+    LookupState& state = lookupState();
+    std::unique_lock lock(state.mutex);
+    // One question at a time: a call while one is pending waits for that one.
+    if (state.answered == state.started) {
+        ++state.started;
+        std::thread([&state] {
+            const bool installed = !QPrinterInfo::availablePrinterNames().isEmpty();
+            const std::lock_guard done(state.mutex);
+            state.installed = installed;
+            ++state.answered;
+            state.finished.notify_all();
+        }).detach();
+    }
+    const quint64 asked = state.started;
+    state.finished.wait_for(lock, wait, [&] { return state.answered >= asked; });
+    if (!state.installed) return PrinterLookup::NoAnswer;
+    return *state.installed ? PrinterLookup::Installed : PrinterLookup::None;
+}
+
+bool saveReportPdf(const Report& report)
+{
+    const Interaction::FileChoice choice = ui().saveFile(
+        {QStringLiteral("Salvar PDF"), {}, {QStringLiteral("Documento PDF (*.pdf)")}, QStringLiteral("pdf")});
+    if (choice.path.isEmpty()) return false;
+    QString path = choice.path;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    report::writeReportPdf(report, path);
+    return true;
+}
 
 QPrinter& programPrinter()
 {
-    static std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPrinter>& printer = printerSlot();
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setPageSize(QPageSize(QPageSize::A4));
@@ -67,22 +148,26 @@ void printPages(const Report& report, QPrinter& printer)
 
 bool printDirect(const QList<Report>& reports)
 {
-    return reported([&] {
-        requirePrinter();
-        Report all;
-        for (const Report& r : reports) {
-            if (all.title.isEmpty()) all.title = r.title;
-            all.pages += r.pages;
-        }
-        printPages(all, programPrinter());
-    });
+    Report all;
+    for (const Report& r : reports) {
+        if (all.title.isEmpty()) all.title = r.title;
+        all.pages += r.pages;
+    }
+    if (const QString missing = missingPrinter(); !missing.isEmpty()) {
+        offerPdf(missing, all);
+        return false;
+    }
+    return reported([&] { printPages(all, programPrinter()); });
 }
 
 bool printWithDialog(const Report& report, QWidget* parent)
 {
+    if (const QString missing = missingPrinter(); !missing.isEmpty()) {
+        offerPdf(missing, report);
+        return false;
+    }
     bool printed = false;
     reported([&] {
-        requirePrinter();
         QPrinter& printer = programPrinter();
         QPrintDialog dialog(&printer, parent);
         if (ui().execModal(dialog) != QDialog::Accepted) return;
@@ -94,11 +179,12 @@ bool printWithDialog(const Report& report, QWidget* parent)
 
 void printerSetup(QWidget* parent)
 {
-    reported([&] {
-        requirePrinter();
-        QPageSetupDialog dialog(&programPrinter(), parent);
-        ui().execModal(dialog);
-    });
+    if (const QString missing = missingPrinter(); !missing.isEmpty()) {
+        ui().message(missing, Interaction::Icon::Warning);
+        return;
+    }
+    QPageSetupDialog dialog(&programPrinter(), parent);
+    ui().execModal(dialog);
 }
 
 QIcon printerIcon(const QColor& outline)

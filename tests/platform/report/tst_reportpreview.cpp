@@ -7,10 +7,12 @@
 #include "platform/report/preview/ReportPrinting.h"
 
 #include <QAction>
+#include <QLibraryInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,20 +21,72 @@ class TestReportPreview : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // First: the print system's answers are shared by the whole program run.
+    void printServerThatNeverAnswers();
     void navigatesPages();
+    void textsArePortuguese();
     void zoomModes();
     void savesAndLoadsReports();
     void damagedFileShowsOneError();
     void printsEveryPage();
+    void printWithoutPrinter_data();
     void printWithoutPrinter();
 };
+
+namespace {
+
+// Words of the English texts the tool bar once had.
+const QRegularExpression kEnglish(
+    QStringLiteral(
+        "\\b(Zoom|fit|width|First|Previous|Next|Last|page|Print|Printer|setup|Save|Load|Report|Close)\\b"),
+    QRegularExpression::CaseInsensitiveOption);
+
+int pdfPages(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished()) return -1;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromLocal8Bit(info.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+// A print server that takes the connection and never answers holds CUPS for as long as it stays
+// there. The window asks it all the same, tells the user after a short wait and offers the PDF; the
+// question goes on in the background, and once the server is gone its answer serves the next print.
+void TestReportPreview::printServerThatNeverAnswers()
+{
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           QStringLiteral("/printsupport/libcupsprintersupport.so")))
+        QSKIP("Qt prints without CUPS here");
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()).toLatin1());
+    ScriptedInteraction script;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("laudos.pdf"));
+    script.answer(Interaction::Answer::Ok);
+    script.answerFile({pdf, 0});
+    QVERIFY(!reportprint::printDirect({fixtures::sampleReport(2), fixtures::sampleReport(1)}));
+    QCOMPARE(script.messages(), QStringList{QStringLiteral("O serviço de impressão não respondeu.")});
+    QCOMPARE(script.shown().first().choices,
+             (QStringList{QStringLiteral("Salvar PDF"), QStringLiteral("Cancelar")}));
+    QCOMPARE(pdfPages(pdf), 3);
+
+    // Gone: CUPS hears the connection close and answers without a server.
+    silent.close();
+    qunsetenv("CUPS_SERVER");
+    const reportprint::PrinterLookup settled = reportprint::lookUpPrinters(std::chrono::seconds(20));
+    QVERIFY(settled != reportprint::PrinterLookup::NoAnswer);
+}
 
 void TestReportPreview::navigatesPages()
 {
     PagePrinter printer;
     printer.setReport(fixtures::sampleReport(3));
     PreviewWindow window(&printer);
-    QCOMPARE(window.windowTitle(), QStringLiteral("Print Preview"));
     window.show();
     ReportPreview* preview = window.preview();
     QCOMPARE(preview->pageNumber(), 1);
@@ -49,6 +103,25 @@ void TestReportPreview::navigatesPages()
     preview->setPagePrinter(nullptr);
     QCOMPARE(preview->pageCount(), 0);
     QCOMPARE(preview->pageNumber(), 1);
+}
+
+// The title and every tool tip are Portuguese; the two report-file buttons keep their captions.
+void TestReportPreview::textsArePortuguese()
+{
+    PagePrinter printer;
+    printer.setReport(fixtures::sampleReport(1));
+    PreviewWindow window(&printer);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Visualizar Impressão"));
+    const QList<QAction*> actions = window.findChildren<QAction*>();
+    QVERIFY(actions.size() >= 13);
+    for (const QAction* a : actions) {
+        if (a->isSeparator() || a->objectName().isEmpty()) continue;
+        QVERIFY2(!a->toolTip().isEmpty(), qPrintable(a->objectName()));
+        QVERIFY2(!kEnglish.match(a->toolTip()).hasMatch(), qPrintable(a->toolTip()));
+    }
+    QCOMPARE(window.action(QStringLiteral("SaveReport"))->text(), QStringLiteral("Save Report"));
+    QCOMPARE(window.action(QStringLiteral("LoadReport"))->text(), QStringLiteral("Load Report"));
+    QCOMPARE(window.action(QStringLiteral("SavePdf"))->text(), QStringLiteral("Salvar PDF"));
 }
 
 void TestReportPreview::zoomModes()
@@ -85,8 +158,8 @@ void TestReportPreview::savesAndLoadsReports()
     const QString saved = dir.filePath(QStringLiteral("saved.qrp"));
     QVERIFY(QFile::exists(saved));
     QCOMPARE(reportfile::load(saved), printer.report());
-    QCOMPARE(script.shown().last().caption, QStringLiteral("Save Report"));
-    QCOMPARE(script.shown().last().text, QStringLiteral("Report (*.qrp)"));
+    QCOMPARE(script.shown().last().caption, QStringLiteral("Salvar relatório"));
+    QCOMPARE(script.shown().last().text, QStringLiteral("Relatório (*.qrp)"));
 
     window.action(QStringLiteral("LastPage"))->trigger();
     script.answerFile({fixtures::writeSampleReport(dir.path(), 12), 0});
@@ -132,18 +205,47 @@ void TestReportPreview::printsEveryPage()
     QVERIFY2(out.contains(QStringLiteral("(A4)")), qPrintable(out));
 }
 
+// Without a printer, printing from the preview and printing straight away both say so and offer
+// "Salvar PDF", which writes what would have been printed.
+void TestReportPreview::printWithoutPrinter_data()
+{
+    QTest::addColumn<bool>("fromPreview");
+    QTest::addColumn<bool>("savePdf");
+    QTest::newRow("preview, PDF") << true << true;
+    QTest::newRow("preview, cancelled") << true << false;
+    QTest::newRow("direct, PDF") << false << true;
+    QTest::newRow("direct, cancelled") << false << false;
+}
+
 void TestReportPreview::printWithoutPrinter()
 {
+    QFETCH(bool, fromPreview);
+    QFETCH(bool, savePdf);
+    if (reportprint::lookUpPrinters() != reportprint::PrinterLookup::None)
+        QSKIP("this machine has a printer installed");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("laudo"));
     ScriptedInteraction script;
+    if (savePdf) {
+        script.answer(Interaction::Answer::Ok);
+        script.answerFile({pdf, 0});
+    }
     PagePrinter printer;
-    printer.setReport(fixtures::sampleReport(1));
-    PreviewWindow window(&printer);
-    window.action(QStringLiteral("Print"))->trigger();
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("Nenhuma impressora instalada")});
+    printer.setReport(fixtures::sampleReport(3));
+    if (fromPreview) {
+        PreviewWindow window(&printer);
+        window.action(QStringLiteral("Print"))->trigger();
     } else {
-        QCOMPARE(script.shown().last().kind, QStringLiteral("modal")); // the print dialog, cancelled
-        QVERIFY(script.messages().isEmpty());
+        QVERIFY(!reportprint::printDirect({printer.report(), fixtures::sampleReport(2)}));
+    }
+    QCOMPARE(script.messages(), QStringList{QStringLiteral("Nenhuma impressora instalada")});
+    QCOMPARE(script.shown().first().icon, Interaction::Icon::Warning);
+    QCOMPARE(script.shown().first().choices,
+             (QStringList{QStringLiteral("Salvar PDF"), QStringLiteral("Cancelar")}));
+    QCOMPARE(QFileInfo::exists(pdf + QStringLiteral(".pdf")), savePdf);
+    if (savePdf) {
+        QCOMPARE(script.shown().last().caption, QStringLiteral("Salvar PDF"));
+        QCOMPARE(pdfPages(pdf + QStringLiteral(".pdf")), fromPreview ? 3 : 5);
     }
 }
 
