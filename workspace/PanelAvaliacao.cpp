@@ -61,7 +61,7 @@ const int kTabOrder[] = {2, 3, 0, 1, 4, 5};
 const MemoLimits kProfileObservationLimits{4, 57, 500};
 
 // The help page of the panel.
-constexpr int kPanelHelpTopic = 320;
+constexpr int kPanelHelpTopic = 650;
 
 QLabel* label(const QString& text, QWidget* parent)
 {
