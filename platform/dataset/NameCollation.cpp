@@ -57,7 +57,9 @@ bool isWordMark(char16_t c)
     return c == u'-' || c == u'\'' || c == u'.' || c == u',' || c == u'\\' || c == 0xA0 || c == 0x2019;
 }
 
-char16_t searchFold(char16_t c)
+} // namespace
+
+char16_t foldCharForSearch(char16_t c)
 {
     if (c < 0x80) return isWordMark(c) ? u' ' : ((c >= 'a' && c <= 'z') ? char16_t(c - 32) : c);
     if (isWordMark(c)) return u' ';
@@ -65,14 +67,12 @@ char16_t searchFold(char16_t c)
     return QChar(c).toUpper().unicode();
 }
 
-} // namespace
-
 QString foldForSearch(QStringView text)
 {
     QString out(text.size(), Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < text.size(); ++i)
-        o[i] = searchFold(text[i].unicode());
+        o[i] = foldCharForSearch(text[i].unicode());
     return out;
 }
 
@@ -82,7 +82,7 @@ const QList<QPair<QChar, QChar>>& searchFoldTable()
         QList<QPair<QChar, QChar>> t;
         for (char16_t c = 0x20; c < 0x100; ++c) {
             const bool asciiLetter = (c >= 'a' && c <= 'z');
-            if (!asciiLetter && searchFold(c) != c) t.append({QChar(c), QChar(searchFold(c))});
+            if (!asciiLetter && foldCharForSearch(c) != c) t.append({QChar(c), QChar(foldCharForSearch(c))});
         }
         t.append({QChar(char16_t(0x2019)), QChar(u' ')});
         return t;

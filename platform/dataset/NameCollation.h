@@ -15,6 +15,8 @@ int compareNamesUtf8(const char* a, int aLength, const char* b, int bLength);
 // comma, backslash) read as blanks, so every word of "ANA-MARIA D'ÁVILA" can be found by its start.
 // Letters beyond Latin-1 are only upper-cased: the server side folds the same characters.
 QString foldForSearch(QStringView text);
+// The same for one character.
+char16_t foldCharForSearch(char16_t c);
 // The characters that foldForSearch() changes other than by upper-casing ASCII letters, each with
 // what it becomes: for engines that fold with a translation table.
 const QList<QPair<QChar, QChar>>& searchFoldTable();
