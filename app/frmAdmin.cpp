@@ -89,7 +89,8 @@ void TfrmAdm::Button1Click()
     QString question = QStringLiteral("Tem certeza que deseja excluir todos os pacientes e seus registros?");
     const QString holdings = holdingsText(allClientsHoldings(m_db), true);
     if (!holdings.isEmpty()) question += QStringLiteral("\n\nSerão excluídos: %1.").arg(holdings);
-    if (ui().message(question, Interaction::Icon::Question, Interaction::Buttons::OkCancel) != Interaction::Answer::Ok)
+    if (ui().message(question, Interaction::Icon::Question, Interaction::Buttons::OkCancel) !=
+        Interaction::Answer::Ok)
         return;
     deleteAllClients(m_db);
     ui().message(QStringLiteral("Registros excluídos."));

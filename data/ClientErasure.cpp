@@ -26,9 +26,11 @@ int count(Database& db, const QString& table, const QString& column, std::option
           const QString& extra = {})
 {
     QString where = clientFilter(db, column, code);
-    if (!extra.isEmpty()) where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + extra;
-    QSqlQuery q = db.run(QStringLiteral("SELECT count(*) FROM %1%2").arg(db.quoted(db.table(table).name), where),
-                         codeValue(code), table);
+    if (!extra.isEmpty())
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + extra;
+    QSqlQuery q =
+        db.run(QStringLiteral("SELECT count(*) FROM %1%2").arg(db.quoted(db.table(table).name), where),
+               codeValue(code), table);
     return q.next() ? q.value(0).toInt() : 0;
 }
 

@@ -12,7 +12,7 @@ class Database;
 // order with the columns Codigo and Nome.
 struct ClientSearch
 {
-    QStringList sql;                          // the statement, line by line
+    QStringList sql;                           // the statement, line by line
     QList<QPair<QString, QString>> parameters; // name (without the colon) and value
 };
 ClientSearch clientSearch(const Database& db, const QString& typed);

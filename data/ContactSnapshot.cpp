@@ -14,9 +14,9 @@ QList<ContactSnapshot::Contact> ContactSnapshot::read(Database& db, int clientCo
 {
     const TableDef& t = db.table(kContacts);
     const auto rows = db.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = :code ORDER BY %5")
-                                    .arg(db.quoted(QStringLiteral("CodTipo")), db.quoted(QStringLiteral("Contato")),
-                                         db.quoted(t.name), db.quoted(QStringLiteral("CodCliente")),
-                                         db.quoted(t.rowIdField())),
+                                    .arg(db.quoted(QStringLiteral("CodTipo")),
+                                         db.quoted(QStringLiteral("Contato")), db.quoted(t.name),
+                                         db.quoted(QStringLiteral("CodCliente")), db.quoted(t.rowIdField())),
                                 {{QStringLiteral(":code"), clientCode}}, kContacts);
     QList<Contact> out;
     while (rows->next())

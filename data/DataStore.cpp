@@ -71,8 +71,8 @@ void createDataStore(const AliasConfig& alias, const QString& evaluator, bool co
 
 const QStringList& defaultContactTypes()
 {
-    static const QStringList types{QStringLiteral("Telefone"), QStringLiteral("Celular"), QStringLiteral("E-mail"),
-                                   QStringLiteral("WhatsApp")};
+    static const QStringList types{QStringLiteral("Telefone"), QStringLiteral("Celular"),
+                                   QStringLiteral("E-mail"), QStringLiteral("WhatsApp")};
     return types;
 }
 

@@ -1,9 +1,10 @@
 // The client register window (TFrmCadPacientes): clients and their contacts.
 #include "registers/CadPacientes.h"
 
+#include "core/TextForm.h"
+#include "data/Age.h"
 #include "data/ClientErasure.h"
 #include "data/DataStore.h"
-#include "core/TextForm.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataSource.h"
@@ -11,7 +12,6 @@
 #include "platform/controls/Interaction.h"
 #include "platform/controls/MaskEdit.h"
 #include "platform/dataset/Table.h"
-#include "data/Age.h"
 #include "registers/ConsClientes.h"
 #include "registers/Pick.h"
 
@@ -140,7 +140,8 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
     BtNovoContato->setToolTip(QStringLiteral("Acrescenta uma linha de contato (tecla Insert na grade)."));
     BtExcluirContato = place(new QPushButton(QStringLiteral("Excl&uir contato"), p), 164, 362, 140, 28);
     BtExcluirContato->setObjectName(QStringLiteral("BtExcluirContato"));
-    BtExcluirContato->setToolTip(QStringLiteral("Exclui o contato escolhido na grade (Ctrl+Delete na grade)."));
+    BtExcluirContato->setToolTip(
+        QStringLiteral("Exclui o contato escolhido na grade (Ctrl+Delete na grade)."));
     for (QPushButton* b : {BtNovoContato, BtExcluirContato}) {
         b->setAutoDefault(false);
         b->setCursor(Qt::PointingHandCursor);
@@ -163,10 +164,10 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
     setFixedSize(740, 480);
 
     // Tab order: the operation buttons except Confirmar, the fields, the contacts, Confirmar, the age.
-    QList<QWidget*> order{BtIncluir,    BtAlterar, BtExcluir, BtCancelar,  BtSair,   EdNome,
-                          EdNascimento, CbSexo,    CbAptidao, EdEndereco,  EdBairro, EdCidade,
-                          EdUF,         EdCEP,     DBGrid1,   BtNovoContato, BtExcluirContato,
-                          BtConfirmar,  EdIdade,   EdData};
+    QList<QWidget*> order{BtIncluir,     BtAlterar,        BtExcluir,   BtCancelar, BtSair,
+                          EdNome,        EdNascimento,     CbSexo,      CbAptidao,  EdEndereco,
+                          EdBairro,      EdCidade,         EdUF,        EdCEP,      DBGrid1,
+                          BtNovoContato, BtExcluirContato, BtConfirmar, EdIdade,    EdData};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -245,7 +246,8 @@ void TFrmCadPacientes::followState()
 
 void TFrmCadPacientes::operationStarted()
 {
-    m_contactsBefore = ContactSnapshot::take(m_db, TbClientes->fieldByName(QStringLiteral("Codigo")).asInteger());
+    m_contactsBefore =
+        ContactSnapshot::take(m_db, TbClientes->fieldByName(QStringLiteral("Codigo")).asInteger());
 }
 
 void TFrmCadPacientes::cleanUp()
@@ -291,9 +293,10 @@ void TFrmCadPacientes::BtCancelarClick()
 bool TFrmCadPacientes::removeRecord()
 {
     const int code = TbClientes->fieldByName(QStringLiteral("Codigo")).asInteger();
-    const QString question =
-        clientDeletionQuestion(TbClientes->fieldByName(QStringLiteral("Nome")).asString(), clientHoldings(m_db, code));
-    if (ui().message(question, Interaction::Icon::Question, Interaction::Buttons::YesNo) != Interaction::Answer::Yes)
+    const QString question = clientDeletionQuestion(
+        TbClientes->fieldByName(QStringLiteral("Nome")).asString(), clientHoldings(m_db, code));
+    if (ui().message(question, Interaction::Icon::Question, Interaction::Buttons::YesNo) !=
+        Interaction::Answer::Yes)
         return false;
     deleteClient(m_db, code);
     TbClientes->refresh();

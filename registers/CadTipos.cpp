@@ -178,7 +178,8 @@ bool TFrmCadTipos::eventFilter(QObject* watched, QEvent* event)
         // A character typed on the grid itself (not in a cell being edited) starts a name; the grid
         // then opens the name cell with it.
         const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (w == DBGrid1 && !text.isEmpty() && text.at(0).isPrint() && (TbTipos->isEmpty() || DBGrid1->selectedIndex() == 0))
+        if (w == DBGrid1 && !text.isEmpty() && text.at(0).isPrint() &&
+            (TbTipos->isEmpty() || DBGrid1->selectedIndex() == 0))
             guarded([this] { typingStarts(); });
     }
     return QDialog::eventFilter(watched, event);

@@ -411,7 +411,8 @@ private Q_SLOTS:
         }
         db.run(QStringLiteral(
             "INSERT INTO \"Contatos.db\" (CodCliente, CodTipo, Contato) VALUES (1, 1, '5555')"));
-        db.run(QStringLiteral("INSERT INTO \"ControleAvaliacao.db\" (CodCliente, CodAvaliacao) VALUES (2, 1)"));
+        db.run(
+            QStringLiteral("INSERT INTO \"ControleAvaliacao.db\" (CodCliente, CodAvaliacao) VALUES (2, 1)"));
         auto count = [&db](const char* table) {
             QSqlQuery q =
                 db.run(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromLatin1(table)));

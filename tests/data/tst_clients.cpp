@@ -31,7 +31,8 @@ QStringList searchNames(Database& db, const QString& typed)
 int rowsOf(Database& db, const QString& table, const QString& column = {}, int code = 0)
 {
     const TableDef& t = db.table(table);
-    const QString where = column.isEmpty() ? QString() : QStringLiteral(" WHERE %1 = :c").arg(db.quoted(column));
+    const QString where =
+        column.isEmpty() ? QString() : QStringLiteral(" WHERE %1 = :c").arg(db.quoted(column));
     QSqlQuery q = db.run(QStringLiteral("SELECT count(*) FROM %1%2").arg(db.quoted(t.name), where),
                          column.isEmpty() ? QVariantMap{} : QVariantMap{{":c", code}});
     return q.next() ? q.value(0).toInt() : -1;
@@ -53,7 +54,8 @@ void addClientWithEverything(Database& db, int code, const QString& name, int ex
 {
     insert(db, "Clientes.db", {{"Codigo", code}, {"Nome", name}});
     for (int c = 0; c < contacts; ++c)
-        insert(db, "Contatos.db", {{"CodCliente", code}, {"CodTipo", 1}, {"Contato", QString("%1-%2").arg(code).arg(c)}});
+        insert(db, "Contatos.db",
+               {{"CodCliente", code}, {"CodTipo", 1}, {"Contato", QString("%1-%2").arg(code).arg(c)}});
     int photographed = 0;
     for (int e = 0; e < exams; ++e) {
         insert(db, "ControleAvaliacao.db", {{"CodCliente", code}, {"CodAvaliacao", 1}});
@@ -109,21 +111,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("nothing typed lists all")
-            << "" << QStringList({"ÁLVARO", "ANA-MARIA D'ÁVILA", "ÇAIO", "JOÃO SILVA", "MARIA JOSÉ DA SILVA",
-                                  "MARIANA", "O'BRIEN", "SILVANA", "silvério", "ЖУКОВ"});
+            << ""
+            << QStringList({"ÁLVARO", "ANA-MARIA D'ÁVILA", "ÇAIO", "JOÃO SILVA", "MARIA JOSÉ DA SILVA",
+                            "MARIANA", "O'BRIEN", "SILVANA", "silvério", "ЖУКОВ"});
         QTest::newRow("words without accents") << "maria jose" << QStringList({"MARIA JOSÉ DA SILVA"});
-        QTest::newRow("a later word") << "silva"
-                                      << QStringList({"JOÃO SILVA", "MARIA JOSÉ DA SILVA", "SILVANA"});
-        QTest::newRow("accents typed, none stored") << "SÍLVA" << QStringList({"JOÃO SILVA", "MARIA JOSÉ DA SILVA", "SILVANA"});
+        QTest::newRow("a later word")
+            << "silva" << QStringList({"JOÃO SILVA", "MARIA JOSÉ DA SILVA", "SILVANA"});
+        QTest::newRow("accents typed, none stored")
+            << "SÍLVA" << QStringList({"JOÃO SILVA", "MARIA JOSÉ DA SILVA", "SILVANA"});
         QTest::newRow("accent stored, none typed") << "silverio" << QStringList({"silvério"});
         QTest::newRow("cedilla") << "caio" << QStringList({"ÇAIO"});
         QTest::newRow("any order") << "da maria" << QStringList({"MARIA JOSÉ DA SILVA"});
         QTest::newRow("every word must match") << "maria joao" << QStringList();
         QTest::newRow("start of a word only") << "ilva" << QStringList();
-        QTest::newRow("after a hyphen") << "maria d" << QStringList({"ANA-MARIA D'ÁVILA", "MARIA JOSÉ DA SILVA"});
+        QTest::newRow("after a hyphen")
+            << "maria d" << QStringList({"ANA-MARIA D'ÁVILA", "MARIA JOSÉ DA SILVA"});
         QTest::newRow("after an apostrophe") << "avila" << QStringList({"ANA-MARIA D'ÁVILA"});
         QTest::newRow("apostrophe typed") << "o'b" << QStringList({"O'BRIEN"});
-        QTest::newRow("wildcard within a word") << "m_ria" << QStringList({"ANA-MARIA D'ÁVILA", "MARIA JOSÉ DA SILVA", "MARIANA"});
+        QTest::newRow("wildcard within a word")
+            << "m_ria" << QStringList({"ANA-MARIA D'ÁVILA", "MARIA JOSÉ DA SILVA", "MARIANA"});
         QTest::newRow("other scripts") << "жу" << QStringList({"ЖУКОВ"});
         QTest::newRow("statement text is only text") << "'; DELETE FROM Clientes; --" << QStringList();
         QTest::newRow("long text") << QString(300, 'Z') << QStringList();

@@ -146,9 +146,9 @@ private Q_SLOTS:
         // Enter moves on as Tab does, through the fields in their order.
         w.BtIncluir->click();
         w.EdNome->setFocus(Qt::TabFocusReason);
-        QList<QWidget*> expected{w.EdNascimento, w.CbSexo, w.CbAptidao,       w.EdEndereco, w.EdBairro,
-                                 w.EdCidade,     w.EdUF,   w.EdCEP,           w.DBGrid1,    w.BtNovoContato,
-                                 w.BtConfirmar};
+        QList<QWidget*> expected{w.EdNascimento, w.CbSexo,        w.CbAptidao,  w.EdEndereco,
+                                 w.EdBairro,     w.EdCidade,      w.EdUF,       w.EdCEP,
+                                 w.DBGrid1,      w.BtNovoContato, w.BtConfirmar};
         for (QWidget* next : expected) {
             if (next == w.BtConfirmar) break;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

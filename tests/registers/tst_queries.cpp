@@ -48,8 +48,8 @@ class TestQueries : public QObject
     }
     void seed()
     {
-        for (const char* n :
-             {"SIMONE", "SIDNEI", "ASSIS", "SILVA", "BEATRIZ", "silvana", "O'HARA", "50% OFF", "MARIA JOSÉ DA SILVA"})
+        for (const char* n : {"SIMONE", "SIDNEI", "ASSIS", "SILVA", "BEATRIZ", "silvana", "O'HARA", "50% OFF",
+                              "MARIA JOSÉ DA SILVA"})
             storeClient(*m_db, QString::fromUtf8(n));
     }
 
