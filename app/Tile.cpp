@@ -1,11 +1,49 @@
 #include "app/Tile.h"
 
+#include <QKeyEvent>
+#include <QPainter>
 #include <algorithm>
 
 Tile::Tile(QWidget* parent) : Clickable<QFrame>(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Tile::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onClick &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        guarded(onClick);
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void Tile::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void Tile::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    update();
+}
+
+void Tile::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!hasFocus()) return;
+    // The keyboard's place: a frame in the captions' colour.
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::Highlight), std::max(2, width() / 130));
+    p.setPen(pen);
+    const int inset = pen.width() / 2 + 1;
+    p.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
 }
 
 void Tile::setParts(QLabel* icon, QLabel* caption)

@@ -9,7 +9,7 @@
 using ClickLabel = Clickable<QLabel>;
 
 // A white tile of the main window with an icon and a caption; a click on the tile, its icon or its
-// caption acts.
+// caption acts. The tiles take the focus with Tab, show it with a frame, and act on Enter or Space.
 class Tile : public Clickable<QFrame>
 {
 public:
@@ -20,6 +20,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* m_icon = nullptr;

@@ -3,10 +3,10 @@
 
 #include "app/Pictures.h"
 #include "app/ShellServices.h"
+#include "data/ClientErasure.h"
 #include "data/InstallationSettings.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
-#include "platform/dataset/Query.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -85,11 +85,13 @@ void TfrmAdm::FormShow()
 
 void TfrmAdm::Button1Click()
 {
-    if (ui().message(QStringLiteral("Tem certeza que deseja excluir todos os pacientes e seus registros?"),
-                     Interaction::Icon::Question, Interaction::Buttons::OkCancel) != Interaction::Answer::Ok)
+    // The question says what will go, so that nobody empties a store by a slip.
+    QString question = QStringLiteral("Tem certeza que deseja excluir todos os pacientes e seus registros?");
+    const QString holdings = holdingsText(allClientsHoldings(m_db), true);
+    if (!holdings.isEmpty()) question += QStringLiteral("\n\nSerão excluídos: %1.").arg(holdings);
+    if (ui().message(question, Interaction::Icon::Question, Interaction::Buttons::OkCancel) !=
+        Interaction::Answer::Ok)
         return;
-    Query query(m_db);
-    query.setSql({QStringLiteral("DELETE FROM \"Clientes.db\"")});
-    query.execSql();
+    deleteAllClients(m_db);
     ui().message(QStringLiteral("Registros excluídos."));
 }

@@ -8,7 +8,7 @@ class InstallationSettings;
 class QPushButton;
 
 // The restricted administration area: asks for the access code every time it is shown (a wrong
-// code ends the program) and can empty the client table.
+// code ends the program) and can delete every client with everything kept under the clients.
 class TfrmAdm : public QDialog
 {
 public:

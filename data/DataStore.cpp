@@ -34,7 +34,8 @@ bool dataStoreExists(const AliasConfig& alias)
 
 void createDataStore(const AliasConfig& alias, const QString& evaluator, bool completeExisting)
 {
-    if (dataStoreExists(alias) && !completeExisting)
+    const bool isNew = !dataStoreExists(alias);
+    if (!isNew && !completeExisting)
         throw AppError(QStringLiteral("Já existe um banco de dados em %1; nada foi alterado.")
                            .arg(alias.engine == AliasConfig::Engine::Sqlite ? alias.directory : alias.connection));
     if (alias.engine == AliasConfig::Engine::Sqlite)
@@ -59,7 +60,20 @@ void createDataStore(const AliasConfig& alias, const QString& evaluator, bool co
             db->run(QStringLiteral("INSERT INTO %1 (%2) VALUES (:tipo)")
                         .arg(db->quoted(QStringLiteral("TiposAvaliacao")), db->quoted(QStringLiteral("Tipo"))),
                     {{QStringLiteral(":tipo"), QStringLiteral("Avaliação Postural")}});
+        // A new store offers the usual contact types at once; an existing one keeps its own list.
+        if (isNew)
+            for (const QString& tipo : defaultContactTypes())
+                db->run(QStringLiteral("INSERT INTO %1 (%2) VALUES (:tipo)")
+                            .arg(db->quoted(QStringLiteral("Tipos")), db->quoted(QStringLiteral("Tipo"))),
+                        {{QStringLiteral(":tipo"), tipo}});
     });
+}
+
+const QStringList& defaultContactTypes()
+{
+    static const QStringList types{QStringLiteral("Telefone"), QStringLiteral("Celular"),
+                                   QStringLiteral("E-mail"), QStringLiteral("WhatsApp")};
+    return types;
 }
 
 QString evaluatorName(Database& db)

@@ -13,10 +13,12 @@ std::unique_ptr<Database> openDataStore(const InstallationSettings& settings);
 
 // Creates a new data store with every table and the rows the system needs from its first start:
 // the settings row of Admin.db (codigo 1) with the evaluator name, the Contador record (0), a first
-// evaluation type, an empty Controle.DB. An existing store is left alone unless `completeExisting`
-// is set; then only what is missing is added and no row is changed.
+// evaluation type, the usual contact types, an empty Controle.DB. An existing store is left alone unless
+// `completeExisting` is set; then only what is missing is added and no row is changed.
 void createDataStore(const AliasConfig& alias, const QString& evaluatorName, bool completeExisting = false);
 bool dataStoreExists(const AliasConfig& alias);
+// The contact types a new store starts with.
+const QStringList& defaultContactTypes();
 
 // The evaluator name of the settings row of Admin.db.
 QString evaluatorName(Database& db);

@@ -126,6 +126,15 @@ const QList<TableDef>& aprumetaTables()
     return tables;
 }
 
+const QList<ClientKey>& clientOwnedTables()
+{
+    static const QList<ClientKey> keys{{QStringLiteral("Contatos.db"), QStringLiteral("CodCliente")},
+                                       {QStringLiteral("ControleAvaliacao.db"), QStringLiteral("CodCliente")},
+                                       {QStringLiteral("IMAGES.DB"), QStringLiteral("Codigo")},
+                                       {QStringLiteral("FaceVentral.db"), QStringLiteral("CodCliente")}};
+    return keys;
+}
+
 const QStringList& viewNames()
 {
     static const QStringList names{QStringLiteral("Perfil Direito"),    QStringLiteral("Perfil Esquerdo"),

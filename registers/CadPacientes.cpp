@@ -1,8 +1,10 @@
 // The client register window (TFrmCadPacientes): clients and their contacts.
 #include "registers/CadPacientes.h"
 
-#include "data/DataStore.h"
 #include "core/TextForm.h"
+#include "data/Age.h"
+#include "data/ClientErasure.h"
+#include "data/DataStore.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataSource.h"
@@ -10,7 +12,6 @@
 #include "platform/controls/Interaction.h"
 #include "platform/controls/MaskEdit.h"
 #include "platform/dataset/Table.h"
-#include "data/Age.h"
 #include "registers/ConsClientes.h"
 #include "registers/Pick.h"
 
@@ -42,7 +43,8 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
     setObjectName(QStringLiteral("FrmCadPacientes"));
     setWindowTitle(QStringLiteral("Cadastro de Clientes"));
     setProperty("helpTopic", 300);
-    BtIncluir->setText(QStringLiteral("&Adicionar"));
+    // Alterar has the A.
+    BtIncluir->setText(QStringLiteral("A&dicionar"));
 
     TbClientes = new Table(db, QStringLiteral("Clientes.db"), this);
     TbClientes->addLookupField(QStringLiteral("Avaliador"), QStringLiteral("CodAvaliador"),
@@ -126,12 +128,24 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
     EdCEP->setDataSource(DsCliente, QStringLiteral("CEP"));
 
     caption(p, QStringLiteral("Contatos do Cliente:"), 16, 214);
-    DBGrid1 = place(new DBGrid(p), 16, 232, 530, 150);
+    DBGrid1 = place(new DBGrid(p), 16, 232, 530, 124);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setToolTip(QStringLiteral("Cadastra os contatos do cliente com a empresa."));
     DBGrid1->setDataSource(DsContatos);
     DBGrid1->setColumns({{QStringLiteral("Tipo"), QStringLiteral("Tipo"), 190, false, {}},
                          {QStringLiteral("Contato"), QStringLiteral("Contato"), 300, false, {}}});
+    // The grid's own menu is easily missed: the same actions as buttons under it.
+    BtNovoContato = place(new QPushButton(QStringLiteral("N&ovo contato"), p), 16, 362, 140, 28);
+    BtNovoContato->setObjectName(QStringLiteral("BtNovoContato"));
+    BtNovoContato->setToolTip(QStringLiteral("Acrescenta uma linha de contato (tecla Insert na grade)."));
+    BtExcluirContato = place(new QPushButton(QStringLiteral("Excl&uir contato"), p), 164, 362, 140, 28);
+    BtExcluirContato->setObjectName(QStringLiteral("BtExcluirContato"));
+    BtExcluirContato->setToolTip(
+        QStringLiteral("Exclui o contato escolhido na grade (Ctrl+Delete na grade)."));
+    for (QPushButton* b : {BtNovoContato, BtExcluirContato}) {
+        b->setAutoDefault(false);
+        b->setCursor(Qt::PointingHandCursor);
+    }
 
     caption(p, QStringLiteral("Idade:"), 570, 214);
     EdIdade = place(new DBEdit(p), 570, 232, 60);
@@ -150,29 +164,37 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
     setFixedSize(740, 480);
 
     // Tab order: the operation buttons except Confirmar, the fields, the contacts, Confirmar, the age.
-    QList<QWidget*> order{BtIncluir,    BtAlterar, BtExcluir, BtCancelar,  BtSair,   EdNome,
-                          EdNascimento, CbSexo,    CbAptidao, EdEndereco,  EdBairro, EdCidade,
-                          EdUF,         EdCEP,     DBGrid1,   BtConfirmar, EdIdade,  EdData};
+    QList<QWidget*> order{BtIncluir,     BtAlterar,        BtExcluir,   BtCancelar, BtSair,
+                          EdNome,        EdNascimento,     CbSexo,      CbAptidao,  EdEndereco,
+                          EdBairro,      EdCidade,         EdUF,        EdCEP,      DBGrid1,
+                          BtNovoContato, BtExcluirContato, BtConfirmar, EdIdade,    EdData};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    connectGuarded(PopupMenu1->addAction(QStringLiteral("&Incluir")), &QAction::triggered, this,
-                   [this](bool) { contactInclude(); });
-    connectGuarded(PopupMenu1->addAction(QStringLiteral("&Alterar")), &QAction::triggered, this,
-                   [this](bool) { contactChange(); });
-    connectGuarded(PopupMenu1->addAction(QStringLiteral("&Excluir")), &QAction::triggered, this,
-                   [this](bool) { contactDelete(); });
+    QAction* include = PopupMenu1->addAction(QStringLiteral("&Incluir"));
+    QAction* change = PopupMenu1->addAction(QStringLiteral("&Alterar"));
+    QAction* remove = PopupMenu1->addAction(QStringLiteral("&Excluir"));
+    include->setShortcut(Qt::Key_Insert);
+    remove->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Delete));
+    for (QAction* a : {include, change, remove}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        DBGrid1->addAction(a);
+    }
+    connectGuarded(include, &QAction::triggered, this, [this](bool) { contactInclude(); });
+    connectGuarded(change, &QAction::triggered, this, [this](bool) { contactChange(); });
+    connectGuarded(remove, &QAction::triggered, this, [this](bool) { contactDelete(); });
+    connectGuarded(BtNovoContato, &QPushButton::clicked, this, [this](bool) { contactInclude(); });
+    connectGuarded(BtExcluirContato, &QPushButton::clicked, this, [this](bool) { contactDelete(); });
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
 
-    connectGuarded(EdNascimento, &MaskEdit::exited, this, [this] {
-        if (!EdNascimento->isReadOnly()) ConfereIdade();
-    });
+    connectGuarded(EdNascimento, &MaskEdit::exited, this, [this] { EdNascimentoExit(); });
     connectGuarded(EdIdade, &MaskEdit::exited, this, [this] { EdIdadeExit(); });
     connect(DsCliente, &DataSource::dataChanged, this, [this] { followState(); });
+    connect(DsContatos, &DataSource::dataChanged, this, [this] { followState(); });
     followState();
 }
 
@@ -218,6 +240,14 @@ void TFrmCadPacientes::followState()
 {
     // The date of birth is typed only for a row being inserted or changed; it stays empty in Idle.
     EdNascimento->setReadOnly(!DsCliente->canModify());
+    BtNovoContato->setEnabled(DsContatos->isActive());
+    BtExcluirContato->setEnabled(DsContatos->isActive() && TbContatos->recNo() >= 0);
+}
+
+void TFrmCadPacientes::operationStarted()
+{
+    m_contactsBefore =
+        ContactSnapshot::take(m_db, TbClientes->fieldByName(QStringLiteral("Codigo")).asInteger());
 }
 
 void TFrmCadPacientes::cleanUp()
@@ -251,12 +281,46 @@ void TFrmCadPacientes::BtConfirmarClick()
     TFrmCadastro::BtConfirmarClick();
 }
 
+void TFrmCadPacientes::BtCancelarClick()
+{
+    // The contact rows were saved as they were typed: put them back as they were before.
+    TbContatos->cancel();
+    m_contactsBefore.restore(m_db);
+    TFrmCadastro::BtCancelarClick();
+    TbContatos->refresh();
+}
+
+bool TFrmCadPacientes::removeRecord()
+{
+    const int code = TbClientes->fieldByName(QStringLiteral("Codigo")).asInteger();
+    const QString question = clientDeletionQuestion(
+        TbClientes->fieldByName(QStringLiteral("Nome")).asString(), clientHoldings(m_db, code));
+    if (ui().message(question, Interaction::Icon::Question, Interaction::Buttons::YesNo) !=
+        Interaction::Answer::Yes)
+        return false;
+    deleteClient(m_db, code);
+    TbClientes->refresh();
+    return true;
+}
+
 void TFrmCadPacientes::ConfereIdade()
 {
     const int age = ::ConfereIdade(EdNascimento->text(), EdData->text());
     if (!TbClientes->isEditing() || !DsCliente->isEnabled()) return;
     TbClientes->fieldByName(QStringLiteral("Idade")).setValue(age);
     TbClientes->fieldByName(QStringLiteral("Empresa")).setAsString(EdNascimento->text());
+}
+
+void TFrmCadPacientes::EdNascimentoExit()
+{
+    if (EdNascimento->isReadOnly()) return;
+    if (!EdNascimento->isBlank()) {
+        ConfereIdade();
+        return;
+    }
+    // No date of birth is no error: the client just has none stored; the age stays as it is.
+    if (TbClientes->isEditing() && DsCliente->isEnabled())
+        TbClientes->fieldByName(QStringLiteral("Empresa")).clear();
 }
 
 void TFrmCadPacientes::EdIdadeExit()
@@ -279,9 +343,15 @@ void TFrmCadPacientes::contactInclude()
 {
     if (!DsContatos->isActive()) return;
     DBGrid1->commitEdit();
-    TbContatos->append();
-    DBGrid1->setSelectedIndex(0);
+    // A new row nobody typed into yet is the row to type into.
+    const bool emptyNew = TbContatos->state() == DataSet::State::Insert &&
+                          TbContatos->fieldByName(QStringLiteral("CodTipo")).isNull() &&
+                          TbContatos->fieldByName(QStringLiteral("Contato")).isNull();
+    if (!emptyNew) TbContatos->append();
     DBGrid1->setFocus(Qt::OtherFocusReason);
+    DBGrid1->setSelectedIndex(0);
+    // Straight into the type's list, so the new row shows what to fill in.
+    DBGrid1->edit(DBGrid1->currentIndex());
 }
 
 void TFrmCadPacientes::contactChange()

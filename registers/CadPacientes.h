@@ -1,6 +1,7 @@
 // The client register window (TFrmCadPacientes): clients and their contacts.
 #pragma once
 
+#include "data/ContactSnapshot.h"
 #include "registers/Cadastro.h"
 
 class Database;
@@ -11,6 +12,7 @@ class DBEdit;
 class DBGrid;
 class QLabel;
 class QMenu;
+class QPushButton;
 
 // The client register: adds, changes and deletes clients with their contacts. The date of birth is
 // kept as text in Empresa and the age is computed from it against the "Data:" box, which holds the
@@ -44,6 +46,8 @@ public:
     DBEdit* EdUF;
     DBEdit* EdCEP;
     DBGrid* DBGrid1;
+    QPushButton* BtNovoContato;
+    QPushButton* BtExcluirContato;
     DBEdit* EdIdade;
     DateMaskEdit* EdData;
     QMenu* PopupMenu1;
@@ -57,13 +61,17 @@ protected:
     int pickRecord() override;
     void openTables() override;
     void closeTables() override;
+    void operationStarted() override;
     void cleanUp() override;
+    bool removeRecord() override;
 
     void BtIncluirClick() override;
     void BtAlterarClick() override;
     void BtConfirmarClick() override;
+    void BtCancelarClick() override;
 
 private:
+    void EdNascimentoExit();
     void EdIdadeExit();
     void contactInclude();
     void contactChange();
@@ -71,4 +79,6 @@ private:
     void followState();
 
     Database& m_db;
+    // The client's contacts when the operation started, for Cancelar.
+    ContactSnapshot m_contactsBefore;
 };

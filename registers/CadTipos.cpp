@@ -47,12 +47,15 @@ TFrmCadTipos::TFrmCadTipos(Database& db, QWidget* parent) : QDialog(parent)
     DBNavigator1->setDataSource(DsTipos);
     DBNavigator1->setHints({QStringLiteral("Primeiro Registro"), QStringLiteral("Registro Anterior"),
                             QStringLiteral("Próximo Registro"), QStringLiteral("Último Registro")});
+    BtIncluir = new QPushButton(QStringLiteral("&Incluir"), Panel1);
+    BtIncluir->setObjectName(QStringLiteral("BtIncluir"));
+    BtIncluir->setToolTip(QStringLiteral("Acrescenta um tipo de contato"));
     BtExcluir = new QPushButton(QStringLiteral("&Excluir"), Panel1);
     BtExcluir->setObjectName(QStringLiteral("BtExcluir"));
     BtSair = new QPushButton(QStringLiteral("&Sair"), Panel1);
     BtSair->setObjectName(QStringLiteral("BtSair"));
     BtSair->setToolTip(QStringLiteral("Fecha a Tela"));
-    for (QPushButton* b : {BtExcluir, BtSair}) {
+    for (QPushButton* b : {BtIncluir, BtExcluir, BtSair}) {
         b->setAutoDefault(false);
         b->setCursor(Qt::PointingHandCursor);
         QFont f = b->font();
@@ -62,6 +65,7 @@ TFrmCadTipos::TFrmCadTipos(Database& db, QWidget* parent) : QDialog(parent)
     auto* strip = new QHBoxLayout(Panel1);
     strip->addWidget(DBNavigator1);
     strip->addStretch(1);
+    strip->addWidget(BtIncluir);
     strip->addWidget(BtExcluir);
     strip->addWidget(BtSair);
 
@@ -70,6 +74,7 @@ TFrmCadTipos::TFrmCadTipos(Database& db, QWidget* parent) : QDialog(parent)
     layout->addWidget(Panel1);
     setFixedSize(420, 360);
 
+    connectGuarded(BtIncluir, &QPushButton::clicked, this, [this](bool) { BtIncluirClick(); });
     connectGuarded(BtExcluir, &QPushButton::clicked, this, [this](bool) { BtExcluirClick(); });
     // A row that cannot be saved keeps the window open.
     connectGuarded(BtSair, &QPushButton::clicked, this, [this](bool) {
@@ -117,6 +122,23 @@ void TFrmCadTipos::DBGrid1KeyEnter()
     }
 }
 
+void TFrmCadTipos::typingStarts()
+{
+    if (TbTipos->isEmpty()) TbTipos->append();
+    DBGrid1->setSelectedIndex(1);
+}
+
+void TFrmCadTipos::BtIncluirClick()
+{
+    DBGrid1->commitEdit();
+    const bool emptyNew =
+        TbTipos->state() == DataSet::State::Insert && TbTipos->fieldByName(QStringLiteral("Tipo")).isNull();
+    if (!emptyNew) TbTipos->append();
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+    DBGrid1->setSelectedIndex(1);
+    DBGrid1->edit(DBGrid1->currentIndex());
+}
+
 void TFrmCadTipos::BtExcluirClick()
 {
     DBGrid1->commitEdit();
@@ -153,6 +175,12 @@ bool TFrmCadTipos::eventFilter(QObject* watched, QEvent* event)
             guarded([this] { DBGrid1KeyEnter(); });
             return true;
         }
+        // A character typed on the grid itself (not in a cell being edited) starts a name; the grid
+        // then opens the name cell with it.
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (w == DBGrid1 && !text.isEmpty() && text.at(0).isPrint() &&
+            (TbTipos->isEmpty() || DBGrid1->selectedIndex() == 0))
+            guarded([this] { typingStarts(); });
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -11,8 +11,9 @@ class QFrame;
 class QPushButton;
 class Table;
 
-// The contact types: a grid editor over Tipos.db. Enter on the name column moves to the next row, or
-// opens a new one at the end of the table; "&Sair" saves the row being typed.
+// The contact types: a grid editor over Tipos.db. Typing goes into the name column; Enter on the name
+// column moves to the next row, or opens a new one at the end of the table; "&Incluir" opens a new
+// row to type in; "&Sair" saves the row being typed.
 class TFrmCadTipos : public QDialog
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     DBGrid* DBGrid1;
     QFrame* Panel1;
     DBNavigator* DBNavigator1;
+    QPushButton* BtIncluir;
     QPushButton* BtExcluir;
     QPushButton* BtSair;
 
@@ -40,6 +42,10 @@ protected:
 
 private:
     void DBGrid1KeyEnter();
+    // Typing starts in the name column: the code is the database's, and an empty list gets its
+    // first row.
+    void typingStarts();
+    void BtIncluirClick();
     void BtExcluirClick();
     // Saves the row being typed; a new row left empty is dropped instead.
     void saveTyped();

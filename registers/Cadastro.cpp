@@ -60,7 +60,8 @@ TFrmCadastro::TFrmCadastro(QWidget* parent) : QDialog(parent)
                                 QStringLiteral("Inicia a Operação de Exclusão de um Registro"));
     BtConfirmar = operationButton(Panel2, "BtConfirmar", QStringLiteral("&Confirmar"),
                                   QStringLiteral("Confirma a Operação iniciada."));
-    BtCancelar = operationButton(Panel2, "BtCancelar", QStringLiteral("&Cancelar"),
+    // Each button its own Alt letter: Confirmar has the C.
+    BtCancelar = operationButton(Panel2, "BtCancelar", QStringLiteral("Ca&ncelar"),
                                  QStringLiteral("Cancela a Operação Iniciada"));
     BtSair = operationButton(Panel2, "BtSair", QStringLiteral("&Sair"), QStringLiteral("Fecha a Tela"));
     for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtConfirmar, BtCancelar, BtSair})
@@ -105,6 +106,7 @@ void TFrmCadastro::BtIncluirClick()
     Operacao = 'I';
     m_picked = 0;
     mainTable()->append();
+    operationStarted();
 }
 
 bool TFrmCadastro::positionOnPicked(int code)
@@ -129,6 +131,7 @@ void TFrmCadastro::BtAlterarClick()
     Restaura();
     Operacao = 'A';
     m_picked = code;
+    operationStarted();
 }
 
 void TFrmCadastro::BtExcluirClick()
@@ -138,6 +141,13 @@ void TFrmCadastro::BtExcluirClick()
     Restaura();
     Operacao = 'E';
     m_picked = code;
+    operationStarted();
+}
+
+bool TFrmCadastro::removeRecord()
+{
+    mainTable()->remove();
+    return true;
 }
 
 void TFrmCadastro::checkStillPicked() const
@@ -159,7 +169,7 @@ void TFrmCadastro::BtConfirmarClick()
         mainTable()->post();
     } else if (Operacao == 'E') {
         checkStillPicked();
-        mainTable()->remove();
+        if (!removeRecord()) return;
     }
     cleanUp();
     Restaura();

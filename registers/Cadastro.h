@@ -49,8 +49,13 @@ protected:
     virtual int pickRecord() = 0;
     virtual void openTables() = 0;
     virtual void closeTables() = 0;
+    // Runs when an operation has started (Incluir, Alterar or Excluir made the window Pending).
+    virtual void operationStarted() {}
     // Runs when an operation ends (Confirmar, Cancelar).
     virtual void cleanUp() {}
+    // Confirmar of a deletion: deletes the row shown; false when nothing was deleted and the
+    // operation stays pending.
+    virtual bool removeRecord();
 
     virtual void BtIncluirClick();
     virtual void BtAlterarClick();

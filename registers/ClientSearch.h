@@ -4,7 +4,7 @@
 
 class Query;
 
-// The client name search: the typed text followed by "%", compared with LIKE, both sides
-// upper-cased, in name order. "%" and "_" typed by the user act as wildcards.
+// Runs the client name search (data/ClientSearch) on a query of the query windows: closes it, sets
+// the statement for the typed text and opens it.
 void prepareClientSearch(Query& query);
 void runClientSearch(Query& query, const QString& typed);

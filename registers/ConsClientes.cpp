@@ -50,14 +50,28 @@ TFrmConsClientes::TFrmConsClientes(Database& db, QWidget* parent) : TFrmConsulta
     layout->addWidget(DBGrid1, 1);
     setFixedSize(560, 420);
 
-    connectGuarded(EdNome, &QLineEdit::returnPressed, this, [this] { BtConsultarClick(); });
+    linkSearchBox(EdNome, DBGrid1, Query1);
     connect(DBGrid1, &DBGrid::dblClick, this, [this] { pickCurrent(*Query1); });
 }
 
 void TFrmConsClientes::BtConsultarClick()
 {
-    runClientSearch(*Query1, EdNome->text());
+    m_searched = EdNome->text();
+    runClientSearch(*Query1, *m_searched);
     if (Query1->recordCount() == 0) ui().message(QStringLiteral("Cliente não encontrado!"));
+}
+
+void TFrmConsClientes::searchBoxEnter()
+{
+    // Enter searches; once the list shows what was typed, Enter picks its highlighted client.
+    if (m_searched && *m_searched == EdNome->text() && pickHighlighted()) return;
+    BtConsultarClick();
+}
+
+void TFrmConsClientes::showEvent(QShowEvent* event)
+{
+    TFrmConsulta::showEvent(event);
+    EdNome->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmConsClientes::FormDblClick()

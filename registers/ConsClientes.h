@@ -3,6 +3,8 @@
 
 #include "registers/Consulta.h"
 
+#include <optional>
+
 class Database;
 class DataSource;
 class DBGrid;
@@ -10,8 +12,9 @@ class MaskEdit;
 class Query;
 class QLabel;
 
-// The client query of the client register: the user types the beginning of a name and asks for the
-// search; a double-click picks.
+// The client query of the client register: the user types the beginning of the words of a name and
+// asks for the search (Enter or "&Consultar"); Enter on a list that shows what was typed, Enter in
+// the list or a double-click picks.
 class TFrmConsClientes : public TFrmConsulta
 {
     Q_OBJECT
@@ -28,4 +31,10 @@ public:
 protected:
     void BtConsultarClick() override;
     void FormDblClick() override;
+    void searchBoxEnter() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The text of the last search, if any.
+    std::optional<QString> m_searched;
 };

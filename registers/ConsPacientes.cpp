@@ -12,7 +12,6 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -99,9 +98,8 @@ TFrmConsPacientes::TFrmConsPacientes(Database& db, QWidget* parent, std::functio
     layout->setRowStretch(5, 1);
     setFixedSize(680, 440);
 
-    DBGrid1->installEventFilter(this);
+    linkSearchBox(EdNome, DBGrid1, Query1);
     connectGuarded(EdNome, &QLineEdit::textChanged, this, [this](const QString&) { search(); });
-    connect(EdNome, &QLineEdit::returnPressed, this, [this] { DBGrid1->setFocus(Qt::TabFocusReason); });
     connect(DBGrid1, &DBGrid::dblClick, this, [this] { pickCurrent(*Query1); });
     connectGuarded(BtCadastrar, &QPushButton::clicked, this, [this](bool) {
         if (m_showRegister) {
@@ -127,16 +125,10 @@ void TFrmConsPacientes::showEvent(QShowEvent* event)
     EdNome->setFocus(Qt::OtherFocusReason);
 }
 
-bool TFrmConsPacientes::eventFilter(QObject* watched, QEvent* event)
+void TFrmConsPacientes::searchBoxEnter()
 {
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            pickCurrent(*Query1);
-            return true;
-        }
-    }
-    return TFrmConsulta::eventFilter(watched, event);
+    // The list follows every keystroke, so Enter takes the client it highlights.
+    pickHighlighted();
 }
 
 void TFrmConsPacientes::FormDblClick()

@@ -14,7 +14,8 @@ class QLabel;
 class QPushButton;
 
 // The client picker: lists every client at once, narrows the list on every change of the search
-// text, Enter in the search box moves to the list and Enter or a double-click picks. The picked()
+// text; the arrow keys in the search box move the highlighted client, and Enter (in the box or the
+// list) or a double-click picks. The picked()
 // signal tells the caller that a pick was made (also when the list was empty).
 class TFrmConsPacientes : public TFrmConsulta
 {
@@ -40,7 +41,7 @@ public:
 protected:
     void FormDblClick() override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void searchBoxEnter() override;
 
 private:
     void search();

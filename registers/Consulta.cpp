@@ -1,11 +1,15 @@
 // The base of the query windows (TFrmConsulta): search, exit and the pick.
 #include "registers/Consulta.h"
 
+#include "platform/controls/DBGrid.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/dataset/DataSet.h"
 #include "registers/Pick.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -47,6 +51,57 @@ void TFrmConsulta::pickCurrent(const DataSet& rows)
             code = rows.fieldByName(QStringLiteral("Codigo")).asInteger();
     });
     pick(code);
+}
+
+void TFrmConsulta::linkSearchBox(QLineEdit* box, DBGrid* grid, DataSet* rows)
+{
+    m_box = box;
+    m_grid = grid;
+    m_rows = rows;
+    box->installEventFilter(this);
+    grid->installEventFilter(this);
+    // The highlighted row stays plain to see while the focus is in the search box.
+    QPalette p = grid->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+    grid->setPalette(p);
+}
+
+bool TFrmConsulta::pickHighlighted()
+{
+    if (!m_rows || !m_rows->isActive() || m_rows->recNo() < 0) return false;
+    pickCurrent(*m_rows);
+    return true;
+}
+
+bool TFrmConsulta::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_box || watched == m_grid)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == m_grid) {
+            pickCurrent(*m_rows);
+            return true;
+        }
+        if (enter) {
+            guarded([this] { searchBoxEnter(); });
+            return true;
+        }
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (watched == m_box) {
+                QApplication::sendEvent(m_grid, event);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmConsulta::mouseDoubleClickEvent(QMouseEvent* event)

@@ -4,6 +4,8 @@
 #include <QDialog>
 
 class DataSet;
+class DBGrid;
+class QLineEdit;
 class QPushButton;
 
 // The base query window: "&Consultar" and "&Sair" at the top right. A pick stores the row's code in
@@ -30,5 +32,19 @@ protected:
     // Picks the code of the current row of `rows` (0 when there is none).
     void pickCurrent(const DataSet& rows);
 
+    // The search box and the list work as one: the arrow and page keys in the box move the list's
+    // highlighted row, and Enter in the list picks it. Enter in the box is the window's own
+    // (searchBoxEnter()).
+    void linkSearchBox(QLineEdit* box, DBGrid* grid, DataSet* rows);
+    virtual void searchBoxEnter() {}
+    // Picks the highlighted row when the list has one; false when it is empty.
+    bool pickHighlighted();
+
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* m_box = nullptr;
+    DBGrid* m_grid = nullptr;
+    DataSet* m_rows = nullptr;
 };

@@ -1,6 +1,8 @@
 // The client picker narrows its list on every keystroke. With 100,000 clients, each keystroke runs
-// the name search and shows the result; the reference is the same search run by sqlite3 alone on
-// the same table file (reading every row of the result), measured in the same run.
+// the name search (every typed word against the start of every word of the name, accents aside) and
+// shows the result; the reference is the plain prefix search run by sqlite3 alone on the same table
+// file (reading every row of the result), measured in the same run.
+#include "data/ClientSearch.h"
 #include "data/DataStore.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/MaskEdit.h"
@@ -29,7 +31,7 @@ int clientCount()
 // What the user types, one keystroke at a time ("" is the list of all clients).
 const QStringList& keystrokes()
 {
-    static const QStringList k{QString(), "M", "MA", "MAR", "MARI", "MARIA"};
+    static const QStringList k{QString(), "M", "MA", "MAR", "MARI", "MARIA", "MARIA S"};
     return k;
 }
 
@@ -167,7 +169,7 @@ void BM_SearchOnly(benchmark::State& state)
     state.SetLabel(typed.isEmpty() ? "all clients" : typed.toStdString());
 }
 
-// The statement alone through our engine layer (our upper() and name collation), every row read:
+// The statement alone through our engine layer (our folding and name collation), every row read:
 // the part of a keystroke that the storage takes.
 void BM_StatementOnly(benchmark::State& state)
 {
@@ -178,10 +180,11 @@ void BM_StatementOnly(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        QSqlQuery q =
-            db.run(QStringLiteral("Select Codigo,Nome From Clientes Where Upper(Nome) Like Upper(:VarNome) "
-                                  "Order By Nome"),
-                   {{QStringLiteral(":VarNome"), QVariant(typed + u'%')}});
+        const ClientSearch search = clientSearch(db, typed);
+        QVariantMap values;
+        for (const auto& [name, value] : search.parameters)
+            values.insert(QLatin1Char(':') + name, value);
+        QSqlQuery q = db.run(search.sql.join(QLatin1Char('\n')), values);
         rows = 0;
         while (q.next()) {
             benchmark::DoNotOptimize(q.value(0));
@@ -199,9 +202,9 @@ void BM_StatementOnly(benchmark::State& state)
     state.SetLabel(typed.isEmpty() ? "all clients" : typed.toStdString());
 }
 
-BENCHMARK(BM_PickerKeystroke)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_SearchOnly)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_StatementOnly)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PickerKeystroke)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SearchOnly)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StatementOnly)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -100,6 +100,11 @@ QString Database::quoted(const QString& identifier) const
     return m_engine->quoted(identifier);
 }
 
+QString Database::searchFolded(const QString& expression) const
+{
+    return m_engine->searchFolded(expression);
+}
+
 QVariant Database::stored(const FieldDef& field, const QVariant& value) const
 {
     return m_engine->stored(field, value);

@@ -90,6 +90,9 @@ public:
     // table's SQL name.
     QString translateSql(const QString& sql) const;
     QString quoted(const QString& identifier) const;
+    // An expression giving the text of `expression` as the name search compares it: upper case,
+    // without accents, the marks between words as blanks (foldForSearch on our side).
+    QString searchFolded(const QString& expression) const;
     // A field's value as the engine stores it (empty values as typed nulls).
     QVariant stored(const FieldDef& field, const QVariant& value) const;
 

@@ -1,6 +1,7 @@
 #include "platform/dataset/NameCollation.h"
 
-#include <QVarLengthArray>
+#include <QList>
+#include <QPair>
 
 namespace {
 
@@ -47,4 +48,44 @@ int compareNamesUtf8(const char* a, int aLength, const char* b, int bLength)
     // Names are short: convert on the stack-sized buffers Qt gives us.
     const QString sa = QString::fromUtf8(a, aLength), sb = QString::fromUtf8(b, bLength);
     return compareNames(sa, sb);
+}
+
+namespace {
+
+bool isWordMark(char16_t c)
+{
+    return c == u'-' || c == u'\'' || c == u'.' || c == u',' || c == u'\\' || c == 0xA0 || c == 0x2019;
+}
+
+} // namespace
+
+char16_t foldCharForSearch(char16_t c)
+{
+    if (c < 0x80) return isWordMark(c) ? u' ' : ((c >= 'a' && c <= 'z') ? char16_t(c - 32) : c);
+    if (isWordMark(c)) return u' ';
+    if (c < 0x100) return foldTable()[c];
+    return QChar(c).toUpper().unicode();
+}
+
+QString foldForSearch(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        o[i] = foldCharForSearch(text[i].unicode());
+    return out;
+}
+
+const QList<QPair<QChar, QChar>>& searchFoldTable()
+{
+    static const QList<QPair<QChar, QChar>> table = [] {
+        QList<QPair<QChar, QChar>> t;
+        for (char16_t c = 0x20; c < 0x100; ++c) {
+            const bool asciiLetter = (c >= 'a' && c <= 'z');
+            if (!asciiLetter && foldCharForSearch(c) != c) t.append({QChar(c), QChar(foldCharForSearch(c))});
+        }
+        t.append({QChar(char16_t(0x2019)), QChar(u' ')});
+        return t;
+    }();
+    return table;
 }

@@ -1,6 +1,7 @@
 #include "platform/dataset/PostgresEngine.h"
 
 #include "core/AppError.h"
+#include "platform/dataset/NameCollation.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -96,6 +97,22 @@ QString PostgresEngine::quoted(const QString& identifier) const
     QString id = identifier.toLower();
     id.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + id + QLatin1Char('"');
+}
+
+QString PostgresEngine::searchFolded(const QString& expression) const
+{
+    // Built-in functions only, so that a store made by an older version searches the same way; the
+    // table comes from the same folding the embedded engine runs.
+    static const QString translation = [] {
+        QString from, to;
+        for (const auto& [c, folded] : searchFoldTable()) {
+            from += c;
+            to += folded;
+        }
+        from.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QStringLiteral("'%1', '%2'").arg(from, to);
+    }();
+    return QStringLiteral("upper(translate(%1, %2))").arg(expression, translation);
 }
 
 bool PostgresEngine::tryLock(qint64 key)

@@ -287,6 +287,11 @@ QString SqliteEngine::quoted(const QString& identifier) const
     return QLatin1Char('"') + id + QLatin1Char('"');
 }
 
+QString SqliteEngine::searchFolded(const QString& expression) const
+{
+    return QLatin1String(kSearchFoldFunction) + QLatin1Char('(') + expression + QLatin1Char(')');
+}
+
 QVariant SqliteEngine::stored(const FieldDef& field, const QVariant& value) const
 {
     // Dates are kept as ISO text, which sorts and compares as dates.

@@ -22,6 +22,7 @@ public:
                                       const TableDef* table) override;
     bool hasTable(const TableDef& table) override;
     QString quoted(const QString& identifier) const override;
+    QString searchFolded(const QString& expression) const override;
     QVariant stored(const FieldDef& field, const QVariant& value) const override;
     bool tryLock(qint64 key) override;
     void unlock(qint64 key) override;

@@ -2,7 +2,8 @@
 
 struct sqlite3;
 
-// What the embedded engine needs beyond stock SQLite: UPPER that knows accented letters, and the
-// NAMES collation of name columns.
+// What the embedded engine needs beyond stock SQLite: UPPER that knows accented letters, the
+// NAMES collation of name columns, and the name search's folding of a name.
 void registerSqliteExtensions(sqlite3* db);
 inline constexpr const char* kNamesCollation = "NAMES";
+inline constexpr const char* kSearchFoldFunction = "aprumeta_fold";

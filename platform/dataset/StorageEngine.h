@@ -27,6 +27,8 @@ public:
     virtual bool hasTable(const TableDef& table) = 0;
 
     virtual QString quoted(const QString& identifier) const = 0;
+    // An expression giving the text of `expression` as the name search compares it (foldForSearch).
+    virtual QString searchFolded(const QString& expression) const = 0;
     // The statements that create a table and its indexes when missing.
     QStringList createStatements(const TableDef& table) const;
     // A value as this engine stores it; empty values become nulls of the field's type.

@@ -274,6 +274,36 @@ private Q_SLOTS:
         if (outcome != QLatin1String("quit")) QCOMPARE(m_quits, 0);
     }
 
+    // The tiles are reached with Tab and started with Enter or Space, as with a click.
+    void tilesByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void tilesByKeyboard()
+    {
+        QFETCH(int, key);
+        Installation& inst = shared();
+        ScriptedInteraction script;
+        Shell shell(*inst.settings);
+        TForm2& w = shell.mainWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        script.onModal([](QDialog&) { return int(QDialog::Rejected); });
+        w.Panel2->setFocus(Qt::TabFocusReason);
+        for (Tile* next : {w.Panel3, w.Panel4, w.Panel5}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(next));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Panel3));
+        QTest::keyClick(w.Panel3, Qt::Key(key));
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown().first().caption, QString("Cadastro de Clientes"));
+    }
+
     void administrationKey_data()
     {
         QTest::addColumn<int>("key");
@@ -383,6 +413,8 @@ private Q_SLOTS:
         }
         db.run(QStringLiteral(
             "INSERT INTO \"Contatos.db\" (CodCliente, CodTipo, Contato) VALUES (1, 1, '5555')"));
+        db.run(
+            QStringLiteral("INSERT INTO \"ControleAvaliacao.db\" (CodCliente, CodAvaliacao) VALUES (2, 1)"));
         auto count = [&db](const char* table) {
             QSqlQuery q =
                 db.run(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromLatin1(table)));
@@ -400,8 +432,10 @@ private Q_SLOTS:
         });
         QTest::keyRelease(&shell.mainWindow(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
 
+        // The question says what goes, and it all goes.
         const QString question =
-            QStringLiteral("Tem certeza que deseja excluir todos os pacientes e seus registros?");
+            QStringLiteral("Tem certeza que deseja excluir todos os pacientes e seus registros?\n\n"
+                           "Serão excluídos: 3 clientes, 1 exame e 1 contato.");
         QStringList expected{question};
         if (confirm) expected << QStringLiteral("Registros excluídos.");
         QCOMPARE(script.messages(), expected);
@@ -411,7 +445,8 @@ private Q_SLOTS:
         QCOMPARE(asked->icon, Interaction::Icon::Question);
         QCOMPARE(asked->buttons, Interaction::Buttons::OkCancel);
         QCOMPARE(count("Clientes.db"), confirm ? 0 : 3);
-        QCOMPARE(count("Contatos.db"), 1);
+        QCOMPARE(count("Contatos.db"), confirm ? 0 : 1);
+        QCOMPARE(count("ControleAvaliacao.db"), confirm ? 0 : 1);
         QCOMPARE(nextClientCode(db), last + 1);
     }
 

@@ -69,13 +69,23 @@ private Q_SLOTS:
         QCOMPARE(countRows(*db, "TiposAvaliacao"), 1);
         QCOMPARE(countRows(*db, "Controle"), 0);
         QCOMPARE(countRows(*db, "Clientes"), 0);
+        // The usual contact types, so that the first contact can have a type.
+        Table tipos(*db, "Tipos.db");
+        tipos.open();
+        QStringList types;
+        for (int i = 0; i < tipos.recordCount(); ++i)
+            types << tipos.valueAt(i, "Tipo").toString();
+        QCOMPARE(types, QStringList({"Telefone", "Celular", "E-mail", "WhatsApp"}));
 
-        // Creating again changes nothing without the explicit flag.
+        // Creating again changes nothing without the explicit flag; completing an existing store adds
+        // no contact type to the list its users made.
         setEvaluatorName(*db, "OUTRO");
+        db->run(QStringLiteral("DELETE FROM %1").arg(db->quoted("Tipos")));
         QVERIFY(errorOf([&] { createDataStore(store.alias, "X"); }).contains("nada foi alterado"));
         createDataStore(store.alias, "X", true);
         QCOMPARE(evaluatorName(*db), QString("OUTRO"));
         QCOMPARE(countRows(*db, "Contador"), 1);
+        QCOMPARE(countRows(*db, "Tipos"), 0);
     }
 
     void appendEditCancelDelete()
@@ -372,13 +382,7 @@ private Q_SLOTS:
     {
         TestStore store;
         auto db = store.open();
-        Table tipos(*db, "Tipos.db");
-        tipos.open();
-        for (const char* tipo : {"Telefone", "E-mail"}) {
-            tipos.append();
-            tipos.fieldByName("Tipo").setValue(QString::fromUtf8(tipo));
-            tipos.post();
-        }
+        // The store's first types: "Telefone", "Celular", "E-mail", "WhatsApp".
         Table clients(*db, "Clientes.db");
         clients.open();
         addClient(clients, 1, "ANA");
@@ -388,20 +392,20 @@ private Q_SLOTS:
         contacts.setMaster(&clients, "Codigo", "CodCliente");
         clients.first();
         contacts.open();
-        QCOMPARE(contacts.lookupChoices("Tipo"), QStringList({"Telefone", "E-mail"}));
+        QCOMPARE(contacts.lookupChoices("Tipo"), QStringList({"Telefone", "Celular", "E-mail", "WhatsApp"}));
         contacts.append();
         QCOMPARE(contacts.fieldByName("CodCliente").asInteger(), 1);
         contacts.fieldByName("Tipo").setValue("E-mail");
         contacts.fieldByName("Contato").setValue("ana@example.com");
         contacts.post();
-        QCOMPARE(contacts.fieldByName("CodTipo").asInteger(), 2);
+        QCOMPARE(contacts.fieldByName("CodTipo").asInteger(), 3);
         QCOMPARE(contacts.fieldByName("Tipo").asString(), QString("E-mail"));
         clients.next();
         QVERIFY(contacts.isEmpty());
         clients.first();
         QCOMPARE(contacts.recordCount(), 1);
 
-        // Deleting a client leaves its contacts.
+        // The record layer's Delete removes the row only; deleting a client is the data layer's.
         clients.remove();
         QCOMPARE(countRows(*db, "Contatos"), 1);
     }

@@ -8,6 +8,7 @@
 #include "registers/Pick.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 
@@ -128,7 +129,16 @@ private Q_SLOTS:
         const QStringList captions{w.BtIncluir->text(),   w.BtAlterar->text(),  w.BtExcluir->text(),
                                    w.BtConfirmar->text(), w.BtCancelar->text(), w.BtSair->text()};
         QCOMPARE(captions,
-                 QStringList({"&Adicionar", "&Alterar", "&Excluir", "&Confirmar", "&Cancelar", "&Sair"}));
+                 QStringList({"A&dicionar", "&Alterar", "&Excluir", "&Confirmar", "Ca&ncelar", "&Sair"}));
+        // Every button answers its own Alt letter: a shared one only moves the focus between them.
+        QSet<QChar> letters;
+        for (QPushButton* b : w.findChildren<QPushButton*>()) {
+            const qsizetype amp = b->text().indexOf(QLatin1Char('&'));
+            if (amp < 0) continue;
+            const QChar letter = b->text().at(amp + 1).toUpper();
+            QVERIFY2(!letters.contains(letter), qPrintable(b->text()));
+            letters.insert(letter);
+        }
         QCOMPARE(w.BtIncluir->toolTip(), QString("Inicia a Operação de Inclusão um registro."));
         QCOMPARE(w.BtExcluir->toolTip(), QString("Inicia a Operação de Exclusão de um Registro"));
         QCOMPARE(w.EdData->text(), QString("10/03/2024"));
@@ -136,8 +146,9 @@ private Q_SLOTS:
         // Enter moves on as Tab does, through the fields in their order.
         w.BtIncluir->click();
         w.EdNome->setFocus(Qt::TabFocusReason);
-        QList<QWidget*> expected{w.EdNascimento, w.CbSexo, w.CbAptidao, w.EdEndereco, w.EdBairro,
-                                 w.EdCidade,     w.EdUF,   w.EdCEP,     w.DBGrid1,    w.BtConfirmar};
+        QList<QWidget*> expected{w.EdNascimento, w.CbSexo,        w.CbAptidao,  w.EdEndereco,
+                                 w.EdBairro,     w.EdCidade,      w.EdUF,       w.EdCEP,
+                                 w.DBGrid1,      w.BtNovoContato, w.BtConfirmar};
         for (QWidget* next : expected) {
             if (next == w.BtConfirmar) break;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -164,7 +175,8 @@ private Q_SLOTS:
         QVERIFY(idleLook(w));
     }
 
-    // Add, change and delete a client on both engines; contacts stay when their client goes.
+    // Add, change and delete a client on both engines; its contacts go with it, after a question
+    // that says so.
     void roundTrip_data() { TestStore::addEngineColumn(); }
     void roundTrip()
     {
@@ -219,19 +231,26 @@ private Q_SLOTS:
         QCOMPARE(row["Bairro"].toString(), QString("BELA VISTA"));
         QCOMPARE(row["Nome"].toString(), QString("MARIA D'ÁVILA"));
 
-        // Delete: Confirmar is the confirmation; the contacts stay.
+        // Delete: Confirmar asks what will go; No keeps everything and the operation pending.
         scriptPick(*m_script, "MARIA", "MARIA D'ÁVILA");
         w.BtExcluir->click();
         reactivate(w);
         QVERIFY(w.isPending());
         QCOMPARE(w.EdNome->text(), QString("MARIA D'ÁVILA"));
         QCOMPARE(w.EdNome->isReadOnly(), true);
+        m_script->answer(Interaction::Answer::No);
+        w.BtConfirmar->click();
+        QCOMPARE(m_script->messages(), QStringList("Excluir MARIA D'ÁVILA e 1 contato?"));
+        QCOMPARE(m_script->shown().last().buttons, Interaction::Buttons::YesNo);
+        QVERIFY(w.isPending());
         QCOMPARE(rowCount(db, "Clientes.db"), 1);
+        m_script->clear();
+        m_script->answer(Interaction::Answer::Yes);
         w.BtConfirmar->click();
         QCOMPARE(rowCount(db, "Clientes.db"), 0);
-        QCOMPARE(rowCount(db, "Contatos.db"), 1);
+        QCOMPARE(rowCount(db, "Contatos.db"), 0);
         QVERIFY(idleLook(w));
-        QCOMPARE(m_script->messages(), QStringList());
+        QCOMPARE(m_script->messages(), QStringList("Excluir MARIA D'ÁVILA e 1 contato?"));
 
         // The next client gets the next code.
         w.BtIncluir->click();
@@ -419,7 +438,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("focusStays");
         QTest::newRow("incomplete") << "1203" << kInvalidInput << true;
         QTest::newRow("impossible") << "31022000" << kInvalidDate << false;
-        QTest::newRow("empty") << "" << kInvalidDate << false;
         QTest::newRow("month 13") << "01132000" << kInvalidDate << false;
     }
     void badBirth()
@@ -448,6 +466,34 @@ private Q_SLOTS:
         const QVariantMap row = storedRow(*m_db, "Clientes.db", "Codigo", code);
         QCOMPARE(row["Empresa"].toString(), QString("05/05/1985"));
         QCOMPARE(row["Nome"].toString(), QString("CARLA"));
+    }
+
+    // No date of birth is no error: Tab leaves the empty box; a birth erased is erased.
+    void emptyBirth()
+    {
+        auto& w = openWindow();
+        w.BtIncluir->click();
+        typeAndLeave(w.EdNome, "rui", w.EdNascimento);
+        w.EdNascimento->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.EdNascimento, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.CbSexo));
+        w.BtConfirmar->click();
+        QCOMPARE(m_script->messages(), QStringList());
+        QVERIFY(!w.isPending());
+
+        const int code = storeClient(*m_db, "CARLA", "05/05/1985", 38);
+        scriptPick(*m_script, "CAR", "CARLA");
+        w.BtAlterar->click();
+        reactivate(w);
+        w.EdNascimento->setFocus(Qt::TabFocusReason);
+        w.EdNascimento->setText(QString());
+        QTest::keyClick(w.EdNascimento, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.CbSexo));
+        w.BtConfirmar->click();
+        QCOMPARE(m_script->messages(), QStringList());
+        const QVariantMap row = storedRow(*m_db, "Clientes.db", "Codigo", code);
+        QCOMPARE(row["Empresa"].toString(), QString());
+        QCOMPARE(row["Idade"].toString(), QString("38"));
     }
 
     void changeRecomputesAge()
@@ -489,47 +535,92 @@ private Q_SLOTS:
         QCOMPARE(storedRow(*m_db, "Clientes.db", "Codigo", odd)["Empresa"].toString(), QString("ontem"));
     }
 
-    // Contacts are saved as they are typed: cancelling the client keeps them; deleting one asks.
+    // Contacts are saved as they are typed, and added with a button, Insert or the grid's menu;
+    // Cancelar puts them back as they were before the operation; deleting one asks.
+    void contacts_data() { TestStore::addEngineColumn(); }
     void contacts()
     {
-        auto& w = openWindow("sqlite", {"TELEFONE", "E-MAIL"});
-        w.BtIncluir->click();
-        const int code = w.EdCodigo->text().toInt();
+        QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
+        auto& w = openWindow(engine);
         QAbstractItemModel* m = w.DBGrid1->model();
         QMenu* menu = w.PopupMenu1;
-        QCOMPARE(menu->actions()[0]->text(), QString("&Incluir"));
-        menu->actions()[0]->trigger();
-        QVERIFY(m->setData(m->index(0, 0), "E-MAIL"));
+        QVERIFY(!w.BtNovoContato->isEnabled());
+        w.BtIncluir->click();
+        QVERIFY(w.BtNovoContato->isEnabled() && w.BtNovoContato->isVisible());
+        w.BtNovoContato->click();
+        QCOMPARE(m->rowCount(), 1);
+        // The new row opens on its type, offering the store's first types.
+        auto* typeList = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        QVERIFY(typeList);
+        QCOMPARE(typeList->count(), 4);
+        QCOMPARE(typeList->itemText(3), QString("WhatsApp"));
+        QVERIFY(m->setData(m->index(0, 0), "E-mail"));
         QVERIFY(m->setData(m->index(0, 1), "ana@exemplo.com.br"));
-        menu->actions()[0]->trigger();
-        QVERIFY(m->setData(m->index(1, 0), "TELEFONE"));
+        QTest::keyClick(w.DBGrid1, Qt::Key_Insert);
+        QCOMPARE(m->rowCount(), 2);
+        QVERIFY(m->setData(m->index(1, 0), "Telefone"));
         QVERIFY(m->setData(m->index(1, 1), "3333-4444"));
+        w.TbContatos->post();
+        QCOMPARE(rowCount(*m_db, "Contatos.db"), 2);
         w.BtCancelar->click();
         QCOMPARE(rowCount(*m_db, "Clientes.db"), 0);
-        Table stored(*m_db, "Contatos.db");
-        stored.open();
-        QCOMPARE(stored.recordCount(), 2);
-        QCOMPARE(stored.valueAt(0, "CodCliente").toInt(), code);
+        QCOMPARE(rowCount(*m_db, "Contatos.db"), 0);
 
-        storeClient(*m_db, "DORA");
+        // Changed, added and deleted in a change that is cancelled: all as it was.
+        const int dora = storeClient(*m_db, "DORA");
+        {
+            Table stored(*m_db, "Contatos.db");
+            stored.open();
+            stored.append();
+            stored.fieldByName("CodCliente").setValue(dora);
+            stored.fieldByName("CodTipo").setValue(2);
+            stored.fieldByName("Contato").setValue("9999-1111");
+            stored.post();
+        }
         scriptPick(*m_script, "D", "DORA");
         w.BtAlterar->click();
         reactivate(w);
+        QCOMPARE(m->index(0, 0).data().toString(), QString("Celular"));
+        QVERIFY(m->setData(m->index(0, 1), "9999-2222"));
+        w.BtNovoContato->click();
+        QVERIFY(m->setData(m->index(1, 1), "recado"));
+        w.TbContatos->post();
+        w.TbContatos->first();
+        m_script->answer(Interaction::Answer::Yes);
+        w.BtExcluirContato->click();
+        QCOMPARE(m->rowCount(), 1);
+        w.BtCancelar->click();
+        {
+            Table stored(*m_db, "Contatos.db");
+            stored.open();
+            QCOMPARE(stored.recordCount(), 1);
+            QCOMPARE(stored.fieldByName("Contato").asString(), QString("9999-1111"));
+            QCOMPARE(stored.fieldByName("CodTipo").asInteger(), 2);
+            QCOMPARE(stored.fieldByName("CodCliente").asInteger(), dora);
+        }
+
+        m_script->clear();
+        // The grid's own menu still works; Confirmar keeps what was done.
+        scriptPick(*m_script, "D", "DORA");
+        w.BtAlterar->click();
+        reactivate(w);
+        QCOMPARE(menu->actions()[0]->text(), QString("&Incluir"));
         menu->actions()[0]->trigger();
-        QVERIFY(m->setData(m->index(0, 1), "9999-0000"));
+        QVERIFY(m->setData(m->index(1, 1), "9999-0000"));
         w.TbContatos->post();
         menu->actions()[1]->trigger();
         QCOMPARE(w.TbContatos->state(), DataSet::State::Edit);
         m_script->answer(Interaction::Answer::No);
         menu->actions()[2]->trigger();
-        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->rowCount(), 2);
         QCOMPARE(m_script->shown().last().caption, QString("Itens do Pedido"));
         QCOMPARE(m_script->shown().last().text, QString("Deseja Realmente Excluir este Contato?"));
         m_script->answer(Interaction::Answer::Yes);
         menu->actions()[2]->trigger();
-        QCOMPARE(m->rowCount(), 0);
+        QCOMPARE(m->rowCount(), 1);
         w.BtConfirmar->click();
-        QCOMPARE(rowCount(*m_db, "Contatos.db"), 2);
+        QCOMPARE(rowCount(*m_db, "Contatos.db"), 1);
     }
 
     // Confirmar acts on the picked row only, also when another workstation removed rows meanwhile.
@@ -556,6 +647,7 @@ private Q_SLOTS:
 
         // Deleted while shown for deletion: Confirmar deletes nothing else.
         scriptPick(*m_script, "LUC", "LUCAS");
+        m_script->answer(Interaction::Answer::Yes);
         w.BtExcluir->click();
         reactivate(w);
         {

@@ -9,6 +9,7 @@
 #include "registers/Pick.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -38,10 +39,17 @@ class TestQueries : public QObject
         m_script = std::make_unique<ScriptedInteraction>();
         return *m_db;
     }
+    // The store's first contact types gone, for cases that start from an empty list.
+    void clearTypes()
+    {
+        Query q(*m_db);
+        q.setSql({"DELETE FROM \"Tipos.db\""});
+        q.execSql();
+    }
     void seed()
     {
-        for (const char* n :
-             {"SIMONE", "SIDNEI", "ASSIS", "SILVA", "BEATRIZ", "silvana", "O'HARA", "50% OFF"})
+        for (const char* n : {"SIMONE", "SIDNEI", "ASSIS", "SILVA", "BEATRIZ", "silvana", "O'HARA", "50% OFF",
+                              "MARIA JOSÉ DA SILVA"})
             storeClient(*m_db, QString::fromUtf8(n));
     }
 
@@ -58,9 +66,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("prefix, any case") << "si" << QStringList({"SIDNEI", "SILVA", "silvana", "SIMONE"});
+        QTest::newRow("start of any word, any case")
+            << "si" << QStringList({"MARIA JOSÉ DA SILVA", "SIDNEI", "SILVA", "silvana", "SIMONE"});
         QTest::newRow("not contained") << "SSIS" << QStringList();
-        QTest::newRow("quote") << "O'" << QStringList({"O'HARA"});
+        QTest::newRow("words without accents") << "maria jose" << QStringList({"MARIA JOSÉ DA SILVA"});
+        QTest::newRow("words in any order") << "silva jo" << QStringList({"MARIA JOSÉ DA SILVA"});
+        QTest::newRow("a later word") << "silva" << QStringList({"MARIA JOSÉ DA SILVA", "SILVA", "silvana"});
+        QTest::newRow("accent typed") << "josé" << QStringList({"MARIA JOSÉ DA SILVA"});
+        QTest::newRow("every word must match") << "maria x" << QStringList();
+        QTest::newRow("quote") << "O'H" << QStringList({"O'HARA"});
+        QTest::newRow("after a quote") << "hara" << QStringList({"O'HARA"});
         QTest::newRow("percent acts as a wildcard") << "%OFF" << QStringList({"50% OFF"});
         QTest::newRow("underscore acts as a wildcard") << "_IDNEI" << QStringList({"SIDNEI"});
     }
@@ -74,8 +89,9 @@ private Q_SLOTS:
         q.show();
         QCOMPARE(q.windowTitle(), QString("Consulta de Clientes"));
         QCOMPARE(q.DBGrid1->model()->rowCount(), 0);
-        q.EdNome->setFocus();
-        QTest::keyClicks(q.EdNome, typed);
+        QVERIFY(QTest::qWaitForWindowActive(&q));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(q.EdNome));
+        typeText(q.EdNome, typed);
         QCOMPARE(q.EdNome->text(), typed.toUpper());
         QTest::keyClick(q.EdNome, Qt::Key_Return);
         QCOMPARE(gridColumn(q.DBGrid1), names);
@@ -88,6 +104,35 @@ private Q_SLOTS:
             QVERIFY(CodigoEscolhido > 0);
             QCOMPARE(q.result(), int(QDialog::Accepted));
         }
+    }
+
+    // Enter searches; on a list that shows what was typed, the arrows move the highlighted client and
+    // Enter picks it. Changing the text makes Enter search again.
+    void consClientesEnterPicks()
+    {
+        store();
+        seed();
+        TFrmConsClientes q(*m_db);
+        q.show();
+        QVERIFY(QTest::qWaitForWindowActive(&q));
+        QTest::keyClicks(q.EdNome, "si");
+        QTest::keyClick(q.EdNome, Qt::Key_Return);
+        QCOMPARE(q.DBGrid1->model()->rowCount(), 5);
+        QTest::keyClicks(q.EdNome, "d");
+        QTest::keyClick(q.EdNome, Qt::Key_Return);
+        QCOMPARE(gridColumn(q.DBGrid1), QStringList("SIDNEI"));
+        QVERIFY(q.isVisible());
+        QTest::keyClick(q.EdNome, Qt::Key_Backspace);
+        QTest::keyClick(q.EdNome, Qt::Key_Return);
+        QCOMPARE(q.DBGrid1->model()->rowCount(), 5);
+        QTest::keyClick(q.EdNome, Qt::Key_Down);
+        QTest::keyClick(q.EdNome, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(q.EdNome));
+        CodigoEscolhido = 0;
+        QTest::keyClick(q.EdNome, Qt::Key_Return);
+        QCOMPARE(CodigoEscolhido, storedRow(*m_db, "Clientes.db", "Nome", "SILVA")["Codigo"].toInt());
+        QVERIFY(!q.isVisible());
+        QCOMPARE(m_script->messages(), QStringList());
     }
 
     void consClientesMaxLength()
@@ -106,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(p.BtConsultar->isHidden() && p.BtSair->isHidden());
         p.show();
         QVERIFY(QTest::qWaitForWindowActive(&p));
-        QCOMPARE(p.DBGrid1->model()->rowCount(), 8);
+        QCOMPARE(p.DBGrid1->model()->rowCount(), 9);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.EdNome));
         QTest::keyClicks(p.EdNome, "b");
         QCOMPARE(gridColumn(p.DBGrid1), QStringList("BEATRIZ"));
@@ -114,29 +159,61 @@ private Q_SLOTS:
         QCOMPARE(p.DBGrid1->model()->rowCount(), 0);
         QTest::keyClick(p.EdNome, Qt::Key_Backspace);
         QTest::keyClick(p.EdNome, Qt::Key_Backspace);
-        QCOMPARE(p.DBGrid1->model()->rowCount(), 8);
+        QCOMPARE(p.DBGrid1->model()->rowCount(), 9);
+        typeText(p.EdNome, "jose");
+        QCOMPARE(gridColumn(p.DBGrid1), QStringList("MARIA JOSÉ DA SILVA"));
         QCOMPARE(m_script->messages(), QStringList());
     }
 
-    // Enter in the search box moves to the list; Enter in the list picks its first client and tells
-    // the caller.
-    void pickerEnterTwice()
+    // Enter in the search box picks the highlighted client, which the arrows move; Enter in the list
+    // picks too. The caller is told.
+    void pickerEnterPicks_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<bool>("fromList");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("first of all") << "" << 0 << false << "50% OFF";
+        QTest::newRow("narrowed") << "si" << 0 << false << "MARIA JOSÉ DA SILVA";
+        QTest::newRow("arrow down") << "si" << 2 << false << "SILVA";
+        QTest::newRow("from the list") << "be" << 0 << true << "BEATRIZ";
+    }
+    void pickerEnterPicks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, downs);
+        QFETCH(bool, fromList);
+        QFETCH(QString, picked);
         store();
         seed();
         TFrmConsPacientes p(*m_db);
         QSignalSpy picks(&p, &TFrmConsulta::picked);
         p.show();
         QVERIFY(QTest::qWaitForWindowActive(&p));
-        const QString firstName = gridColumn(p.DBGrid1).first();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.DBGrid1));
+        QTest::keyClicks(p.EdNome, typed);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(p.EdNome, Qt::Key_Down);
+        if (fromList) p.DBGrid1->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(picks.size(), 1);
-        const int first = storedRow(*m_db, "Clientes.db", "Nome", firstName)["Codigo"].toInt();
-        QCOMPARE(picks.first().first().toInt(), first);
-        QCOMPARE(CodigoEscolhido, first);
+        const int code = storedRow(*m_db, "Clientes.db", "Nome", picked)["Codigo"].toInt();
+        QCOMPARE(picks.first().first().toInt(), code);
+        QCOMPARE(CodigoEscolhido, code);
         QVERIFY(!p.isVisible());
+    }
+
+    // Enter on an empty list picks nothing and keeps the window.
+    void pickerEnterOnEmptyList()
+    {
+        store();
+        seed();
+        TFrmConsPacientes p(*m_db);
+        QSignalSpy picks(&p, &TFrmConsulta::picked);
+        p.show();
+        QTest::keyClicks(p.EdNome, "zz");
+        QTest::keyClick(p.EdNome, Qt::Key_Return);
+        QCOMPARE(picks.size(), 0);
+        QVERIFY(p.isVisible());
     }
 
     // A pick on an empty list still tells the caller (code 0); the close box picks nothing.
@@ -182,7 +259,7 @@ private Q_SLOTS:
         });
         p.BtCadastrar->click();
         QCOMPARE(m_script->messages(), QStringList());
-        QCOMPARE(p.DBGrid1->model()->rowCount(), 8);
+        QCOMPARE(p.DBGrid1->model()->rowCount(), 9);
         QTest::keyClicks(p.EdNome, "Z");
         QCOMPARE(gridColumn(p.DBGrid1), QStringList("ZECA"));
     }
@@ -229,12 +306,14 @@ private Q_SLOTS:
         QCOMPARE(t.DBNavigator1->nextButton()->toolTip(), QString("Próximo Registro"));
         QCOMPARE(t.DBNavigator1->lastButton()->toolTip(), QString("Último Registro"));
         QCOMPARE(t.BtSair->toolTip(), QString("Fecha a Tela"));
+        // A new store offers the usual types.
+        QCOMPARE(gridColumn(t.DBGrid1, 1), QStringList({"Telefone", "Celular", "E-mail", "WhatsApp"}));
         t.TbTipos->append();
-        QCOMPARE(t.DBGrid1->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), khaki);
-        QVERIFY(!(t.DBGrid1->model()->flags(t.DBGrid1->model()->index(0, 0)) & Qt::ItemIsEditable));
-        QVERIFY(t.DBGrid1->model()->flags(t.DBGrid1->model()->index(0, 1)) & Qt::ItemIsEditable);
+        QCOMPARE(t.DBGrid1->model()->index(4, 0).data(Qt::BackgroundRole).value<QColor>(), khaki);
+        QVERIFY(!(t.DBGrid1->model()->flags(t.DBGrid1->model()->index(4, 0)) & Qt::ItemIsEditable));
+        QVERIFY(t.DBGrid1->model()->flags(t.DBGrid1->model()->index(4, 1)) & Qt::ItemIsEditable);
         t.BtSair->click();
-        QCOMPARE(rowCount(*m_db, "Tipos.db"), 0);
+        QCOMPARE(rowCount(*m_db, "Tipos.db"), 4);
     }
 
     // Typing names with Enter: the first Enter on the name column of an empty table opens a row;
@@ -242,6 +321,7 @@ private Q_SLOTS:
     void typesEnterKey()
     {
         store();
+        clearTypes();
         TFrmCadTipos t(*m_db);
         t.show();
         QVERIFY(QTest::qWaitForWindowActive(&t));
@@ -297,6 +377,7 @@ private Q_SLOTS:
     void typesEnterMovesDown()
     {
         store();
+        clearTypes();
         {
             Table tipos(*m_db, "Tipos.db");
             tipos.open();
@@ -321,9 +402,47 @@ private Q_SLOTS:
         QCOMPARE(t.DBGrid1->currentIndex().row(), 0);
     }
 
+    // Typing on the grid writes a name, also on an empty list or on the code column; "&Incluir"
+    // opens a new row to type in.
+    void typesTypingAndIncluir()
+    {
+        store();
+        clearTypes();
+        TFrmCadTipos t(*m_db);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowActive(&t));
+        t.DBGrid1->setFocus();
+        typeInGrid(t.DBGrid1, "FAX");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(rowCount(*m_db, "Tipos.db"), 1);
+        QCOMPARE(storedRow(*m_db, "Tipos.db", "Tipo", "FAX")["Tipo"].toString(), QString("FAX"));
+        t.TbTipos->cancel();
+        t.DBGrid1->setFocus();
+
+        t.DBGrid1->setSelectedIndex(0);
+        typeInGrid(t.DBGrid1, "FAX 2");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(gridColumn(t.DBGrid1, 1).first(), QString("FAX 2"));
+
+        QVERIFY(t.BtIncluir->isVisible());
+        QCOMPARE(t.BtIncluir->text(), QString("&Incluir"));
+        t.BtIncluir->click();
+        QCOMPARE(t.TbTipos->state(), DataSet::State::Insert);
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), "Skype");
+        t.BtSair->click();
+        QCOMPARE(m_script->messages(), QStringList());
+        Table stored(*m_db, "Tipos.db");
+        stored.open();
+        QCOMPARE(stored.recordCount(), 2);
+        QCOMPARE(stored.valueAt(0, "Tipo").toString(), QString("FAX 2"));
+        QCOMPARE(stored.valueAt(1, "Tipo").toString(), QString("Skype"));
+    }
+
     void typesDelete()
     {
         store();
+        clearTypes();
         {
             Table tipos(*m_db, "Tipos.db");
             tipos.open();

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <utility>
 
 const QString SampleInstallation::kAccessCode = QStringLiteral("Demo2024ab");
 const QString SampleInstallation::kClient = QStringLiteral("MARIA APARECIDA DOS SANTOS");
@@ -175,13 +176,6 @@ QString SampleInstallation::reportPath() const
 
 void SampleInstallation::storeClients()
 {
-    Table types(*m_db, QStringLiteral("Tipos.db"));
-    types.open();
-    for (const QString& type : {QStringLiteral("TELEFONE"), QStringLiteral("E-MAIL")}) {
-        types.append();
-        types.fieldByName(QStringLiteral("Tipo")).setValue(type);
-        types.post();
-    }
     struct Client
     {
         QString name, birth, sex, sport, street, district, city, state, postcode, phone, email;
@@ -212,11 +206,11 @@ void SampleInstallation::storeClients()
         rows.fieldByName(QStringLiteral("UF")).setValue(c.state);
         rows.fieldByName(QStringLiteral("CEP")).setValue(c.postcode);
         rows.post();
-        int type = 0;
-        for (const QString& contact : {c.phone, c.email}) {
+        // The store's own first types: 1 "Telefone", 3 "E-mail".
+        for (const auto& [type, contact] : {std::pair{1, c.phone}, std::pair{3, c.email}}) {
             contacts.append();
             contacts.fieldByName(QStringLiteral("CodCliente")).setValue(code);
-            contacts.fieldByName(QStringLiteral("CodTipo")).setValue(++type);
+            contacts.fieldByName(QStringLiteral("CodTipo")).setValue(type);
             contacts.fieldByName(QStringLiteral("Contato")).setValue(contact);
             contacts.post();
         }

@@ -175,13 +175,7 @@ private Q_SLOTS:
     {
         TestStore store(QStringLiteral("sqlite"));
         auto db = store.open();
-        Table types(*db, QStringLiteral("Tipos.db"));
-        types.open();
-        for (const char* t : {"TELEFONE", "E-MAIL"}) {
-            types.append();
-            types.fieldByName("Tipo").setValue(QString::fromLatin1(t));
-            types.post();
-        }
+        // The store's first contact types: "Telefone", "Celular", "E-mail", "WhatsApp".
         Table contacts(*db, QStringLiteral("Contatos.db"));
         contacts.addLookupField("Tipo", "CodTipo", "Tipos.db", "Codigo", "Tipo", 30);
         contacts.open();
@@ -193,9 +187,9 @@ private Q_SLOTS:
 
         contacts.append();
         QCOMPARE(grid.model()->rowCount(), 1);
-        QVERIFY(grid.model()->setData(grid.model()->index(0, 0), "E-MAIL"));
+        QVERIFY(grid.model()->setData(grid.model()->index(0, 0), "E-mail"));
         QVERIFY(grid.model()->setData(grid.model()->index(0, 1), "a@b.c"));
-        QCOMPARE(contacts.fieldByName("CodTipo").asInteger(), 2);
+        QCOMPARE(contacts.fieldByName("CodTipo").asInteger(), 3);
         contacts.post();
         contacts.append();
         QVERIFY(grid.model()->setData(grid.model()->index(1, 1), "3333-4444"));
@@ -208,7 +202,7 @@ private Q_SLOTS:
         ScriptedInteraction script;
         QVERIFY(!grid.model()->setData(grid.model()->index(0, 0), "FAX"));
         QCOMPARE(script.messages().size(), 1);
-        QCOMPARE(grid.model()->data(grid.model()->index(0, 0)).toString(), QString("E-MAIL"));
+        QCOMPARE(grid.model()->data(grid.model()->index(0, 0)).toString(), QString("E-mail"));
 
         source.setEnabled(false);
         QCOMPARE(grid.model()->rowCount(), 0);
