@@ -9,9 +9,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -42,11 +40,8 @@ PreviewWindow::PreviewWindow(PagePrinter* printer, QWidget* parent)
     setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(QStringLiteral("Visualizar Impressão"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    // A whole page at a readable size, within the screen less the title bar (a 1366 x 768 laptop
-    // leaves about 690 pixels).
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const QSize room = screen ? screen->availableGeometry().size() - QSize(0, 32) : QSize(900, 1000);
-    resize(QSize(900, 1000).boundedTo(room));
+    // A whole page at a readable size; on a smaller screen the application keeps it within the screen.
+    resize(900, 1000);
 
     auto* bar = new QToolBar(this);
     // Icons only, with what they do as tool tips, so the whole bar fits a small window. The caption
