@@ -179,16 +179,27 @@ void sortByAxis(std::vector<Bin>& bins, int begin, int end, int axis)
               [axis](const Bin& a, const Bin& b) { return a.key[size_t(axis)] < b.key[size_t(axis)]; });
 }
 
+// The pixels of a box's bins and the sum of their colours.
+struct BoxTotal
+{
+    double count = 0;
+    std::array<double, 3> sum{};
+};
+BoxTotal totalOf(const std::vector<Bin>& bins, const Box& box)
+{
+    BoxTotal t;
+    for (int i = box.begin; i < box.end; ++i) {
+        t.count += bins[size_t(i)].count;
+        for (int k = 0; k < 3; ++k)
+            t.sum[size_t(k)] += bins[size_t(i)].sum[size_t(k)];
+    }
+    return t;
+}
+
 // Splits the box in two where the halves' means explain the most; the first half is returned.
 std::pair<Box, Box> split(std::vector<Bin>& bins, const Box& box)
 {
-    double n = 0;
-    std::array<double, 3> s{};
-    for (int i = box.begin; i < box.end; ++i) {
-        n += bins[size_t(i)].count;
-        for (int k = 0; k < 3; ++k)
-            s[k] += bins[size_t(i)].sum[k];
-    }
+    const auto [n, s] = totalOf(bins, box);
     double best = -1;
     int bestAxis = 0, bestCut = box.begin + 1;
     for (int axis = 0; axis < 3; ++axis) {
@@ -230,13 +241,7 @@ QList<QRgb> medianCut(std::vector<Bin> bins, int colours)
         boxes.push_back(second);
     }
     for (const Box& box : boxes) {
-        double n = 0;
-        std::array<double, 3> s{};
-        for (int i = box.begin; i < box.end; ++i) {
-            n += bins[size_t(i)].count;
-            for (int k = 0; k < 3; ++k)
-                s[k] += bins[size_t(i)].sum[k];
-        }
+        const auto [n, s] = totalOf(bins, box);
         const auto channel = [&](int k) { return std::clamp(int(s[size_t(k)] / n + 0.5), 0, 255); };
         out.append(qRgb(channel(0), channel(1), channel(2)));
     }
