@@ -47,7 +47,8 @@ QString TExportQR::baseName(const QString& chosen)
 {
     const QFileInfo info(chosen);
     QString file = info.fileName();
-    const qsizetype dot = file.indexOf(QLatin1Char('.'));
+    // Only the extension goes: "maria.silva.pdf" is the user's "maria.silva", not "maria".
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) file.truncate(dot);
     const QString folder = chosen.left(chosen.size() - info.fileName().size());
     return folder + file;

@@ -27,7 +27,7 @@ public:
     // arquivo"; nothing escapes.
     void Execute();
 
-    // The base of the output names: the chosen name's folder and its file part up to the first dot.
+    // The base of the output names: the chosen name's folder and its file part without its extension.
     static QString baseName(const QString& chosen);
     // base + the page number padded to five digits + the extension.
     static QString pageFileName(const QString& base, int page, const QString& extension);

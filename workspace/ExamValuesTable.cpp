@@ -55,6 +55,15 @@ QString quoted(QString text)
     return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// A spreadsheet runs a text that starts like a formula ("=HYPERLINK(…)", "+1+1", "@SUM(1)"): a name or
+// report typed by anyone must not. The usual guard is a leading apostrophe, which keeps it text.
+QString spreadsheetText(QString text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front())) text.prepend(QLatin1Char('\''));
+    return text;
+}
+
 } // namespace
 
 ExamValuesTable readExamValues(Database& db, const QString& client)
@@ -123,7 +132,7 @@ QByteArray toCsv(const ExamValuesTable& table, CsvStyle style)
         case QMetaType::QDate:
             return dateText(v.toDate());
         default:
-            return quoted(v.toString());
+            return quoted(spreadsheetText(v.toString()));
         }
     };
     QString text;

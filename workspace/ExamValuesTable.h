@@ -29,6 +29,7 @@ enum class CsvStyle
 };
 
 // RFC 4180 text: the Brazilian style heads the value columns with caption, view and unit, the C style
-// with their names; texts quoted with inner quotes doubled (line breaks kept inside the quotes), numbers
-// in their text form with at most 15 significant digits, dates "dd/mm/yyyy", rows ended by CR LF.
+// with their names; texts quoted with inner quotes doubled (line breaks kept inside the quotes) and an
+// apostrophe before one that starts like a formula, numbers in their text form with at most 15
+// significant digits, dates "dd/mm/yyyy", rows ended by CR LF.
 QByteArray toCsv(const ExamValuesTable& table, CsvStyle style);

@@ -1,8 +1,8 @@
 // The evaluation workspace window (TAvaliadorArticular): exams, photographs and the measuring editor.
 #include "workspace/FrmAvaliadorArticular.h"
 
-#include "data/Age.h"
 #include "core/AppError.h"
+#include "data/Age.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
@@ -24,11 +24,11 @@
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"
 #include "workspace/EvaluationPhotoView.h"
+#include "workspace/ExamComparisonWindow.h"
 #include "workspace/ExamRecords.h"
 #include "workspace/ExamValuesTable.h"
 #include "workspace/JpegQualityDialog.h"
 #include "workspace/LandmarkBoxes.h"
-#include "workspace/ExamComparisonWindow.h"
 #include "workspace/PanelAvaliacao.h"
 #include "workspace/PrintConfiguration.h"
 
@@ -740,8 +740,8 @@ void TAvaliadorArticular::BtnImportarClick()
         return;
     }
     Query1->edit();
-    Interaction::FileRequest request{QStringLiteral("Abrir imagem"), existingFolder(m_importFolder),
-                                     importFilters(), {}};
+    Interaction::FileRequest request{
+        QStringLiteral("Abrir imagem"), existingFolder(m_importFolder), importFilters(), {}};
     request.hidePatterns = true;
     const auto choice = ui().openFile(request);
     if (!choice.path.isEmpty()) {
@@ -922,8 +922,9 @@ void TAvaliadorArticular::CompararExames1Click()
     if (clientCode().isEmpty()) return;
     const QList<ExamChoice> exams = clientExams(m_db, clientCode());
     if (exams.size() < 2) {
-        showMessage(QStringLiteral("Para comparar são necessários dois exames deste cliente. Crie o novo exame "
-                                   "pelo menu \"Arquivo › Novo Exame\"."));
+        showMessage(
+            QStringLiteral("Para comparar são necessários dois exames deste cliente. Crie o novo exame "
+                           "pelo menu \"Arquivo › Novo Exame\"."));
         return;
     }
     ExamReportData client;

@@ -51,7 +51,11 @@ public:
 
     // What is about to be dropped: the photograph's drawings or picture not yet registered, and the
     // exam's values not yet saved (what is still typed in a box included).
-    enum class Pending { PhotoAndValues, Values };
+    enum class Pending
+    {
+        PhotoAndValues,
+        Values
+    };
     // Before that is dropped: asks "Registrar as alterações?" and saves on Sim. False when the user
     // cancels, and the caller then drops nothing.
     bool settlePendingChanges(Pending what = Pending::PhotoAndValues);

@@ -36,7 +36,8 @@ private:
     {
         if (!w->isWindow() || w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
         const Qt::WindowType type = w->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop) return;
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+            return;
         QScreen* screen = w->screen();
         if (!screen) return;
         // Before the window manager has framed it, the frame is what a title bar and borders take.

@@ -85,7 +85,8 @@ private Q_SLOTS:
         std::shared_ptr<QWidget> window = shots()[size_t(shot)].make(*m_sample);
         QVERIFY(window);
         const QRect room = window->screen()->availableGeometry();
-        QVERIFY2(room.contains(window->frameGeometry()), qPrintable(describe(window.get(), window->frameGeometry())));
+        QVERIFY2(room.contains(window->frameGeometry()),
+                 qPrintable(describe(window.get(), window->frameGeometry())));
         // Parts that cover the window while they are shown count as the window.
         QList<const QWidget*> parts{window.get()};
         for (const PanelAvaliacao* panel : window->findChildren<PanelAvaliacao*>())

@@ -85,7 +85,9 @@ void TestExportPack::baseName_data()
     QTest::newRow("one dot") << "/x/rel.jpg"
                              << "/x/rel";
     QTest::newRow("several dots") << "/laudos/maria.silva.pdf"
-                                  << "/laudos/maria";
+                                  << "/laudos/maria.silva";
+    QTest::newRow("dated name") << "/laudos/exame.15.12.2026.jpg"
+                                << "/laudos/exame.15.12.2026";
     QTest::newRow("no dot") << "/laudos/maria"
                             << "/laudos/maria";
     QTest::newRow("dot in the folder only") << "/a.b/maria"
@@ -142,12 +144,13 @@ void TestExportPack::exportsEachEntry_data()
 {
     QTest::addColumn<int>("entry");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("PDF high") << int(PdfHigh) << QStringList{"rel.PDF"};
-    QTest::newRow("PDF low") << int(PdfLow) << QStringList{"rel.PDF"};
-    QTest::newRow("JPG") << int(Jpeg) << QStringList{"rel00001.JPG", "rel00002.JPG", "rel00003.JPG"};
-    QTest::newRow("BMP") << int(Bitmap) << QStringList{"rel00001.BMP", "rel00002.BMP", "rel00003.BMP"};
-    QTest::newRow("EMF") << int(Enhanced) << QStringList{"rel00001.EMF", "rel00002.EMF", "rel00003.EMF"};
-    QTest::newRow("WMF") << int(Windows) << QStringList{"rel00001.WMF", "rel00002.WMF", "rel00003.WMF"};
+    QTest::newRow("PDF high") << int(PdfHigh) << QStringList{"rel.x.PDF"};
+    QTest::newRow("PDF low") << int(PdfLow) << QStringList{"rel.x.PDF"};
+    QTest::newRow("JPG") << int(Jpeg) << QStringList{"rel.x00001.JPG", "rel.x00002.JPG", "rel.x00003.JPG"};
+    QTest::newRow("BMP") << int(Bitmap) << QStringList{"rel.x00001.BMP", "rel.x00002.BMP", "rel.x00003.BMP"};
+    QTest::newRow("EMF") << int(Enhanced)
+                         << QStringList{"rel.x00001.EMF", "rel.x00002.EMF", "rel.x00003.EMF"};
+    QTest::newRow("WMF") << int(Windows) << QStringList{"rel.x00001.WMF", "rel.x00002.WMF", "rel.x00003.WMF"};
 }
 
 void TestExportPack::exportsEachEntry()
@@ -157,6 +160,7 @@ void TestExportPack::exportsEachEntry()
     QTemporaryDir dir;
     ScriptedInteraction script;
     Exporter e(3);
+    // The chosen name loses its extension only.
     e.run(script, dir.filePath(QStringLiteral("rel.x.jpg")), entry);
     QCOMPARE(script.messages(), QStringList());
     QCOMPARE(filesIn(dir.path()), files);

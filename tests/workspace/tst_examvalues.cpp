@@ -170,6 +170,37 @@ private Q_SLOTS:
         QCOMPARE(cell(rows, 1, headings[3]), QString());
     }
 
+    // A text a spreadsheet would run as a formula (a client's name, the evaluator, a report) stays
+    // text, by a leading apostrophe; a number, negative or not, stays a number.
+    void formulasStayText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("hyperlink") << QVariant(QStringLiteral("=HYPERLINK(\"http://x.example\";\"abrir\")"))
+                                   << "'=HYPERLINK(\"http://x.example\";\"abrir\")";
+        QTest::newRow("plus") << QVariant(QStringLiteral("+1+1")) << "'+1+1";
+        QTest::newRow("at") << QVariant(QStringLiteral("@SUM(1)")) << "'@SUM(1)";
+        QTest::newRow("minus") << QVariant(QStringLiteral("-2+3")) << "'-2+3";
+        QTest::newRow("tab") << QVariant(QStringLiteral("\t=1")) << "'\t=1";
+        QTest::newRow("plain name") << QVariant(QStringLiteral("ANA = BIA")) << "ANA = BIA";
+        QTest::newRow("negative number") << QVariant(-2.5) << "-2,5";
+    }
+    void formulasStayText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, written);
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        const ExamValuesTable table{{QStringLiteral("Nome")}, {{value}}};
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("v.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(toCsv(table, CsvStyle::Brazilian));
+        file.close();
+        QCOMPARE(cell(readWithPython(file.fileName(), QStringLiteral(";")), 1, QStringLiteral("Nome")),
+                 written);
+    }
+
     // The installation's tool: one client or all, either style, and a clear refusal of a bad option.
     void command()
     {

@@ -272,8 +272,14 @@ namespace {
 bool g_desktopShots = false;
 }
 
-void setDesktopShots(bool onDesktop) { g_desktopShots = onDesktop; }
-bool desktopShots() { return g_desktopShots; }
+void setDesktopShots(bool onDesktop)
+{
+    g_desktopShots = onDesktop;
+}
+bool desktopShots()
+{
+    return g_desktopShots;
+}
 
 const std::vector<Shot>& shots()
 {

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
                 err << shot.name << ": " << e.message() << Qt::endl;
             }
             settle();
-            const QPixmap picture = !window      ? QPixmap()
+            const QPixmap picture = !window     ? QPixmap()
                                     : onDesktop ? window->screen()->grabWindow(0)
                                                 : window->grab();
             if (picture.isNull() || !picture.save(path)) {
