@@ -3,10 +3,12 @@ BUILD     ?= build
 BUILDTYPE ?= RelWithDebInfo
 WERROR    ?= $(or $(APRUMETA_WERROR),OFF)
 CTEST_ARGS ?=
+# Rounds of each long kill run under `make soak`; CI runs a few.
+SOAK_ROUNDS ?= 100
 PREFIX    ?= /usr/local
 SCREENSHOTS ?= $(BUILD)/screenshots
 
-.PHONY: all deps configure build run test bench screenshots screenshots-1366 install package package-check clean
+.PHONY: all deps configure build run test soak bench screenshots screenshots-1366 install package package-check clean
 
 all: build
 
@@ -25,7 +27,11 @@ run: build
 	@tools/run-demo.sh $(BUILD)
 
 test: build
-	tools/with-postgres.sh ctest --test-dir $(BUILD) --output-on-failure -j2 $(CTEST_ARGS)
+	tools/with-postgres.sh ctest --test-dir $(BUILD) --output-on-failure -j2 -LE soak $(CTEST_ARGS)
+
+# The long kill runs (label soak), SOAK_ROUNDS rounds each.
+soak: build
+	APRUMETA_SOAK_ROUNDS=$(SOAK_ROUNDS) tools/with-postgres.sh ctest --test-dir $(BUILD) --output-on-failure -L soak $(CTEST_ARGS)
 
 bench: build
 	tools/run-benchmarks.sh $(BUILD)

@@ -11,7 +11,8 @@ function(aprumeta_headless_tests)
 endfunction()
 
 # aprumeta_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One Qt Test executable, registered with CTest, run headless.
+# One Qt Test executable, registered with CTest, run headless. The label `soak` keeps a long kill
+# run out of `make test`; it reads its number of rounds from APRUMETA_SOAK_ROUNDS (`make soak`).
 function(aprumeta_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
