@@ -5,7 +5,7 @@
 #include "core/TextForm.h"
 #include "exam/LandmarkCatalogue.h"
 #include "platform/dataset/Query.h"
-#include "workspace/StoreReads.h"
+#include "exam/StoreReads.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "core/AppError.h"
 #include "platform/dataset/Query.h"
 #include "platform/imageview/PhotoBlob.h"
-#include "workspace/StoreReads.h"
+#include "exam/StoreReads.h"
 
 #include <QBuffer>
 

@@ -4,7 +4,7 @@
 #include "data/Age.h"
 #include "exam/LandmarkCatalogue.h"
 #include "platform/dataset/Query.h"
-#include "workspace/StoreReads.h"
+#include "exam/StoreReads.h"
 
 #include <QDate>
 #include <QLocale>

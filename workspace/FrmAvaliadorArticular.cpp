@@ -2,11 +2,11 @@
 #include "workspace/FrmAvaliadorArticular.h"
 
 #include "core/AppError.h"
-#include "data/Age.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
 #include "editor/ResizeDialog.h"
+#include "exam/ExamSession.h"
 #include "platform/controls/Clickable.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBGrid.h"
@@ -636,9 +636,6 @@ void TAvaliadorArticular::storePhotoBeforePost(DataSet& photos)
 
 void TAvaliadorArticular::BtnNovoExameClick()
 {
-    for (DataSet* set : std::initializer_list<DataSet*>{Table1, TbControle, TbTiposAvaliacao, TbAvaliador,
-                                                        TbAprumeta, TbContador})
-        set->open();
     if (DBEdit1->text().isEmpty()) {
         showMessage(
             QStringLiteral("Clique em CONSULTAR e selecione o cliente antes de criar um novo exame."));
@@ -646,60 +643,18 @@ void TAvaliadorArticular::BtnNovoExameClick()
     }
     if (!settlePendingChanges()) return;
     const QString client = clientCode();
-    const QDate today = QDate::currentDate();
-
-    TbControle->append();
-    TbControle->fieldByName(QStringLiteral("CodCliente")).setAsString(client);
-    TbControle->fieldByName(QStringLiteral("CodAvaliacao"))
-        .setValue(TbTiposAvaliacao->isEmpty() ? QVariant()
-                                              : QVariant(TbTiposAvaliacao->fieldByName("Codigo").value()));
-    TbControle->fieldByName(QStringLiteral("Data")).setValue(today);
-    TbControle->post();
-    // The number the table gave this exam. Another workstation may add an exam for the same client
+    // The number the store gave this exam. Another workstation may add an exam for the same client
     // at the same moment, so the newest row of the list is not necessarily ours.
-    setExam(TbControle->fieldByName(QStringLiteral("Controle")).asString());
+    const exam::NewExam created = exam::ExamSession(m_db).createExam(client.toInt());
+    setExam(QString::number(created.number));
+    // The client's age on the day of the exam was written with it.
+    TbClientes->refresh();
 
     reopen(Query2, {{QStringLiteral("var1"), client}});
     Query2->locate(QStringLiteral("Controle"), m_exam.toInt());
-
     reopenPhotos();
-    const QString name = TbClientes->fieldByName(QStringLiteral("Nome")).asString();
-    for (const QString& view : viewNames()) {
-        Query1->append();
-        Query1->fieldByName(kName).setValue(view);
-        Query1->fieldByName(QStringLiteral("Controle")).setAsString(m_exam);
-        Query1->fieldByName(QStringLiteral("Data")).setValue(today);
-        Query1->fieldByName(QStringLiteral("Codigo")).setAsString(client);
-        Query1->fieldByName(QStringLiteral("Nome")).setValue(name);
-        Query1->fieldByName(QStringLiteral("NumeroAvaliacao")).setValue(QStringLiteral("v"));
-        Query1->fieldByName(QStringLiteral("Zoom")).setValue(QStringLiteral("100"));
-        Query1->fieldByName(QStringLiteral("Escala")).setValue(QStringLiteral("1"));
-        Query1->fieldByName(QStringLiteral("Precisao")).setValue(QStringLiteral("15"));
-        Query1->fieldByName(QStringLiteral("CodigoAvaliacao")).setValue(QStringLiteral("1"));
-        Query1->fieldByName(QStringLiteral("Avaliacao")).setValue(QStringLiteral("Aprumeta"));
-        Query1->post();
-    }
-    reopenPhotos();
-
     reopenValues();
-    Query3->append();
-    Query3->fieldByName(QStringLiteral("CodCliente")).setAsString(client);
-    Query3->fieldByName(QStringLiteral("Controle")).setAsString(m_exam);
-    Query3->post();
-
-    // The client's age on the day of the exam, by the register's own rule.
-    const QString birth = TbClientes->fieldByName(QStringLiteral("Empresa")).asString();
-    if (!birth.isEmpty()) {
-        const int age = ConfereIdade(birth, today.toString(QStringLiteral("dd/MM/yyyy")));
-        TbClientes->edit();
-        try {
-            TbClientes->fieldByName(QStringLiteral("Idade")).setValue(age);
-            TbClientes->post();
-        } catch (...) {
-            TbClientes->cancel();
-            throw;
-        }
-    }
+    if (created.ageProblem) throw *created.ageProblem;
 }
 
 // ---------------------------------------------------------------- photographs
@@ -832,13 +787,7 @@ QList<EditorHost::LandmarkBox> TAvaliadorArticular::landmarkBoxes(const Measurem
 
 void TAvaliadorArticular::takeMeasurement(const QString& column, double value)
 {
-    // Stored at once: opening the panel from the photograph reads the record afresh, and a value
-    // taken a moment ago must still be there. "Avaliar" decides what it means.
-    const bool wasEditing = Query3->isEditing();
-    if (!wasEditing) Query3->edit();
-    Query3->fieldByName(column).setValue(value);
-    Query3->post();
-    if (wasEditing) Query3->edit();
+    exam::storeIntoRecord(*Query3, column, value);
 }
 
 // ---------------------------------------------------------------- panel and printouts
@@ -957,13 +906,10 @@ bool TAvaliadorArticular::stampExam()
                                    "\"Arquivo › Novo Exame\" e escolha-o na lista antes de imprimir."));
         return false;
     }
+    // The panel goes on editing the record, with what its boxes hold saved with the stamp.
     editValues();
-    // What the panel's boxes hold is saved with the stamp; the evaluator typed there gives way.
     DataSource3->updateRecord();
-    Query3->fieldByName(QStringLiteral("Avaliador")).setValue(installationEvaluatorName());
-    Query3->post();
-    // The panel goes on editing the record.
-    Query3->edit();
+    exam::stampRecord(*Query3, installationEvaluatorName());
     return true;
 }
 

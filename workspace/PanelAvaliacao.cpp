@@ -6,6 +6,7 @@
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
 #include "exam/BoxUnits.h"
+#include "exam/ExamSession.h"
 #include "exam/LandmarkCatalogue.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBMemo.h"
@@ -444,27 +445,7 @@ void PanelAvaliacao::evaluate(int view)
     // What is still being typed in a box counts; a box that holds no number stops here.
     m_workspace.DataSource3->updateRecord();
 
-    const rules::ViewRule& rule = rules::viewRules()[view];
-    rules::ValuesRecord record;
-    for (const QString& column : rule.inputs)
-        record.insert(column, values->fieldByName(column).value());
-    // A rule that fails raises before anything is written.
-    const rules::RuleResult result = rule.rule(record, QLocale());
-
-    QList<QVariant> before;
-    for (const rules::ColumnValue& c : result.columns)
-        before << values->fieldByName(c.column).value();
-    try {
-        for (const rules::ColumnValue& c : result.columns)
-            values->fieldByName(c.column).setValue(c.value);
-        values->post();
-    } catch (...) {
-        // Not saved: the record keeps what it held before the rule.
-        if (values->isEditing())
-            for (int i = 0; i < result.columns.size(); ++i)
-                values->fieldByName(result.columns[i].column).setValue(before[i]);
-        throw;
-    }
+    const rules::RuleResult result = exam::evaluateRecord(*values, viewNames()[view]);
     ruleButtons[view]->setEnabled(false);
     if (result.classification && view < classifications.size()) {
         const rules::ProfileClassification& c = *result.classification;
@@ -472,8 +453,6 @@ void PanelAvaliacao::evaluate(int view)
             QStringList{c.head, c.tubercle, c.lordosis, c.hip}.join(QString()).trimmed());
         classificationBoxes[view]->show();
     }
-    // The panel stays open for more typing, as before the save.
-    values->edit();
 }
 
 void PanelAvaliacao::clearClassifications()

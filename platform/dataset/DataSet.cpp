@@ -546,28 +546,13 @@ void DataSet::checkRequired() const
 
 void DataSet::insertRow()
 {
-    QStringList cols, params;
     QVariantMap values;
     for (const auto& f : m_fields) {
-        if (f->isLookup() || f->type() == FieldType::AutoInc ||
-            isEmptyValue(m_rows.cell(m_current, f->m_column)))
-            continue;
-        const QString p = QStringLiteral(":p%1").arg(f->m_column);
-        cols << m_db.quoted(f->name());
-        params << p;
-        values[p] = m_db.stored(f->def(), m_rows.cell(m_current, f->m_column));
+        const QVariant& value = m_rows.cell(m_current, f->m_column);
+        if (f->isLookup() || f->type() == FieldType::AutoInc || isEmptyValue(value)) continue;
+        values[f->name()] = value;
     }
-    QStringList returning{m_db.quoted(m_table->rowIdField())};
-    const QString sql =
-        cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
-                             .arg(m_db.quoted(m_table->name), returning.join(QStringLiteral(", ")))
-                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                             .arg(m_db.quoted(m_table->name), cols.join(QStringLiteral(", ")),
-                                  params.join(QStringLiteral(", ")), returning.join(QStringLiteral(", ")));
-    QSqlQuery q = m_db.run(sql, values, m_table->fileName);
-    if (!q.next()) throw AppError(QStringLiteral("A inclusão na tabela %1 falhou.").arg(m_table->fileName));
-    const qint64 id = q.value(0).toLongLong();
-    q.finish();
+    const qint64 id = m_db.insertRow(*m_table, values);
     m_rows.setRowId(m_current, id);
     if (!m_table->hasHiddenRowId())
         if (Field* f = findField(m_table->rowIdField())) m_rows.setCell(m_current, f->m_column, int(id));

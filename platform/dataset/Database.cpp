@@ -121,6 +121,32 @@ std::unique_ptr<RowReader> Database::select(const QString& sql, const QVariantMa
     return m_engine->select(translateSql(sql), values, table, findTable(table));
 }
 
+qint64 Database::insertRow(const TableDef& table, const QVariantMap& values)
+{
+    QStringList columns, params;
+    QVariantMap bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const FieldDef* field = table.field(it.key());
+        if (!field) throw AppError(QStringLiteral("A tabela %1 não tem o campo %2.").arg(table.fileName, it.key()));
+        const QString param = QStringLiteral(":p%1").arg(columns.size());
+        columns << quoted(field->name);
+        params << param;
+        bound[param] = stored(*field, it.value());
+    }
+    const QString returning = quoted(table.rowIdField());
+    const QString sql =
+        columns.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(quoted(table.name), returning)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                  .arg(quoted(table.name), columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")),
+                       returning);
+    QSqlQuery q = run(sql, bound, table.fileName);
+    if (!q.next()) throw AppError(QStringLiteral("A inclusão na tabela %1 falhou.").arg(table.fileName));
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    return id;
+}
+
 void Database::transaction(const std::function<void()>& f)
 {
     if (m_transactionDepth > 0) {

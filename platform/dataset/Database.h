@@ -83,6 +83,9 @@ public:
     // read without Qt's generic result layer, which costs more than the query itself on large tables.
     std::unique_ptr<RowReader> select(const QString& sql, const QVariantMap& values = {},
                                       const QString& table = {});
+    // Inserts one row: the given columns by name, each as the engine stores its field's type; the
+    // others take their defaults. Returns the new row's identity (its auto-increment value, if any).
+    qint64 insertRow(const TableDef& table, const QVariantMap& values);
     // Runs f in one transaction; an error rolls it back and propagates.
     void transaction(const std::function<void()>& f);
 

@@ -1,4 +1,4 @@
-#include "workspace/StoreReads.h"
+#include "exam/StoreReads.h"
 
 #include "platform/dataset/Query.h"
 

@@ -1,7 +1,6 @@
 // Two workstations creating exams for the same client at the same moment, on each engine.
-#include "data/Tables.h"
 #include "tests/data/WorkerStore.h"
-#include "tests/registers/RegisterFixture.h"
+#include "tests/exam/ExamChecks.h"
 
 #include <QProcess>
 #include <QSet>
@@ -19,7 +18,7 @@ private Q_SLOTS:
         int client = 0;
         {
             auto db = store.open();
-            client = storeClient(*db, QStringLiteral("ANA SOUZA"));
+            client = addClient(*db, QStringLiteral("ANA SOUZA"));
         }
         const QStringList where = workerStoreArgs(store.alias);
         const QString worker = QCoreApplication::applicationDirPath() + "/exam_worker";

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/AppError.h"
+#include "exam/BoxUnits.h"
+#include "rules/Rules.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+class Database;
+class DataSet;
+
+// The exam's rules without a window: what "Novo Exame", "Importar", "Levar … para", "Avaliar" and the
+// printouts' stamp do to the store. The workspace and the panel call it, and so do the command-line
+// tool, the tests, the benchmarks and the sample installation; nothing else writes an exam.
+namespace exam {
+
+struct NewExam
+{
+    int number = 0;
+    // Why the client's age was left as it was (a birth date that does not exist): the exam is made
+    // all the same, and the caller tells the user.
+    std::optional<AppError> ageProblem;
+};
+
+class ExamSession
+{
+public:
+    explicit ExamSession(Database& db);
+
+    // A new exam of the client on `day`: its control row, an empty photograph record for each of the
+    // six views, its values record and the client's age on that day, in one transaction, so an exam
+    // either exists whole or not at all. Raises AppError for a client that does not exist, or whose
+    // record another workstation is editing.
+    NewExam createExam(int client, const QDate& day = QDate::currentDate());
+
+    // A picture file into the photograph record of the exam's view: upright, as a JPEG of the given
+    // quality, with no objects. Raises AppError for a file that cannot be read or a view the exam has
+    // no record for.
+    void importPhoto(int exam, const QString& view, const QString& path, int jpegQuality = 100);
+
+    // A measurement taken into a landmark box, converted into the box's unit; returns the value
+    // written. A measurement the box cannot take raises AppError with the reason.
+    double storeMeasurement(int exam, const QString& column, const Measurement& measurement);
+
+    // Runs the view's rule on the stored values and saves what it writes; a failed rule saves nothing.
+    rules::RuleResult evaluate(int exam, const QString& view, const QLocale& locale = QLocale());
+
+    // The evaluator the printouts show, saved in the exam's values record.
+    void stamp(int exam, const QString& evaluator);
+
+private:
+    Database& m_db;
+};
+
+// The same steps on a values record a window already holds in a data set, possibly with values typed
+// and not yet saved. Each leaves the record as it found it: in editing when it was.
+
+// Runs the view's rule on the record and saves it; a rule that fails raises before anything is
+// written, and a save that fails leaves the record's values as they were before the rule.
+rules::RuleResult evaluateRecord(DataSet& values, const QString& view, const QLocale& locale = QLocale());
+// Saves one value into the record at once.
+void storeIntoRecord(DataSet& values, const QString& column, const QVariant& value);
+// Saves the record with the evaluator's name.
+void stampRecord(DataSet& values, const QString& evaluator);
+
+} // namespace exam
