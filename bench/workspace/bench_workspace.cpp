@@ -8,6 +8,7 @@
 #include "core/AppError.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
+#include "exam/ExamSession.h"
 #include "tests/workspace/WorkspaceFixture.h"
 #include "workspace/JpegQualityDialog.h"
 
@@ -99,8 +100,7 @@ void encodeReference(const unsigned char* pixels, int w, int h, int quality,
     out.reset(data);
 }
 
-// A data store of one client with one exam made by the workspace's own "new exam"; the window is
-// shown on that exam.
+// A data store of one client with one exam made by the exam session; the window is shown on that exam.
 struct Workspace
 {
     TestStore store{QStringLiteral("sqlite")};
@@ -110,14 +110,13 @@ struct Workspace
 
     Workspace()
     {
-        storeClient(*db, kClient);
+        exam::ExamSession(*db).createExam(storeClient(*db, kClient));
         window = std::make_unique<TAvaliadorArticular>(*db);
         scriptClientPick(script, kClient);
         window->show();
         // The size the window asks for, whatever the headless screen offers.
         window->resize(1280, 800);
         QCoreApplication::processEvents();
-        window->BtnNovoExame->trigger();
     }
 
     // The row of the exam's photograph `view` in the workspace's photo list.

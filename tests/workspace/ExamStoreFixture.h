@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exam/ExamSession.h"
+#include "platform/dataset/Query.h"
 #include "platform/dataset/Table.h"
 
 #include <QDate>
@@ -16,20 +18,19 @@ inline void insertRow(Database& db, const QString& table, const QVariantMap& val
     t.post();
 }
 
-// A new exam of a client on a date, with its values record; returns the exam's number.
+// A new exam of a client on a date, made as the workspace makes it, with these values saved in its
+// values record; returns the exam's number.
 inline int addExam(Database& db, int client, const QDate& date, const QVariantMap& values)
 {
-    insertRow(db, QStringLiteral("ControleAvaliacao.db"),
-              {{QStringLiteral("CodCliente"), client},
-               {QStringLiteral("CodAvaliacao"), 1},
-               {QStringLiteral("Data"), date}});
-    Table exams(db, QStringLiteral("ControleAvaliacao.db"));
-    exams.open();
-    exams.last();
-    const int exam = exams.fieldByName(QStringLiteral("Controle")).asInteger();
-    QVariantMap row = values;
-    row[QStringLiteral("CodCliente")] = client;
-    row[QStringLiteral("Controle")] = exam;
-    insertRow(db, QStringLiteral("FaceVentral.db"), row);
+    const int exam = exam::ExamSession(db).createExam(client, date).number;
+    if (values.isEmpty()) return exam;
+    Query record(db);
+    record.setSql({QStringLiteral("Select * From FaceVentral where Controle = :exam")});
+    record.setParam(QStringLiteral("exam"), QString::number(exam));
+    record.open();
+    record.edit();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        record.fieldByName(it.key()).setValue(it.value());
+    record.post();
     return exam;
 }

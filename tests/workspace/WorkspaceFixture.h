@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exam/ExamSession.h"
 #include "platform/controls/DBGrid.h"
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"

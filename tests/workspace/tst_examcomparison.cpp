@@ -37,12 +37,10 @@ int addExam(Database& db, const QDate& date, const QVariantMap& values, const QB
 {
     const int exam = addExam(db, 7, date, values);
     if (!ventralPhoto.isEmpty())
-        insertRow(db, QStringLiteral("IMAGES.DB"),
-                  {{QStringLiteral("Name"), QStringLiteral("Face Ventral")},
-                   {QStringLiteral("Codigo"), 7},
-                   {QStringLiteral("Controle"), exam},
-                   {QStringLiteral("Data"), date},
-                   {QStringLiteral("Photo"), ventralPhoto}});
+        db.run(QStringLiteral("UPDATE \"IMAGES.DB\" SET Photo = :photo WHERE Controle = :exam AND Name = :view"),
+               {{QStringLiteral(":photo"), ventralPhoto},
+                {QStringLiteral(":exam"), exam},
+                {QStringLiteral(":view"), QStringLiteral("Face Ventral")}});
     return exam;
 }
 

@@ -56,13 +56,13 @@ class TestPanel : public QObject
         m_store = std::make_unique<TestStore>(engine);
         m_db = m_store->open();
         m_script = std::make_unique<ScriptedInteraction>();
-        storeClient(*m_db, QStringLiteral("ANA SOUZA"), {}, 41);
+        const int client = storeClient(*m_db, QStringLiteral("ANA SOUZA"), {}, 41);
+        for (int i = 0; i < exams; ++i)
+            exam::ExamSession(*m_db).createExam(client);
         m_window = std::make_unique<TAvaliadorArticular>(*m_db);
         scriptClientPick(*m_script, QStringLiteral("ANA SOUZA"));
         m_window->show();
         QCoreApplication::processEvents();
-        for (int i = 0; i < exams; ++i)
-            m_window->BtnNovoExame->trigger();
         m_script->clear();
         return *m_window;
     }

@@ -94,12 +94,12 @@ class TestPrintouts : public QObject
         m_store = std::make_unique<TestStore>(engine);
         m_db = m_store->open();
         m_script = std::make_unique<ScriptedInteraction>();
-        storeClient(*m_db, QStringLiteral("ANA SOUZA"), {}, 41);
+        const int client = storeClient(*m_db, QStringLiteral("ANA SOUZA"), {}, 41);
+        if (withExam) exam::ExamSession(*m_db).createExam(client);
         m_window = std::make_unique<TAvaliadorArticular>(*m_db);
         scriptClientPick(*m_script, QStringLiteral("ANA SOUZA"));
         m_window->show();
         QCoreApplication::processEvents();
-        if (withExam) m_window->BtnNovoExame->trigger();
         m_script->clear();
         return *m_window;
     }
@@ -631,7 +631,7 @@ private Q_SLOTS:
     void exportValuesMenu()
     {
         TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
-        w.BtnNovoExame->trigger();
+        exam::ExamSession(*m_db).createExam(w.clientCode().toInt());
         const QString file = m_files.filePath(QStringLiteral("ana"));
         m_script->answerFile({file, 0});
         w.ExportarValores1->trigger();

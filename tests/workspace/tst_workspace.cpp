@@ -53,12 +53,15 @@ class TestWorkspace : public QObject
     std::unique_ptr<TAvaliadorArticular> m_window;
     QTemporaryDir m_files;
 
-    TAvaliadorArticular& open(const QString& engine, const QString& pick)
+    // The store's clients, `exams` exams of ANA SOUZA made beforehand, and the workspace on `pick`.
+    TAvaliadorArticular& open(const QString& engine, const QString& pick, int exams = 0)
     {
         m_store = std::make_unique<TestStore>(engine);
         m_db = m_store->open();
         m_script = std::make_unique<ScriptedInteraction>();
-        storeClient(*m_db, QStringLiteral("ANA SOUZA"), QStringLiteral("10/03/1980"), 20);
+        const int ana = storeClient(*m_db, QStringLiteral("ANA SOUZA"), QStringLiteral("10/03/1980"), 20);
+        for (int i = 0; i < exams; ++i)
+            exam::ExamSession(*m_db).createExam(ana);
         storeClient(*m_db, QStringLiteral("MODELO"));
         storeClient(*m_db, QStringLiteral("Modelo"));
         storeClient(*m_db, QStringLiteral("BRUNO SEM DATA"), {}, 33);
@@ -246,9 +249,7 @@ private Q_SLOTS:
     // Choosing an exam or a photograph hands its zoom, scale and precision to the editor.
     void handOver()
     {
-        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
-        w.BtnNovoExame->trigger();
-        w.BtnNovoExame->trigger();
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"), 2);
         setPhotoField(2, QStringLiteral("Zoom"), QStringLiteral("50"));
         setPhotoField(2, QStringLiteral("Escala"), QStringLiteral("2,5"));
         setPhotoField(2, QStringLiteral("Precisao"), QStringLiteral("7"));
@@ -288,8 +289,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, engine);
         SKIP_UNAVAILABLE_ENGINE(engine);
-        TAvaliadorArticular& w = open(engine, QStringLiteral("ANA SOUZA"));
-        w.BtnNovoExame->trigger();
+        TAvaliadorArticular& w = open(engine, QStringLiteral("ANA SOUZA"), 1);
         const QString picture = writePicture(m_files, QStringLiteral("ventral.png"), QSize(120, 90), "PNG");
 
         // Import on "Face Ventral": the dialog lists the twelve filters, the photo is stored at the
@@ -440,8 +440,7 @@ private Q_SLOTS:
         QFETCH(QStringList, sections);
         QFETCH(double, written);
         QFETCH(QString, refusal);
-        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
-        w.BtnNovoExame->trigger();
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"), 1);
         clickRow(w.DBGrid2, 2);
         VectorObject o = ruler();
         o.kind = ObjectKind(kind);
@@ -509,8 +508,7 @@ private Q_SLOTS:
     // does nothing. The box shows the zoom the wheel gave the view.
     void enterAndZoom()
     {
-        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"));
-        w.BtnNovoExame->trigger();
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"), QStringLiteral("ANA SOUZA"), 1);
         QLineEdit* typing = editor().findChild<QComboBox*>(QStringLiteral("ComboBox9"))->lineEdit();
         typing->selectAll();
         QTest::keyClicks(typing, QStringLiteral("150"));

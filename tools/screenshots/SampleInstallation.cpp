@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "data/DataStore.h"
 #include "editor/ImageEditor.h"
+#include "exam/ExamSession.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/dataset/Database.h"
 #include "platform/dataset/Table.h"
@@ -217,22 +218,23 @@ void SampleInstallation::storeClients()
     }
 }
 
-// The exam is made as the evaluator makes one: in the workspace, through "Novo Exame", the import of
-// the photograph and a few measurements registered on it.
+// The exam is made through the exam session, as "Novo Exame" and "Importar" make one; a few
+// measurements are then drawn on its ventral photograph in the workspace and registered.
 void SampleInstallation::makeExam()
 {
+    exam::ExamSession session(*m_db);
+    const int number = session.createExam(1).number;
+    session.importPhoto(number, QStringLiteral("Face Ventral"), photographPath());
+    m_exam = QString::number(number);
+
     TAvaliadorArticular workspace(*m_db);
     scriptClientPick(m_user, kClient);
     workspace.show();
     settle();
-    workspace.BtnNovoExame->trigger();
-    m_exam = workspace.currentExam();
-    if (m_exam.isEmpty()) throw AppError(QStringLiteral("The sample exam was not created"));
+    if (workspace.currentExam() != m_exam) throw AppError(QStringLiteral("The sample exam is not the newest"));
     const int ventral = rowShowing(workspace.DBGrid2, QStringLiteral("Face Ventral"));
     if (ventral < 0) throw AppError(QStringLiteral("The exam has no ventral photograph"));
     clickRow(workspace.DBGrid2, ventral);
-    m_user.answerFile({photographPath(), 0});
-    workspace.BtnImportar->click();
     workspace.BitBtn10->click();
     VectorDocument* drawing = workspace.editor->document();
     drawing->addObject(measurement(ObjectKind::Line, {QPointF(340, 310), QPointF(575, 302)}, Qt::red));
