@@ -5,6 +5,7 @@
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
 #include "platform/imageview/ImageView.h"
+#include "platform/imageview/PhotoRenderer.h"
 #include "platform/report/PagePrinter.h"
 #include "platform/report/preview/PreviewWindow.h"
 #include "platform/report/preview/ReportPrinting.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -79,27 +79,6 @@ PhotoExtent photoExtent(const QByteArray& blob)
     VectorDocument document;
     document.load(decodePhotoBlob(blob, PhotoPixels::Deferred));
     return photoExtent(document);
-}
-
-QImage renderPhoto(const QByteArray& blob, double zoom, QSize pixels)
-{
-    QImage picture(pixels, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    if (blob.isEmpty() || zoom <= 0) return picture;
-    ImageView view;
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setMUnit(ieuCENTIMETERS);
-    view.resize(pixels);
-    // A hidden widget takes its new size when shown; the view lays out its viewport now.
-    QResizeEvent resized(pixels, QSize());
-    QCoreApplication::sendEvent(&view, &resized);
-    loadInto(&view, blob);
-    view.setZoom(zoom * 100.0);
-    QPainter painter(&picture);
-    view.paintContent(painter, QRect(QPoint(0, 0), pixels));
-    return picture;
 }
 
 ExamComparisonWindow::ExamComparisonWindow(Database& db, ExamReportData client,
@@ -292,8 +271,8 @@ ComparisonReportData ExamComparisonWindow::reportData() const
         const auto [zoomBefore, zoomAfter] =
             sameScaleZooms(photoExtent(before), photoExtent(after), QSizeF(pixels));
         d.pictures.insert(rule.view,
-                          {before.isEmpty() ? QByteArray() : png(renderPhoto(before, zoomBefore, pixels)),
-                           after.isEmpty() ? QByteArray() : png(renderPhoto(after, zoomAfter, pixels))});
+                          {before.isEmpty() ? QByteArray() : png(renderPhotoBlob(before, zoomBefore * 100.0, pixels)),
+                           after.isEmpty() ? QByteArray() : png(renderPhotoBlob(after, zoomAfter * 100.0, pixels))});
     }
     return d;
 }

@@ -61,9 +61,6 @@ private:
     QList<ComparedView> m_compared;
 };
 
-// The photo blob drawn with its objects at a zoom (1: a pixel a pixel), centred on white in a
-// picture of `pixels`; for printing the photographs at one scale.
-QImage renderPhoto(const QByteArray& blob, double zoom, QSize pixels);
 // The extent of a photo for sameScaleZooms(): its size and the centimetres one pixel stands for.
 PhotoExtent photoExtent(const VectorDocument& document);
 PhotoExtent photoExtent(const QByteArray& blob);

@@ -3,6 +3,7 @@
 #include "platform/imageview/HitTest.h"
 #include "platform/imageview/Measure.h"
 #include "platform/imageview/Modes.h"
+#include "platform/imageview/PhotoRenderer.h"
 #include "platform/imageview/VectorDocument.h"
 
 #include <QAbstractScrollArea>
@@ -123,13 +124,10 @@ private:
     void closePolygon();
     void updateCursor();
 
-    void drawPhoto(QPainter& painter, const QRect& rect);
     void drawObject(QPainter& painter, const VectorObject& object) const;
     void drawSelection(QPainter& painter) const;
     void drawGestures(QPainter& painter) const;
     void drawHint(QPainter& painter) const;
-    // Text to draw over the photo, with a halo of the contrasting shade; made once per text, font and colour.
-    const QImage& labelImage(const QString& text, const QFont& font, const QColor& color) const;
 
     VectorDocument* m_document;
     InteractionModes m_modes;
@@ -159,8 +157,6 @@ private:
     measure::HintValue m_outlineHint;
     measure::HintValue m_distanceHint;
 
-    // The photo at the size shown, for zooms below 100, so a repaint never filters the full image.
-    mutable QImage m_reduced;
-    mutable double m_reducedFactor = 1.0;
-    mutable QHash<QString, QImage> m_labels;
+    // Placed afresh for each paint: the zoom and the scroll position are the view's.
+    mutable PhotoRenderer m_renderer;
 };

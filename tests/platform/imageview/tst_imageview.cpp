@@ -1,4 +1,5 @@
 #include "platform/imageview/ImageView.h"
+#include "platform/imageview/PhotoRenderer.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -54,6 +55,30 @@ class TestImageView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A picture made without a window shows what the view shows, photo and objects, at any zoom.
+    void pictureWithoutWindowMatchesTheView_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("reduced") << 25.0;
+        QTest::newRow("a pixel a pixel") << 100.0;
+        QTest::newRow("enlarged") << 150.0;
+    }
+    void pictureWithoutWindowMatchesTheView()
+    {
+        QFETCH(double, zoom);
+        const QByteArray blob = storedPhoto();
+        ImageView view;
+        open(view, blob);
+        // Room for the photo whole at every zoom of the table, as the comparison gives it.
+        view.resize(1000, 760);
+        QCoreApplication::processEvents();
+        view.setZoom(zoom);
+        const QImage shown = painted(view);
+        const QImage made = renderPhotoBlob(blob, zoom, shown.size());
+        QCOMPARE(made.size(), shown.size());
+        QCOMPARE(made.convertToFormat(QImage::Format_RGB32), shown);
+    }
+
     // A photo opened at Fit is shown from pixels the decoder reduced; its geometry, measures and
     // what is saved still come from the full photo.
     void openAtFitKeepsTheFullPhoto()
