@@ -263,9 +263,8 @@ int main(int argc, char** argv)
                     QStringLiteral("código")});
     args.addOption(
         {QStringLiteral("locale"),
-         QStringLiteral(
-             "C: vírgula entre campos, ponto decimal e colunas com o nome do campo (padrão: ponto e "
-             "vírgula, vírgula decimal e colunas com a legenda e a unidade)."),
+         QStringLiteral("C: vírgula entre campos, ponto decimal e colunas com o nome do campo (padrão: ponto e "
+                        "vírgula, vírgula decimal e colunas com a legenda e a unidade)."),
          QStringLiteral("locale")});
     args.addOption({QStringLiteral("qrp"), QStringLiteral("Grava o relatório para o Exportar (.qrp)."),
                     QStringLiteral("arquivo")});
