@@ -575,6 +575,17 @@ private Q_SLOTS:
         QVERIFY(!findProtocol("Frontal"));
     }
 
+    // The help page tells the clinician every point by its identifier.
+    void helpNamesEveryPoint()
+    {
+        QFile page(QStringLiteral(APRUMETA_SOURCE_DIR "/assets/help/topico-660.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        for (const ViewProtocol& p : viewProtocols())
+            for (const Landmark& l : p.landmarks)
+                QVERIFY2(text.contains(QRegularExpression("\\b" + l.id + "\\b")), qPrintable(p.key + ": " + l.id));
+    }
+
     void measurementError_data()
     {
         QTest::addColumn<QString>("measure");
