@@ -221,6 +221,43 @@ void checkLine(const std::optional<QLineF>& line, bool horizontal)
                 .arg(degreesText(90 - slope)));
 }
 
+// The left twin of a right point's identifier: "AcromioDireito" -> "AcromioEsquerdo".
+QString leftTwin(const QString& id)
+{
+    if (id.endsWith(QLatin1String("Direito"))) return id.chopped(7) + QLatin1String("Esquerdo");
+    if (id.endsWith(QLatin1String("Direita"))) return id.chopped(7) + QLatin1String("Esquerda");
+    return {};
+}
+
+QStringList swapWarnings(const ViewProtocol& protocol, const PostureInput& input, const Frame& frame)
+{
+    QStringList out;
+    // Across the picture along the floor when there is one, else along the picture's rows.
+    const auto across = [&frame](QPointF p) { return frame.hasFloor() ? frame.onFloor(p).x() : p.x(); };
+    if (protocol.facing == Facing::Camera || protocol.facing == Facing::Away) {
+        for (const Landmark& l : protocol.landmarks) {
+            const QString twin = leftTwin(l.id);
+            if (l.side != Side::Right || !input.points.contains(l.id) || !input.points.contains(twin))
+                continue;
+            if ((across(input.points[l.id]) - across(input.points[twin])) * frame.outward(Side::Right) < 0)
+                out << QStringLiteral(
+                           "O ponto %1 foi marcado do lado esquerdo do cliente: confira se os lados não "
+                           "foram trocados.")
+                           .arg(l.name);
+        }
+        return out;
+    }
+    const QString ear = QStringLiteral("Tragus"), apex = QStringLiteral("ApicePosterior");
+    if (input.points.contains(ear) && input.points.contains(apex) &&
+        (across(input.points[ear]) - across(input.points[apex])) * frame.forward() < 0)
+        out << QStringLiteral(
+                   "O trágus está atrás do ápice posterior: no %1 o cliente deve olhar para a %2 da "
+                   "foto.")
+                   .arg(protocol.view, protocol.facing == Facing::PictureRight ? QStringLiteral("direita")
+                                                                               : QStringLiteral("esquerda"));
+    return out;
+}
+
 } // namespace
 
 void checkPostureInput(const ViewProtocol& protocol, const PostureInput& input)
@@ -289,6 +326,7 @@ PostureResult analysePosture(const ViewProtocol& protocol, const PostureInput& i
         const double rounded = std::round(*degrees * scale) / scale;
         result.angles << AngleValue{a.id, a.name, rounded == 0 ? 0.0 : rounded, ids};
     }
+    result.warnings = swapWarnings(protocol, input, frame);
     return result;
 }
 

@@ -54,6 +54,9 @@ struct PostureResult
 {
     QList<BoxValue> values;   // in the protocol's order; a box whose point or reference is missing is absent
     QList<AngleValue> angles; // likewise
+    // Points that look swapped: a right point on the client's left, a profile facing the other way.
+    // The values are still given; a swap turns the report's sides and signs.
+    QStringList warnings;
 };
 
 // Refuses, with AppError in Portuguese, what no box can be measured from: a scale that is not a

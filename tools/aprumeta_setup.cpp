@@ -102,7 +102,10 @@ int points(const QCommandLineParser& args)
     const imaging::Picture picture = imaging::readPictureFile(positional[1], &problem);
     if (picture.image.isNull()) throw AppError(problem);
     exam::checkPointsInside(input.points, picture.image.size());
-    out() << exam::postureResultJson(exam::analysePosture(*protocol, input));
+    const exam::PostureResult result = exam::analysePosture(*protocol, input);
+    for (const QString& warning : result.warnings)
+        QTextStream(stderr) << warning << "\n";
+    out() << exam::postureResultJson(result);
     return 0;
 }
 

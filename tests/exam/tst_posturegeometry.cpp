@@ -533,6 +533,45 @@ private Q_SLOTS:
         QVERIFY(forward.head.contains("discreta anteropulsão"));
     }
 
+    // A side swapped in the marking turns the report's sides: the values still come, with a warning.
+    void swappedSides_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QJsonObject>("input");
+        QTest::addColumn<QStringList>("warnings");
+        const QJsonObject ventral = input(ventralPoints());
+        QTest::newRow("ventral as marked") << "ventral" << tilted(ventral, 3) << QStringList();
+        QTest::newRow("ventral, acromions swapped")
+            << "ventral"
+            << withPoint(withPoint(ventral, "AcromioDireito", xy(1200, 858)), "AcromioEsquerdo", xy(800, 842))
+            << QStringList{
+                   "O ponto Acrômio direito foi marcado do lado esquerdo do cliente: confira se os lados "
+                   "não foram trocados."};
+        // Seen from behind, the client's right is on the picture's right.
+        QTest::newRow("posterior marked as if from the front")
+            << "posterior"
+            << input({{"EscapulaDireita", xy(890, 1180)}, {"EscapulaEsquerda", xy(1110, 1180)}})
+            << QStringList{
+                   "O ponto Ângulo inferior da escápula direita foi marcado do lado esquerdo do cliente: "
+                   "confira se os lados não foram trocados."};
+        QTest::newRow("right profile") << "perfil-direito" << input(profilePoints()) << QStringList();
+        QTest::newRow("left profile facing the picture's right")
+            << "perfil-esquerdo" << input(profilePoints())
+            << QStringList{
+                   "O trágus está atrás do ápice posterior: no Perfil Esquerdo o cliente deve olhar para "
+                   "a esquerda da foto."};
+    }
+    void swappedSides()
+    {
+        QFETCH(QString, view);
+        QFETCH(QJsonObject, input);
+        QFETCH(QStringList, warnings);
+        const PostureResult result =
+            analysePosture(*findProtocol(view), readPointsJson(QJsonDocument(input).toJson()));
+        QCOMPARE(result.warnings, warnings);
+        QVERIFY(!result.values.isEmpty());
+    }
+
     // A protocol point or box that nothing else knows would measure nothing or the wrong box.
     void protocolsMatchTheCatalogue()
     {
@@ -583,7 +622,8 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(page.readAll());
         for (const ViewProtocol& p : viewProtocols())
             for (const Landmark& l : p.landmarks)
-                QVERIFY2(text.contains(QRegularExpression("\\b" + l.id + "\\b")), qPrintable(p.key + ": " + l.id));
+                QVERIFY2(text.contains(QRegularExpression("\\b" + l.id + "\\b")),
+                         qPrintable(p.key + ": " + l.id));
     }
 
     void measurementError_data()
