@@ -276,7 +276,7 @@ void checkPostureInput(const ViewProtocol& protocol, const PostureInput& input)
     }
     if (!unknown.isEmpty()) {
         unknown.sort();
-        throw AppError(QStringLiteral("A vista %1 não tem o(s) ponto(s) %2. Veja a lista com --list.")
+        throw AppError(QStringLiteral("A vista %1 não tem o(s) ponto(s) %2.")
                            .arg(protocol.key, unknown.join(QStringLiteral(", "))));
     }
 }
