@@ -16,6 +16,11 @@
 //                                       one row per exam, for spreadsheets (";" and ",", columns
 //                                       headed by caption and unit) or, with --locale C, for
 //                                       statistics tools ("," and ".", columns headed by name)
+//   aprumeta-setup points --view VIEW --list
+//                                       the view's anatomical points: identifier and name
+//   aprumeta-setup points --view VIEW PICTURE POINTS.json
+//                                       the view's boxes and postural angles from points marked on
+//                                       the picture, as one JSON object
 //
 // The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
 #include "backup/StoreBackup.h"
@@ -23,7 +28,9 @@
 #include "data/DataStore.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
+#include "exam/PointsJson.h"
 #include "platform/dataset/Database.h"
+#include "platform/imaging/PictureFile.h"
 #include "platform/report/ReportFile.h"
 #include "platform/report/ReportPdf.h"
 #include "workspace/ExamRecords.h"
@@ -31,6 +38,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QSqlQuery>
@@ -67,6 +75,38 @@ void backup(const AliasConfig& alias, const QString& folder)
     for (const QString& name : storebackup::tableFiles(alias.directory))
         if (!name.startsWith(QLatin1Char('_'))) names << name;
     storebackup::copyTableFiles(alias.directory, names, folder, tableStarting);
+}
+
+// Measures a view from points given in pixels, without a window or a data store.
+int points(const QCommandLineParser& args)
+{
+    const QStringList positional = args.positionalArguments();
+    const QString view = args.value(QStringLiteral("view"));
+    if (view.isEmpty()) throw AppError(QStringLiteral("Indique --view %1.").arg(exam::protocolKeysText()));
+    const exam::ViewProtocol* protocol = exam::findProtocol(view);
+    if (!protocol || protocol->key != view)
+        throw AppError(
+            QStringLiteral("Vista desconhecida: \"%1\". Use %2.").arg(view, exam::protocolKeysText()));
+    if (args.isSet(QStringLiteral("list"))) {
+        for (const exam::Landmark& l : protocol->landmarks)
+            out() << l.id << "\t" << l.name << "\n";
+        return 0;
+    }
+    if (positional.size() != 3) throw AppError(QStringLiteral("Indique a FOTO e o arquivo PONTOS.json."));
+    QFile file(positional[2]);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Não foi possível ler o arquivo %1.").arg(positional[2]));
+    const exam::PostureInput input = exam::readPointsJson(file.readAll());
+    exam::checkPostureInput(*protocol, input);
+    QString problem;
+    const imaging::Picture picture = imaging::readPictureFile(positional[1], &problem);
+    if (picture.image.isNull()) throw AppError(problem);
+    exam::checkPointsInside(input.points, picture.image.size());
+    const exam::PostureResult result = exam::analysePosture(*protocol, input);
+    for (const QString& warning : result.warnings)
+        QTextStream(stderr) << warning << "\n";
+    out() << exam::postureResultJson(result);
+    return 0;
 }
 
 int run(const QCommandLineParser& args)
@@ -171,6 +211,7 @@ int run(const QCommandLineParser& args)
         out() << table.rows.size() << " exame(s) gravado(s) em " << positional[1] << "\n";
         return 0;
     }
+    if (command == QLatin1String("points")) return points(args);
     throw AppError(QStringLiteral("Comando desconhecido. Use --help."));
 }
 
@@ -196,12 +237,14 @@ int main(int argc, char** argv)
         "  restore PASTA      (substitui todas as tabelas do banco pelas do backup na pasta)\n"
         "  config-path        (código de saída 3 quando o alias ainda não está configurado)\n"
         "  report --exam NÚMERO --layout ventral|perfil|flexao|funcional (--pdf ARQUIVO | --qrp ARQUIVO)\n"
-        "  export-values [--client CÓDIGO] [--locale C] ARQUIVO.csv"));
+        "  export-values [--client CÓDIGO] [--locale C] ARQUIVO.csv\n"
+        "  points --view VISTA --list\n"
+        "  points --view VISTA FOTO PONTOS.json   (medidas e ângulos da vista a partir dos pontos)"));
     args.addHelpOption();
     args.addVersionOption();
     args.addPositionalArgument(QStringLiteral("comando"),
                                QStringLiteral("create, evaluator, access-code, launch-token, check, backup, "
-                                              "restore, config-path, report ou export-values"));
+                                              "restore, config-path, report, export-values ou points"));
     args.addOption(
         {QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
     args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."),
@@ -228,6 +271,12 @@ int main(int argc, char** argv)
          QStringLiteral("locale")});
     args.addOption({QStringLiteral("qrp"), QStringLiteral("Grava o relatório para o Exportar (.qrp)."),
                     QStringLiteral("arquivo")});
+    args.addOption(
+        {QStringLiteral("view"),
+         QStringLiteral("Vista: ventral, posterior, perfil-direito, perfil-esquerdo, flexao-ventral "
+                        "ou flexao-perfil."),
+         QStringLiteral("vista")});
+    args.addOption({QStringLiteral("list"), QStringLiteral("Lista os pontos da vista.")});
     args.process(app);
     try {
         return run(args);
