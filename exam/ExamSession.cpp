@@ -9,6 +9,8 @@
 #include "platform/dataset/Query.h"
 #include "platform/imageview/PhotoBlob.h"
 
+#include <QBuffer>
+
 #include <memory>
 
 namespace exam {
@@ -118,7 +120,13 @@ void ExamSession::importPhoto(int exam, const QString& view, const QString& path
     viewNamed(view);
     Photo photo = loadPhotoFile(path);
     photo.jpegQuality = jpegQuality;
-    const QByteArray blob = encodePhotoBlob(photo, {});
+    importPhoto(exam, view, photo);
+}
+
+void ExamSession::importPhoto(int exam, const QString& view, const Photo& photo, const ObjectBlock& objects)
+{
+    viewNamed(view);
+    const QByteArray blob = encodePhotoBlob(photo, objects);
     const auto record = openRecords(m_db, QStringLiteral("Images"),
                                     QStringLiteral("where Controle = :exam and Name = :view"),
                                     {{QStringLiteral("exam"), QString::number(exam)}, {QStringLiteral("view"), view}});
@@ -129,6 +137,23 @@ void ExamSession::importPhoto(int exam, const QString& view, const QString& path
     // A new photograph is seen whole first, as after an import in the workspace.
     record->fieldByName(QStringLiteral("Zoom")).setValue(QStringLiteral("Fit"));
     record->post();
+}
+
+void ExamSession::storeEvaluationPhoto(int exam, const QString& view, const QImage& picture)
+{
+    const auto values = openValues(m_db, exam);
+    storeIntoRecord(*values, viewNamed(view).photoColumn, evaluationPhotoBlob(picture));
+}
+
+QByteArray evaluationPhotoBlob(const QImage& picture)
+{
+    QByteArray blob;
+    QBuffer buffer(&blob);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP"))
+        throw AppError(QStringLiteral("A foto de avaliação não pôde ser convertida em bitmap."));
+    buffer.close();
+    return blob + encodeObjectBlock(ObjectBlock{});
 }
 
 double ExamSession::storeMeasurement(int exam, const QString& column, const Measurement& measurement)

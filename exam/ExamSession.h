@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "exam/BoxUnits.h"
+#include "platform/imageview/PhotoBlob.h"
 #include "rules/Rules.h"
 
 #include <QDate>
@@ -40,6 +41,10 @@ public:
     // quality, with no objects. Raises AppError for a file that cannot be read or a view the exam has
     // no record for.
     void importPhoto(int exam, const QString& view, const QString& path, int jpegQuality = 100);
+    // A photo already at hand, with the objects drawn on it.
+    void importPhoto(int exam, const QString& view, const Photo& photo, const ObjectBlock& objects = {});
+    // The view's evaluation photograph, as the panel keeps a screen capture.
+    void storeEvaluationPhoto(int exam, const QString& view, const QImage& picture);
 
     // A measurement taken into a landmark box, converted into the box's unit; returns the value
     // written. A measurement the box cannot take raises AppError with the reason.
@@ -54,6 +59,9 @@ public:
 private:
     Database& m_db;
 };
+
+// An evaluation photograph as its column stores it: an uncompressed bitmap and an empty object block.
+QByteArray evaluationPhotoBlob(const QImage& picture);
 
 // The same steps on a values record a window already holds in a data set, possibly with values typed
 // and not yet saved. Each leaves the record as it found it: in editing when it was.

@@ -81,6 +81,7 @@ View profile(const char* name, Side side)
                  derived(c("AVL_LordoseLombar"), "Lordose Lombar ao ápice posterior", cm),
                  derived(c("AVL_CristaIliacaPerfil"), "Crista Ilíaca ao prumo", cm)};
     v.reportColumn = c("ResultadoPerfil");
+    v.photoColumn = left ? QStringLiteral("FotoPerfilEsquerdo") : QStringLiteral("FotoPerfilDireito");
     return v;
 }
 
@@ -123,6 +124,7 @@ View ventral()
                  derived(QStringLiteral("DiferencaCristaIliaca"), "Diferença entre as Cristas Ilíacas", m),
                  derived(QStringLiteral("DifCinturaEscapular"), "Diferença entre as Cinturas", cm)};
     v.reportColumn = QStringLiteral("ResultadoVentral");
+    v.photoColumn = QStringLiteral("FotoVentral");
     return v;
 }
 
@@ -153,6 +155,7 @@ View posterior()
     v.derived = {derived(QStringLiteral("Diferenca_Escapula"), "Diferença entre as Escapulas", cm),
                  derived(QStringLiteral("Diferenca_AnguloTale"), "Diferença entre os Ângulos de Tales", cm)};
     v.reportColumn = QStringLiteral("ResultadoPosterior");
+    v.photoColumn = QStringLiteral("FotoPosterior");
     return v;
 }
 
@@ -175,6 +178,7 @@ View ventralFlexion()
     };
     v.derived = {derived(QStringLiteral("Diferenca_EspinhaIliaca"), "Diferença entre os lados do Dorso", m)};
     v.reportColumn = QStringLiteral("ResultadoFlexaoVentral");
+    v.photoColumn = QStringLiteral("FotoFlexaoVentral");
     return v;
 }
 
@@ -196,6 +200,7 @@ View profileFlexion()
     };
     v.derived = {derived(QStringLiteral("Diferenca_Espinha_Torax"), "Diferença Torax / Espinha Ilíaca", m)};
     v.reportColumn = QStringLiteral("ResultadoFlexaoPerfil");
+    v.photoColumn = QStringLiteral("FotoFlexaoPerfil");
     return v;
 }
 

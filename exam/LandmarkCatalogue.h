@@ -73,6 +73,7 @@ struct View
     QList<Box> boxes;            // in the order the view's rule reads them
     QList<DerivedValue> derived; // in the order the rule writes them
     QString reportColumn;
+    QString photoColumn; // the evaluation photograph: the part of the screen captured for the printouts
 };
 
 // The six views, in the order of an exam's photographs.

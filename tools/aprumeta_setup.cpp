@@ -2,6 +2,7 @@
 //
 //   aprumeta-setup create --sqlite DIR --evaluator NAME [--complete-existing]
 //   aprumeta-setup create --postgresql CONNECTION --evaluator NAME [--complete-existing]
+//   aprumeta-setup create ... --demo  also fills the new store with demonstration clients and exams
 //   aprumeta-setup evaluator NAME       sets the evaluator name of the settings row
 //   aprumeta-setup access-code          reads the ten-character code from standard input
 //   aprumeta-setup launch-token TOKEN
@@ -26,6 +27,7 @@
 #include "backup/StoreBackup.h"
 #include "core/AppError.h"
 #include "data/DataStore.h"
+#include "tools/demo/DemoStore.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
 #include "exam/PointsJson.h"
@@ -126,8 +128,12 @@ int run(const QCommandLineParser& args)
         } else {
             throw AppError(QStringLiteral("Indique --sqlite PASTA ou --postgresql CONEXÃO."));
         }
-        createDataStore(alias, args.value(QStringLiteral("evaluator")),
-                        args.isSet(QStringLiteral("complete-existing")));
+        const QString evaluator = args.value(QStringLiteral("evaluator"));
+        createDataStore(alias, evaluator, args.isSet(QStringLiteral("complete-existing")));
+        if (args.isSet(QStringLiteral("demo"))) {
+            const demo::DemoContents made = demo::fillDemoStore(*openDataStore(alias), evaluator);
+            out() << "Dados de demonstração gravados: 2 clientes, " << made.exams.size() + 1 << " exames.\n";
+        }
         settings.setAlias(alias);
         settings.sync();
         out() << "Banco de dados criado; alias " << kAliasName << " gravado em " << settings.path() << "\n";
@@ -228,7 +234,7 @@ int main(int argc, char** argv)
     args.setApplicationDescription(QStringLiteral(
         "Cria e configura o banco de dados de uma instalação do Aprumeta.\n\n"
         "Comandos:\n"
-        "  create --sqlite PASTA | --postgresql CONEXÃO --evaluator NOME [--complete-existing]\n"
+        "  create --sqlite PASTA | --postgresql CONEXÃO --evaluator NOME [--complete-existing] [--demo]\n"
         "  evaluator NOME\n"
         "  access-code        (lê o código de dez caracteres da entrada padrão)\n"
         "  launch-token TOKEN\n"
@@ -255,6 +261,8 @@ int main(int argc, char** argv)
                     QStringLiteral("nome"), QString()});
     args.addOption({QStringLiteral("complete-existing"),
                     QStringLiteral("Completa um banco existente sem alterar registros.")});
+    args.addOption({QStringLiteral("demo"),
+                    QStringLiteral("Grava clientes e exames de demonstração num banco ainda sem clientes.")});
     args.addOption(
         {QStringLiteral("exam"), QStringLiteral("Número do exame (Controle)."), QStringLiteral("número")});
     args.addOption({QStringLiteral("layout"),

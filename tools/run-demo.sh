@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the main program. On a machine whose configuration names no data location yet, it first
-# creates a demonstration data directory and a demonstration administration code (printed once).
+# creates a demonstration data directory, filled with demonstration clients and exams when it is new,
+# and a demonstration administration code (printed once).
 set -euo pipefail
 build=${1:-build}
 bin="$build/bin"
@@ -28,8 +29,14 @@ if [[ $configured -eq 3 ]]; then
   fi
   export APRUMETA_CONFIG=$config
   demo="${XDG_DATA_HOME:-$HOME/.local/share}/aprumeta/demo"
-  echo "run-demo: creating a demonstration data directory in $demo"
-  "$bin/aprumeta-setup" create --sqlite "$demo" --evaluator "CLÍNICA DEMONSTRAÇÃO" --complete-existing
+  if [[ -e "$demo" ]]; then
+    echo "run-demo: using the demonstration data directory $demo"
+    "$bin/aprumeta-setup" create --sqlite "$demo" --evaluator "CLÍNICA DEMONSTRAÇÃO" --complete-existing
+  else
+    echo "run-demo: creating a demonstration data directory in $demo, with two clients and their exams"
+    echo "          (photographs, values and reports) to show the program in use"
+    "$bin/aprumeta-setup" create --sqlite "$demo" --evaluator "CLÍNICA DEMONSTRAÇÃO" --demo
+  fi
   chars=ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789
   code=
   for _ in 1 2 3 4 5 6 7 8 9 10; do

@@ -1,6 +1,7 @@
 #include "workspace/EvaluationPhotoView.h"
 
 #include "core/AppError.h"
+#include "exam/ExamSession.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/imageview/ObjectBlock.h"
 #include "platform/imageview/PhotoBlob.h"
@@ -98,13 +99,7 @@ void EvaluationPhotoView::refresh()
 
 QByteArray EvaluationPhotoView::bitmapBlob(const QImage& image)
 {
-    QByteArray blob;
-    QBuffer buffer(&blob);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP"))
-        throw AppError(QStringLiteral("A foto de avaliação não pôde ser convertida em bitmap."));
-    buffer.close();
-    return blob + encodeObjectBlock(ObjectBlock{});
+    return exam::evaluationPhotoBlob(image);
 }
 
 void EvaluationPhotoView::paste(const QImage& image)

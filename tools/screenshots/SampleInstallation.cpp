@@ -3,6 +3,8 @@
 #include "core/AppError.h"
 #include "data/DataStore.h"
 #include "editor/ImageEditor.h"
+#include "tools/demo/DemoStore.h"
+#include "tools/demo/PosturePhotograph.h"
 #include "exam/ExamSession.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/dataset/Database.h"
@@ -21,64 +23,10 @@
 #include <utility>
 
 const QString SampleInstallation::kAccessCode = QStringLiteral("Demo2024ab");
-const QString SampleInstallation::kClient = QStringLiteral("MARIA APARECIDA DOS SANTOS");
-const QString SampleInstallation::kOtherClient = QStringLiteral("JOÃO PEDRO OLIVEIRA");
+const QString SampleInstallation::kClient = demo::kClient;
+const QString SampleInstallation::kOtherClient = demo::kOtherClient;
 
 namespace {
-
-// A person standing in front of a posture grid, seen from the front: enough shape and colour for the
-// editor, the thumbnails and the printouts to show something recognisable.
-QImage drawPhotograph()
-{
-    QImage image(900, 1200, QImage::Format_RGB32);
-    image.fill(QColor(232, 236, 240));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(150, 160, 175), 1));
-    for (int x = 0; x <= image.width(); x += 50)
-        p.drawLine(x, 0, x, 1080);
-    for (int y = 0; y <= 1080; y += 50)
-        p.drawLine(0, y, image.width(), y);
-    p.fillRect(0, 1080, image.width(), 120, QColor(170, 140, 110));
-
-    const QColor skin(224, 176, 146);
-    const QColor shorts(40, 70, 140);
-    p.setPen(QPen(skin.darker(130), 3));
-    p.setBrush(skin);
-    p.drawEllipse(QPointF(455, 170), 62, 78); // head
-    p.drawRect(QRectF(430, 240, 50, 50));     // neck
-    QPainterPath trunk;
-    trunk.moveTo(330, 300);
-    trunk.lineTo(585, 290);
-    trunk.lineTo(560, 640);
-    trunk.lineTo(350, 640);
-    trunk.closeSubpath();
-    p.drawPath(trunk);
-    p.drawRoundedRect(QRectF(270, 300, 60, 330), 28, 28); // arms
-    p.drawRoundedRect(QRectF(585, 290, 60, 330), 28, 28);
-    p.drawRoundedRect(QRectF(365, 700, 80, 370), 35, 35); // legs
-    p.drawRoundedRect(QRectF(470, 700, 80, 370), 35, 35);
-    p.setBrush(shorts);
-    p.setPen(QPen(shorts.darker(140), 3));
-    p.drawRect(QRectF(350, 600, 210, 130));
-    // Landmarks marked on the skin, as the evaluator does before the photograph.
-    p.setPen(QPen(Qt::black, 2));
-    p.setBrush(Qt::white);
-    for (const QPointF at : {QPointF(340, 310), QPointF(575, 302), QPointF(360, 625), QPointF(552, 625),
-                             QPointF(405, 870), QPointF(510, 870), QPointF(405, 1055), QPointF(510, 1055)})
-        p.drawEllipse(at, 9, 9);
-    return image;
-}
-
-VectorObject measurement(ObjectKind kind, std::array<QPointF, 3> points, QColor color)
-{
-    VectorObject o;
-    o.kind = kind;
-    o.points = points;
-    o.style.lineColor = color;
-    o.style.lineWidth = 3;
-    return o;
-}
 
 } // namespace
 
@@ -146,11 +94,11 @@ SampleInstallation::SampleInstallation()
     m_settings = std::make_unique<InstallationSettings>(config);
     m_db = openDataStore(store);
 
-    m_photograph = drawPhotograph();
+    const demo::DemoContents made = demo::fillDemoStore(*m_db, evaluatorName(*m_db));
+    m_exam = QString::number(made.exams.last());
+    m_photograph = demo::renderPosturePhotograph(QStringLiteral("Face Ventral"), {}).image;
     if (!m_photograph.save(photographPath(), "JPEG", 92))
         throw AppError(QStringLiteral("Could not write %1").arg(photographPath()));
-    storeClients();
-    makeExam();
     reportfile::save(reportPath(),
                      prepareExamReport(ExamReport::QuickRepVentral,
                                        readExamReportData(*m_db, m_exam, m_settings->webSite())));
@@ -175,77 +123,3 @@ QString SampleInstallation::reportPath() const
     return m_dir.filePath(QStringLiteral("ventral.qrp"));
 }
 
-void SampleInstallation::storeClients()
-{
-    struct Client
-    {
-        QString name, birth, sex, sport, street, district, city, state, postcode, phone, email;
-        int age;
-    };
-    const Client clients[] = {
-        {kClient, "11/03/1990", "Feminino", "Nadador", "RUA DAS ACÁCIAS, 120", "JARDIM AMÉRICA", "CAMPINAS",
-         "SP", "13070-000", "(19) 3232-4545", "maria@exemplo.com.br", 34},
-        {kOtherClient, "02/07/1978", "Masculino", "Corredor", "AVENIDA BRASIL, 455", "CENTRO",
-         "RIBEIRÃO PRETO", "SP", "14010-000", "(16) 3610-2020", "joao@exemplo.com.br", 46},
-    };
-    Table rows(*m_db, QStringLiteral("Clientes.db"));
-    Table contacts(*m_db, QStringLiteral("Contatos.db"));
-    rows.open();
-    contacts.open();
-    int code = 0;
-    for (const Client& c : clients) {
-        rows.append();
-        rows.fieldByName(QStringLiteral("Codigo")).setValue(++code);
-        rows.fieldByName(QStringLiteral("Nome")).setValue(c.name);
-        rows.fieldByName(QStringLiteral("Empresa")).setValue(c.birth);
-        rows.fieldByName(QStringLiteral("Idade")).setValue(c.age);
-        rows.fieldByName(QStringLiteral("Sexo")).setValue(c.sex);
-        rows.fieldByName(QStringLiteral("Pratica_Fisica")).setValue(c.sport);
-        rows.fieldByName(QStringLiteral("Endereco")).setValue(c.street);
-        rows.fieldByName(QStringLiteral("Bairro")).setValue(c.district);
-        rows.fieldByName(QStringLiteral("Cidade")).setValue(c.city);
-        rows.fieldByName(QStringLiteral("UF")).setValue(c.state);
-        rows.fieldByName(QStringLiteral("CEP")).setValue(c.postcode);
-        rows.post();
-        // The store's own first types: 1 "Telefone", 3 "E-mail".
-        for (const auto& [type, contact] : {std::pair{1, c.phone}, std::pair{3, c.email}}) {
-            contacts.append();
-            contacts.fieldByName(QStringLiteral("CodCliente")).setValue(code);
-            contacts.fieldByName(QStringLiteral("CodTipo")).setValue(type);
-            contacts.fieldByName(QStringLiteral("Contato")).setValue(contact);
-            contacts.post();
-        }
-    }
-}
-
-// The exam is made through the exam session, as "Novo Exame" and "Importar" make one; a few
-// measurements are then drawn on its ventral photograph in the workspace and registered.
-void SampleInstallation::makeExam()
-{
-    exam::ExamSession session(*m_db);
-    const int number = session.createExam(1).number;
-    session.importPhoto(number, QStringLiteral("Face Ventral"), photographPath());
-    m_exam = QString::number(number);
-
-    TAvaliadorArticular workspace(*m_db);
-    scriptClientPick(m_user, kClient);
-    workspace.show();
-    settle();
-    if (workspace.currentExam() != m_exam) throw AppError(QStringLiteral("The sample exam is not the newest"));
-    const int ventral = rowShowing(workspace.DBGrid2, QStringLiteral("Face Ventral"));
-    if (ventral < 0) throw AppError(QStringLiteral("The exam has no ventral photograph"));
-    clickRow(workspace.DBGrid2, ventral);
-    workspace.BitBtn10->click();
-    VectorDocument* drawing = workspace.editor->document();
-    drawing->addObject(measurement(ObjectKind::Line, {QPointF(340, 310), QPointF(575, 302)}, Qt::red));
-    drawing->addObject(measurement(ObjectKind::Line, {QPointF(360, 625), QPointF(552, 625)}, Qt::red));
-    drawing->addObject(measurement(ObjectKind::Ruler, {QPointF(455, 92), QPointF(455, 1080)}, Qt::blue));
-    drawing->addObject(measurement(
-        ObjectKind::Angle, {QPointF(510, 870), QPointF(405, 1055), QPointF(405, 870)}, Qt::darkGreen));
-    workspace.BtnRegistrar->click();
-    workspace.close();
-    settle();
-    if (!m_user.messages().isEmpty())
-        throw AppError(
-            QStringLiteral("The sample exam was not made: %1").arg(m_user.messages().join(QLatin1Char(' '))));
-}

@@ -10,16 +10,16 @@
 class Database;
 class QAbstractItemView;
 
-// A throw-away installation to photograph the windows with: a SQLite data directory holding two
-// clients with their contacts and one exam whose ventral photograph carries a few measurements, the
-// configuration file naming it (APRUMETA_CONFIG points there while it lives), and the scripted
-// user that answers the dialogs the windows open. Raises AppError when it cannot be built.
+// A throw-away installation to photograph the windows with: a SQLite data directory holding the
+// demonstration clients and exams, the configuration file naming it (APRUMETA_CONFIG points there
+// while it lives), and the scripted user that answers the dialogs the windows open. Raises AppError
+// when it cannot be built.
 class SampleInstallation
 {
 public:
     static const QString kAccessCode;
-    static const QString kClient;      // the client with the exam
-    static const QString kOtherClient; // the one without
+    static const QString kClient;      // the client with two evaluated exams
+    static const QString kOtherClient; // the one with an exam not yet measured
 
     SampleInstallation();
     ~SampleInstallation();
@@ -28,17 +28,14 @@ public:
     const InstallationSettings& settings() const { return *m_settings; }
     ScriptedInteraction& user() { return m_user; }
 
-    // The photograph made for the exam, and its file.
+    // A ventral photograph to import, and its file.
     const QImage& photograph() const { return m_photograph; }
     QString photographPath() const;
-    const QString& exam() const { return m_exam; }
+    const QString& exam() const { return m_exam; } // the newest exam of kClient
     // The exam's ventral printout saved as a report file, as the export tool opens it.
     QString reportPath() const;
 
 private:
-    void storeClients();
-    void makeExam();
-
     QTemporaryDir m_dir;
     QByteArray m_previousConfig;
     ScriptedInteraction m_user;

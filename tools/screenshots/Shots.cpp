@@ -131,8 +131,7 @@ Window printPreview(Sample& s)
     return shown(Window(preview, &preview->window));
 }
 
-// The sample exam dated a year back and a second one today, each with values; the second one's
-// ventral photograph is the first one's. The window compares them on the ventral view.
+// The two evaluated exams of the sample client, compared on the ventral view.
 Window comparison(Sample& s)
 {
     Database& db = s.db();
@@ -140,59 +139,6 @@ Window comparison(Sample& s)
     exams.open();
     exams.locate(QStringLiteral("Controle"), s.exam().toInt());
     const QVariant client = exams.fieldByName(QStringLiteral("CodCliente")).value();
-    const QDate today = exams.fieldByName(QStringLiteral("Data")).asDate();
-    exams.edit();
-    exams.fieldByName(QStringLiteral("Data")).setValue(today.addYears(-1));
-    exams.post();
-    exams.append();
-    exams.fieldByName(QStringLiteral("CodCliente")).setValue(client);
-    exams.fieldByName(QStringLiteral("CodAvaliacao")).setValue(1);
-    exams.fieldByName(QStringLiteral("Data")).setValue(today);
-    exams.post();
-    exams.last();
-    const QVariant second = exams.fieldByName(QStringLiteral("Controle")).value();
-
-    Table photos(db, QStringLiteral("IMAGES.DB"));
-    photos.open();
-    QByteArray ventral;
-    for (photos.first(); !photos.eof(); photos.next())
-        if (photos.fieldByName(QStringLiteral("Name")).asString() == QLatin1String("Face Ventral"))
-            ventral = photos.fieldByName(QStringLiteral("Photo")).asBytes();
-    photos.append();
-    photos.fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("Face Ventral"));
-    photos.fieldByName(QStringLiteral("Codigo")).setValue(client);
-    photos.fieldByName(QStringLiteral("Controle")).setValue(second);
-    photos.fieldByName(QStringLiteral("Data")).setValue(today);
-    photos.fieldByName(QStringLiteral("Photo")).setValue(ventral);
-    photos.post();
-
-    Table values(db, QStringLiteral("FaceVentral.db"));
-    values.open();
-    const auto write = [&](const QVariant& exam, const QList<QPair<const char*, double>>& figures) {
-        if (values.locate(QStringLiteral("Controle"), exam.toInt()))
-            values.edit();
-        else
-            values.append();
-        values.fieldByName(QStringLiteral("CodCliente")).setValue(client);
-        values.fieldByName(QStringLiteral("Controle")).setValue(exam);
-        for (const auto& [column, figure] : figures)
-            values.fieldByName(QLatin1String(column)).setValue(figure);
-        values.post();
-    };
-    write(s.exam(), {{"AcromioDireito", 1.42},
-                     {"AcromioEsquerdo", 1.39},
-                     {"Glabela", 0.8},
-                     {"CinturaEscapular", 12.5},
-                     {"CinturaEscapular_E", 11},
-                     {"DiferencaAcromio", 0.03},
-                     {"DifCinturaEscapular", 1.5}});
-    write(second, {{"AcromioDireito", 1.41},
-                   {"AcromioEsquerdo", 1.4},
-                   {"Glabela", 0},
-                   {"CinturaEscapular", 12},
-                   {"CinturaEscapular_E", 11.5},
-                   {"DiferencaAcromio", 0.01},
-                   {"DifCinturaEscapular", 0.5}});
 
     ExamReportData person;
     person.name = SampleInstallation::kClient;
