@@ -7,8 +7,9 @@ CTEST_ARGS ?=
 SOAK_ROUNDS ?= 100
 PREFIX    ?= /usr/local
 SCREENSHOTS ?= $(BUILD)/screenshots
+ASAN_BUILD ?= build-asan
 
-.PHONY: all deps configure build run test soak bench screenshots screenshots-1366 install package package-check clean
+.PHONY: all deps configure build run test test-asan soak bench screenshots screenshots-1366 install package package-check clean
 
 all: build
 
@@ -18,7 +19,9 @@ deps:
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DAPRUMETA_WERROR=$(WERROR)
 
+# A build configured before with another WERROR is configured again.
 configure: $(BUILD)/build.ninja
+	@grep -qx "APRUMETA_WERROR:BOOL=$(WERROR)" $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DAPRUMETA_WERROR=$(WERROR)
 
 build: deps configure
 	cmake --build $(BUILD)
@@ -28,6 +31,13 @@ run: build
 
 test: build
 	tools/with-postgres.sh ctest --test-dir $(BUILD) --output-on-failure -j2 -LE soak $(CTEST_ARGS)
+
+# The whole suite under AddressSanitizer and UBSan, in its own build folder (a Debug build).
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAPRUMETA_SANITIZE=ON -DAPRUMETA_WERROR=$(WERROR)
+	cmake --build $(ASAN_BUILD)
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    tools/with-postgres.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2 -LE "soak|bench" $(CTEST_ARGS)
 
 # The long kill runs (label soak), SOAK_ROUNDS rounds each.
 soak: build
