@@ -46,3 +46,36 @@ inline QHash<QString, QByteArray> storedPhotos(Database& db, int exam)
     }
     return out;
 }
+
+// What the workspace tests share: a store on an engine, the scripted user, and the workspace window
+// opened on a client as the user opens it. A test class derives from it and fills the store between
+// newStore() and showWorkspace().
+class WorkspaceTest : public QObject
+{
+protected:
+    std::unique_ptr<TestStore> m_store;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<ScriptedInteraction> m_script;
+    std::unique_ptr<TAvaliadorArticular> m_window;
+
+    void newStore(const QString& engine)
+    {
+        m_window.reset();
+        m_store = std::make_unique<TestStore>(engine);
+        m_db = m_store->open();
+        m_script = std::make_unique<ScriptedInteraction>();
+    }
+    // A new workspace window, the client `pick` chosen in its picker; what was shown on the way is
+    // forgotten.
+    TAvaliadorArticular& showWorkspace(const QString& pick)
+    {
+        if (m_window) m_window->close();
+        m_window = std::make_unique<TAvaliadorArticular>(*m_db);
+        scriptClientPick(*m_script, pick);
+        m_window->show();
+        QCoreApplication::processEvents();
+        m_script->clear();
+        return *m_window;
+    }
+    int exam() const { return m_window->currentExam().toInt(); }
+};

@@ -42,32 +42,20 @@ using Typed = QList<QPair<QString, QString>>; // column, text typed into its box
 
 Q_DECLARE_METATYPE(Interaction::Answer)
 
-class TestPanel : public QObject
+class TestPanel : public WorkspaceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<ScriptedInteraction> m_script;
-    std::unique_ptr<TAvaliadorArticular> m_window;
 
     TAvaliadorArticular& open(const QString& engine, int exams = 1)
     {
-        m_store = std::make_unique<TestStore>(engine);
-        m_db = m_store->open();
-        m_script = std::make_unique<ScriptedInteraction>();
+        newStore(engine);
         const int client = storeClient(*m_db, QStringLiteral("ANA SOUZA"), {}, 41);
         for (int i = 0; i < exams; ++i)
             exam::ExamSession(*m_db).createExam(client);
-        m_window = std::make_unique<TAvaliadorArticular>(*m_db);
-        scriptClientPick(*m_script, QStringLiteral("ANA SOUZA"));
-        m_window->show();
-        QCoreApplication::processEvents();
-        m_script->clear();
-        return *m_window;
+        return showWorkspace(QStringLiteral("ANA SOUZA"));
     }
     PanelAvaliacao& panel() { return *m_window->PanelAvaliacao1; }
-    int exam() { return m_window->currentExam().toInt(); }
     // "Avaliar" of the workspace on a photograph of the list, with the capture's answer.
     void openFromPhoto(int view, std::optional<QImage> captured = std::nullopt)
     {

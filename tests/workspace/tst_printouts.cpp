@@ -75,14 +75,10 @@ QString pdfText(const QString& pdf)
 
 } // namespace
 
-class TestPrintouts : public QObject
+class TestPrintouts : public WorkspaceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<ScriptedInteraction> m_script;
-    std::unique_ptr<TAvaliadorArticular> m_window;
     QTemporaryDir m_files;
     // What the last preview showed, and the window's caption.
     Report m_previewed;
@@ -91,19 +87,11 @@ class TestPrintouts : public QObject
 
     TAvaliadorArticular& open(const QString& engine, bool withExam = true)
     {
-        m_store = std::make_unique<TestStore>(engine);
-        m_db = m_store->open();
-        m_script = std::make_unique<ScriptedInteraction>();
+        newStore(engine);
         const int client = storeClient(*m_db, QStringLiteral("ANA SOUZA"), {}, 41);
         if (withExam) exam::ExamSession(*m_db).createExam(client);
-        m_window = std::make_unique<TAvaliadorArticular>(*m_db);
-        scriptClientPick(*m_script, QStringLiteral("ANA SOUZA"));
-        m_window->show();
-        QCoreApplication::processEvents();
-        m_script->clear();
-        return *m_window;
+        return showWorkspace(QStringLiteral("ANA SOUZA"));
     }
-    int exam() { return m_window->currentExam().toInt(); }
     QVariantMap stored()
     {
         return storedRow(*m_db, QStringLiteral("FaceVentral.db"), QStringLiteral("Controle"), exam());

@@ -43,22 +43,16 @@ VectorObject ruler()
 
 } // namespace
 
-class TestWorkspace : public QObject
+class TestWorkspace : public WorkspaceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<ScriptedInteraction> m_script;
-    std::unique_ptr<TAvaliadorArticular> m_window;
     QTemporaryDir m_files;
 
     // The store's clients, `exams` exams of ANA SOUZA made beforehand, and the workspace on `pick`.
     TAvaliadorArticular& open(const QString& engine, const QString& pick, int exams = 0)
     {
-        m_store = std::make_unique<TestStore>(engine);
-        m_db = m_store->open();
-        m_script = std::make_unique<ScriptedInteraction>();
+        newStore(engine);
         const int ana = storeClient(*m_db, QStringLiteral("ANA SOUZA"), QStringLiteral("10/03/1980"), 20);
         for (int i = 0; i < exams; ++i)
             exam::ExamSession(*m_db).createExam(ana);
@@ -68,20 +62,10 @@ class TestWorkspace : public QObject
         storeClient(*m_db, QStringLiteral("CARLA DATA RUIM"), QStringLiteral("31/02/1990"), 35);
         return reopen(pick);
     }
-    TAvaliadorArticular& reopen(const QString& pick)
-    {
-        if (m_window) m_window->close();
-        m_window = std::make_unique<TAvaliadorArticular>(*m_db);
-        scriptClientPick(*m_script, pick);
-        m_window->show();
-        QCoreApplication::processEvents();
-        m_script->clear();
-        return *m_window;
-    }
+    TAvaliadorArticular& reopen(const QString& pick) { return showWorkspace(pick); }
     ImageEditor& editor() { return *m_window->editor; }
     QString zoomBox() { return editor().findChild<QComboBox*>(QStringLiteral("ComboBox9"))->currentText(); }
     QString precisionBox() { return editor().findChild<QLineEdit*>(QStringLiteral("Edit4"))->text(); }
-    int exam() { return m_window->currentExam().toInt(); }
     void setPhotoField(int row, const QString& field, const QString& text)
     {
         Query q(*m_db);
