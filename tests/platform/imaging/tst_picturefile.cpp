@@ -301,6 +301,34 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith(start) && error.size() > start.size() + 5, qPrintable(error));
     }
 
+    // Only the codecs cameras write reach a decoder; any other is refused by name, before decoding.
+    void videoCodecs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal"); // empty: read
+        const QImage q = samples::quadrants();
+        QTest::newRow("uncompressed") << samples::avi({q}) << QString();
+        QTest::newRow("motion jpeg") << samples::avi({q}, samples::AviCodec::MotionJpeg) << QString();
+        QTest::newRow("cinepak") << samples::avi({q}, samples::AviCodec::Cinepak)
+                                 << QStringLiteral("o vídeo do AVI está em cinepak, que não é um formato de "
+                                                   "câmera aceito");
+    }
+    void videoCodecs()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("a.avi"), bytes);
+        if (refusal.isEmpty()) {
+            const Photo p = loadPhotoFile(path);
+            QVERIFY2(meanDifference(p.image, samples::quadrants()) < 3.0,
+                     qPrintable(QString::number(meanDifference(p.image, samples::quadrants()))));
+        } else {
+            const QString error = loadError(path);
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+        }
+    }
+
     void emfRecords_data()
     {
         QTest::addColumn<QByteArray>("emf");
