@@ -12,6 +12,9 @@
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace imaging {
 
@@ -127,8 +130,20 @@ struct Output
     qsizetype bandStride = 0;
 };
 
-// Rows decoded at once before they are turned into columns: each column then writes whole cache lines.
+// Rows decoded at once before they are turned into columns: each column then writes one whole cache
+// line of the picture.
 constexpr int kBandRows = 16;
+
+// The turned picture is far larger than the caches: its lines are written around them, so that
+// writing one does not first read it from memory.
+inline void storeAround(quint32* at, quint32 value)
+{
+#ifdef __SSE2__
+    _mm_stream_si32(reinterpret_cast<int*>(at), int(value));
+#else
+    *at = value;
+#endif
+}
 
 // Spreads `n` decoded rows starting at source row `y0` of a `width` x `height` picture into the
 // transposed picture: source (x, y) lands at column y (or height-1-y) of row x (or width-1-x).
@@ -140,15 +155,18 @@ void spreadBand(const Output& out, int y0, int n, int width, int height, bool fl
     for (int x = 0; x < width; ++x) {
         auto* line = reinterpret_cast<quint32*>(out.bits + (flipRows ? width - 1 - x : x) * out.stride);
         if (flipColumns) {
-            quint32* at = line + (height - 1 - y0);
-            for (int i = 0; i < n; ++i)
-                at[-i] = rows[i][x];
+            quint32* at = line + (height - y0 - n);
+            for (int i = n - 1; i >= 0; --i)
+                storeAround(at++, rows[i][x]);
         } else {
             quint32* at = line + y0;
             for (int i = 0; i < n; ++i)
-                at[i] = rows[i][x];
+                storeAround(at + i, rows[i][x]);
         }
     }
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
 }
 
 // Kept free of objects with destructors between setjmp and longjmp: the picture is made by the
@@ -238,7 +256,15 @@ bool makeOutput(void* context, const Header& header, int width, int height, Outp
     *orientation = t->upright ? header.exif.orientation : 1;
     if (*orientation < 1 || *orientation > 8) *orientation = 1;
     const bool transposed = orientationTransposes(*orientation);
-    t->image = transposed ? QImage(height, width, QImage::Format_RGB32) : QImage(width, height, QImage::Format_RGB32);
+    if (transposed) {
+        // Lines start on cache-line boundaries, so that a band's 16 pixels fill exactly one.
+        const qsizetype stride = qsizetype(height) * 4;
+        void* bits = std::aligned_alloc(64, size_t((stride * width + 63) / 64 * 64));
+        if (!bits) return false;
+        t->image = QImage(static_cast<uchar*>(bits), height, width, stride, QImage::Format_RGB32, std::free, bits);
+    } else {
+        t->image = QImage(width, height, QImage::Format_RGB32);
+    }
     if (t->image.isNull()) return false;
     out->bits = t->image.bits();
     out->stride = t->image.bytesPerLine();
