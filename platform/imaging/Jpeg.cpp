@@ -218,7 +218,8 @@ bool decompress(const unsigned char* data, unsigned long size, int scaleDenom, H
             const int y = int(cinfo.output_scanline);
             JSAMPROW row = out.bits + (flipRows ? height - 1 - y : y) * out.stride;
             jpeg_read_scanlines(&cinfo, &row, 1);
-            if (flipColumns) std::reverse(reinterpret_cast<quint32*>(row), reinterpret_cast<quint32*>(row) + width);
+            if (flipColumns)
+                std::reverse(reinterpret_cast<quint32*>(row), reinterpret_cast<quint32*>(row) + width);
         }
     } else {
         JSAMPROW band[kBandRows];
@@ -227,8 +228,12 @@ bool decompress(const unsigned char* data, unsigned long size, int scaleDenom, H
         while (cinfo.output_scanline < cinfo.output_height) {
             const int y0 = int(cinfo.output_scanline);
             int n = 0;
-            while (n < kBandRows && cinfo.output_scanline < cinfo.output_height)
-                n += int(jpeg_read_scanlines(&cinfo, band + n, JDIMENSION(kBandRows - n)));
+            while (n < kBandRows && cinfo.output_scanline < cinfo.output_height) {
+                const int got = int(jpeg_read_scanlines(&cinfo, band + n, JDIMENSION(kBandRows - n)));
+                if (got == 0) break; // a source that gives nothing more must not hold the loop
+                n += got;
+            }
+            if (n == 0) break;
             spreadBand(out, y0, n, width, height, flipColumns, flipRows);
         }
     }
@@ -261,7 +266,8 @@ bool makeOutput(void* context, const Header& header, int width, int height, Outp
         const qsizetype stride = qsizetype(height) * 4;
         void* bits = std::aligned_alloc(64, size_t((stride * width + 63) / 64 * 64));
         if (!bits) return false;
-        t->image = QImage(static_cast<uchar*>(bits), height, width, stride, QImage::Format_RGB32, std::free, bits);
+        t->image =
+            QImage(static_cast<uchar*>(bits), height, width, stride, QImage::Format_RGB32, std::free, bits);
     } else {
         t->image = QImage(width, height, QImage::Format_RGB32);
     }

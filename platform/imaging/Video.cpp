@@ -123,10 +123,14 @@ struct CameraCodec
     const char* decoder; // libavcodec's name for its decoder
 };
 constexpr CameraCodec kCameraCodecs[] = {
-    {AV_CODEC_ID_MJPEG, "mjpeg"},           {AV_CODEC_ID_H264, "h264"},
-    {AV_CODEC_ID_HEVC, "hevc"},             {AV_CODEC_ID_MPEG4, "mpeg4"},
-    {AV_CODEC_ID_DVVIDEO, "dvvideo"},       {AV_CODEC_ID_RAWVIDEO, "rawvideo"},
-    {AV_CODEC_ID_MPEG1VIDEO, "mpeg1video"}, {AV_CODEC_ID_MPEG2VIDEO, "mpeg2video"},
+    {AV_CODEC_ID_MJPEG, "mjpeg"},
+    {AV_CODEC_ID_H264, "h264"},
+    {AV_CODEC_ID_HEVC, "hevc"},
+    {AV_CODEC_ID_MPEG4, "mpeg4"},
+    {AV_CODEC_ID_DVVIDEO, "dvvideo"},
+    {AV_CODEC_ID_RAWVIDEO, "rawvideo"},
+    {AV_CODEC_ID_MPEG1VIDEO, "mpeg1video"},
+    {AV_CODEC_ID_MPEG2VIDEO, "mpeg2video"},
 };
 
 const char* cameraDecoder(AVCodecID id)
@@ -255,10 +259,11 @@ Picture decodeAviFirstFrame(QIODevice* device, QString* problem, qint64 maxPixel
     if (stream < 0) return refuse(problem, QStringLiteral("o AVI não tem vídeo"));
     const AVCodecParameters* parameters = format->streams[stream]->codecpar;
     if (!cameraDecoder(parameters->codec_id))
-        return refuse(problem, QStringLiteral("o vídeo do AVI está em %1, que não é um formato de câmera aceito "
-                                              "(são aceitos MJPEG, H.264, HEVC, MPEG-4, MPEG-1/2, DV e vídeo "
-                                              "sem compressão)")
-                                   .arg(QString::fromLatin1(av.avcodec_get_name(parameters->codec_id))));
+        return refuse(problem,
+                      QStringLiteral("o vídeo do AVI está em %1, que não é um formato de câmera aceito "
+                                     "(são aceitos MJPEG, H.264, HEVC, MPEG-4, MPEG-1/2, DV e vídeo "
+                                     "sem compressão)")
+                          .arg(QString::fromLatin1(av.avcodec_get_name(parameters->codec_id))));
     const AVCodec* codec = av.avcodec_find_decoder(parameters->codec_id);
     if (!codec)
         return refuse(problem, QStringLiteral("o vídeo do AVI usa um codificador que o programa não lê"));

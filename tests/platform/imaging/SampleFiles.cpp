@@ -235,7 +235,9 @@ QByteArray avi(const QList<QImage>& frames, AviCodec codec)
         }
         stored << rows;
     }
-    const char* handler = codec == AviCodec::MotionJpeg ? "MJPG" : codec == AviCodec::Cinepak ? "cvid" : "DIB ";
+    const char* handler = codec == AviCodec::MotionJpeg ? "MJPG"
+                          : codec == AviCodec::Cinepak  ? "cvid"
+                                                        : "DIB ";
     const quint32 compression = codec == AviCodec::Uncompressed ? 0u : qFromLittleEndian<quint32>(handler);
     quint32 frameBytes = 0;
     for (const QByteArray& f : stored)
