@@ -14,9 +14,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QIconEngine>
 #include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QTimer>
 #include <exception>
+#include <optional>
 
 Shell::Shell(const InstallationSettings& settings) : m_db(openDataStore(settings))
 {
@@ -42,6 +47,73 @@ Shell::~Shell()
 }
 
 namespace {
+
+// A style's standard icon, asked of the style only when it is first drawn or measured. Reading the
+// first icon file makes Qt load every image-format plugin and the libraries behind them (TIFF, WebP,
+// MNG…); the menu bars ask for an icon at creation that is shown only when a bar overflows.
+class DeferredStandardIcon : public QIconEngine
+{
+public:
+    DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
+        : m_style(style), m_which(which), m_widget(widget)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("DeferredStandardIcon"); }
+    QIconEngine* clone() const override
+    {
+        auto* copy = new DeferredStandardIcon(m_style, m_which, m_widget);
+        copy->m_icon = m_icon;
+        return copy;
+    }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_icon) m_icon = m_style->standardIcon(m_which, nullptr, m_widget.data());
+        return *m_icon;
+    }
+
+    const QStyle* m_style;
+    QStyle::StandardPixmap m_which;
+    QPointer<const QWidget> m_widget;
+    std::optional<QIcon> m_icon;
+};
+
+// The application's style as it is, with its standard icons made when first drawn.
+class DeferredIconStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // An option describes the moment of the call; such icons are made at once, as asked.
+        if (option) return QProxyStyle::standardIcon(which, option, widget);
+        return QIcon(new DeferredStandardIcon(baseStyle(), which, widget));
+    }
+};
 
 // For start-up measurements: with APRUMETA_QUIT_AFTER_PAINT set, the program ends as soon as the
 // main window has painted for the first time.
@@ -70,6 +142,7 @@ int runMainProgram(QApplication& app)
     // Lets the desktop match the windows to the installed menu entry and its icon.
     QApplication::setDesktopFileName(QStringLiteral(APRUMETA_APP_ID));
     QLocale::setDefault(QLocale::system());
+    QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
     installPortugueseQtTexts();
     initPictures();
 

@@ -5,14 +5,41 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPasswordDigestor>
 #include <QStandardPaths>
+#include <cstring>
 #include <sodium.h>
 
 namespace {
 
 const QString kInstallation = QStringLiteral("Installation/");
 constexpr int kAccessCodeLength = 10;
+
+// The one block of PBKDF2-HMAC-SHA256 (RFC 8018) that earlier versions stored. With libsodium's HMAC
+// rather than Qt's, whose only PBKDF2 lives in the network module the program does not otherwise load.
+QByteArray pbkdf2Sha256Block(const QByteArray& password, const QByteArray& salt, int iterations)
+{
+    const auto* key = reinterpret_cast<const unsigned char*>(password.constData());
+    const auto keySize = size_t(password.size());
+    unsigned char u[crypto_auth_hmacsha256_BYTES];
+    unsigned char t[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state state;
+    static const unsigned char firstBlock[4] = {0, 0, 0, 1};
+    crypto_auth_hmacsha256_init(&state, key, keySize);
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(salt.constData()),
+                                  quint64(salt.size()));
+    crypto_auth_hmacsha256_update(&state, firstBlock, sizeof firstBlock);
+    crypto_auth_hmacsha256_final(&state, u);
+    std::memcpy(t, u, sizeof t);
+    for (int i = 1; i < iterations; ++i) {
+        crypto_auth_hmacsha256_init(&state, key, keySize);
+        crypto_auth_hmacsha256_update(&state, u, sizeof u);
+        crypto_auth_hmacsha256_final(&state, u);
+        for (size_t j = 0; j < sizeof t; ++j)
+            t[j] ^= u[j];
+    }
+    sodium_memzero(&state, sizeof state);
+    return QByteArray(reinterpret_cast<const char*>(t), sizeof t);
+}
 
 } // namespace
 
@@ -46,8 +73,7 @@ bool verifySecret(const QString& secret, const QString& stored)
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
     if (expected.size() != 32) return false;
-    const QByteArray derived =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, 32);
+    const QByteArray derived = pbkdf2Sha256Block(password, salt, iterations);
     return derived.size() == 32 && sodium_memcmp(derived.constData(), expected.constData(), 32) == 0;
 }
 

@@ -5,12 +5,16 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace imaging {
 
@@ -116,11 +120,61 @@ void readHeader(j_decompress_ptr cinfo, Header* h)
     }
 }
 
-// Kept free of objects with destructors between setjmp and longjmp: the image is made by the caller
-// once the header is known, through `makeImage`.
+// Where the decoded rows go: the picture (upright when an orientation is applied) and, for the
+// orientations that swap rows and columns, a band of rows decoded before they are spread into columns.
+struct Output
+{
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    uchar* band = nullptr;
+    qsizetype bandStride = 0;
+};
+
+// Rows decoded at once before they are turned into columns: each column then writes one whole cache
+// line of the picture.
+constexpr int kBandRows = 16;
+
+// The turned picture is far larger than the caches: its lines are written around them, so that
+// writing one does not first read it from memory.
+inline void storeAround(quint32* at, quint32 value)
+{
+#ifdef __SSE2__
+    _mm_stream_si32(reinterpret_cast<int*>(at), int(value));
+#else
+    *at = value;
+#endif
+}
+
+// Spreads `n` decoded rows starting at source row `y0` of a `width` x `height` picture into the
+// transposed picture: source (x, y) lands at column y (or height-1-y) of row x (or width-1-x).
+void spreadBand(const Output& out, int y0, int n, int width, int height, bool flipColumns, bool flipRows)
+{
+    const quint32* rows[kBandRows];
+    for (int i = 0; i < n; ++i)
+        rows[i] = reinterpret_cast<const quint32*>(out.band + i * out.bandStride);
+    for (int x = 0; x < width; ++x) {
+        auto* line = reinterpret_cast<quint32*>(out.bits + (flipRows ? width - 1 - x : x) * out.stride);
+        if (flipColumns) {
+            quint32* at = line + (height - y0 - n);
+            for (int i = n - 1; i >= 0; --i)
+                storeAround(at++, rows[i][x]);
+        } else {
+            quint32* at = line + y0;
+            for (int i = 0; i < n; ++i)
+                storeAround(at + i, rows[i][x]);
+        }
+    }
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
+}
+
+// Kept free of objects with destructors between setjmp and longjmp: the picture is made by the
+// caller once the header is known, through `makeOutput`, which also says which orientation to apply
+// while decoding (1: none).
 bool decompress(const unsigned char* data, unsigned long size, int scaleDenom, Header* header,
-                QImage* (*makeImage)(void*, const Header&, int, int), void* context, qsizetype* consumed,
-                bool* truncated, char* message)
+                bool (*makeOutput)(void*, const Header&, int, int, Output*, int*), void* context,
+                qsizetype* consumed, bool* truncated, char* message)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -144,18 +198,44 @@ bool decompress(const unsigned char* data, unsigned long size, int scaleDenom, H
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(scaleDenom);
     jpeg_calc_output_dimensions(&cinfo);
-    QImage* image = header->cmyk
-                        ? nullptr
-                        : makeImage(context, *header, int(cinfo.output_width), int(cinfo.output_height));
-    if (!image) { // CMYK is left to Qt; an image too large is refused by the caller
+    Output out;
+    int orientation = 1;
+    const int width = int(cinfo.output_width), height = int(cinfo.output_height);
+    if (header->cmyk || !makeOutput(context, *header, width, height, &out, &orientation)) {
+        // CMYK is left to Qt; an image too large is refused by the caller
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
     cinfo.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image->scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
+    // EXIF 2 to 8 as in applyOrientation: mirrored, turned 180°, flipped, transposed, turned 90°
+    // clockwise, transversed, turned 90° counter-clockwise.
+    const bool transposed = orientationTransposes(orientation);
+    const bool flipColumns = orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
+    const bool flipRows = orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
+    if (!transposed) {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const int y = int(cinfo.output_scanline);
+            JSAMPROW row = out.bits + (flipRows ? height - 1 - y : y) * out.stride;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+            if (flipColumns)
+                std::reverse(reinterpret_cast<quint32*>(row), reinterpret_cast<quint32*>(row) + width);
+        }
+    } else {
+        JSAMPROW band[kBandRows];
+        for (int i = 0; i < kBandRows; ++i)
+            band[i] = out.band + i * out.bandStride;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const int y0 = int(cinfo.output_scanline);
+            int n = 0;
+            while (n < kBandRows && cinfo.output_scanline < cinfo.output_height) {
+                const int got = int(jpeg_read_scanlines(&cinfo, band + n, JDIMENSION(kBandRows - n)));
+                if (got == 0) break; // a source that gives nothing more must not hold the loop
+                n += got;
+            }
+            if (n == 0) break;
+            spreadBand(out, y0, n, width, height, flipColumns, flipRows);
+        }
     }
     jpeg_finish_decompress(&cinfo);
     *consumed = qsizetype(size - cinfo.src->bytes_in_buffer);
@@ -167,17 +247,40 @@ bool decompress(const unsigned char* data, unsigned long size, int scaleDenom, H
 struct Target
 {
     QImage image;
+    QImage band;
     qint64 maxPixels;
     bool headerOnly = false;
+    bool upright = false; // the EXIF orientation applied while decoding
 };
 
 // The full size is checked, whatever the size decoded.
-QImage* makeImage(void* context, const Header& header, int width, int height)
+bool makeOutput(void* context, const Header& header, int width, int height, Output* out, int* orientation)
 {
     auto* t = static_cast<Target*>(context);
-    if (t->headerOnly || !sizeAllowed(header.width, header.height, t->maxPixels)) return nullptr;
-    t->image = QImage(width, height, QImage::Format_RGB32);
-    return t->image.isNull() ? nullptr : &t->image;
+    if (t->headerOnly || !sizeAllowed(header.width, header.height, t->maxPixels)) return false;
+    *orientation = t->upright ? header.exif.orientation : 1;
+    if (*orientation < 1 || *orientation > 8) *orientation = 1;
+    const bool transposed = orientationTransposes(*orientation);
+    if (transposed) {
+        // Lines start on cache-line boundaries, so that a band's 16 pixels fill exactly one.
+        const qsizetype stride = qsizetype(height) * 4;
+        void* bits = std::aligned_alloc(64, size_t((stride * width + 63) / 64 * 64));
+        if (!bits) return false;
+        t->image =
+            QImage(static_cast<uchar*>(bits), height, width, stride, QImage::Format_RGB32, std::free, bits);
+    } else {
+        t->image = QImage(width, height, QImage::Format_RGB32);
+    }
+    if (t->image.isNull()) return false;
+    out->bits = t->image.bits();
+    out->stride = t->image.bytesPerLine();
+    if (transposed) {
+        t->band = QImage(width, kBandRows, QImage::Format_RGB32);
+        if (t->band.isNull()) return false;
+        out->band = t->band.bits();
+        out->bandStride = t->band.bytesPerLine();
+    }
+    return true;
 }
 
 // Just past the EOI marker, found by walking the marker segments and skipping entropy-coded data
@@ -254,7 +357,7 @@ int estimateJpegQuality(const quint16* table)
     return best;
 }
 
-JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels, int scaleDenom)
+JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels, int scaleDenom, JpegOrientation orientation)
 {
     JpegRead r;
     if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) scaleDenom = 1;
@@ -263,10 +366,10 @@ JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels, int scaleDenom)
         return r;
     }
     Header header;
-    Target target{QImage(), maxPixels, false};
+    Target target{QImage(), QImage(), maxPixels, false, orientation == JpegOrientation::Upright};
     char message[JMSG_LENGTH_MAX] = {};
     const bool ok = decompress(reinterpret_cast<const unsigned char*>(data.data()),
-                               static_cast<unsigned long>(data.size()), scaleDenom, &header, makeImage,
+                               static_cast<unsigned long>(data.size()), scaleDenom, &header, makeOutput,
                                &target, &r.consumed, &r.truncated, message);
     if (!ok) {
         r.problem = QStringLiteral("dados JPEG danificados (%1)").arg(QString::fromLocal8Bit(message));
@@ -286,6 +389,7 @@ JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels, int scaleDenom)
             return r;
         }
         target.image = image.convertToFormat(QImage::Format_RGB32);
+        if (target.upright) target.image = applyOrientation(target.image, header.exif.orientation);
         r.consumed = data.size();
     }
     r.picture.image = target.image;
@@ -293,6 +397,7 @@ JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels, int scaleDenom)
     r.orientation = header.exif.orientation;
     r.picture.dpiX = header.dpiX();
     r.picture.dpiY = header.dpiY();
+    if (target.upright && orientationTransposes(r.orientation)) std::swap(r.picture.dpiX, r.picture.dpiY);
     return r;
 }
 
@@ -304,12 +409,12 @@ JpegInfo readJpegInfo(QByteArrayView data, qint64 maxPixels)
         return r;
     }
     Header header;
-    Target target{QImage(), maxPixels, true};
+    Target target{QImage(), QImage(), maxPixels, true};
     char message[JMSG_LENGTH_MAX] = {};
     qsizetype consumed = 0;
     bool truncated = false;
     if (!decompress(reinterpret_cast<const unsigned char*>(data.data()),
-                    static_cast<unsigned long>(data.size()), 1, &header, makeImage, &target, &consumed,
+                    static_cast<unsigned long>(data.size()), 1, &header, makeOutput, &target, &consumed,
                     &truncated, message)) {
         r.problem = QStringLiteral("dados JPEG danificados (%1)").arg(QString::fromLocal8Bit(message));
         return r;

@@ -25,7 +25,7 @@ struct JpegRead
 {
     Picture picture;        // null image when the data is not a JPEG that can be read
     int quality = 100;      // estimated from the luminance table: what to encode it with again
-    int orientation = 1;    // EXIF orientation, not applied
+    int orientation = 1;    // EXIF orientation of the file
     qsizetype consumed = 0; // bytes up to the end of the JPEG data
     bool truncated = false; // the data ended early: the rows past it are grey
     QString problem;        // why it could not be read (Portuguese), when it could not
@@ -34,8 +34,15 @@ struct JpegRead
 // Decodes with libjpeg-turbo (Qt only for CMYK). The resolution comes from the JFIF density or,
 // without one, from the EXIF resolution. A scale of 2, 4 or 8 decodes at that fraction of the size
 // (rounded up) through the DCT, several times faster; CMYK pictures always come in full.
-// `maxPixels` limits the full size.
-JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels = kMaxPicturePixels, int scaleDenom = 1);
+// `maxPixels` limits the full size. Upright applies the EXIF orientation while decoding, in the same
+// pass (the resolution follows the turn); Stored gives the rows as the file holds them.
+enum class JpegOrientation
+{
+    Stored,
+    Upright
+};
+JpegRead decodeJpeg(QByteArrayView data, qint64 maxPixels = kMaxPicturePixels, int scaleDenom = 1,
+                    JpegOrientation orientation = JpegOrientation::Stored);
 
 // What the header tells, without decoding pixels: what decodeJpeg would give apart from the image,
 // with the full size. `end` is the bytes up to the end of the JPEG data, found by walking its

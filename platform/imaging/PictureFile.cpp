@@ -159,7 +159,9 @@ Picture readWithQt(const QByteArray& data, const char* format, qint64 maxPixels,
 
 Picture readJpeg(const QByteArray& data, qint64 maxPixels, QString* problem)
 {
-    JpegRead r = decodeJpeg(data, maxPixels);
+    // Phones store the sensor's rows and say how to turn them: the picture is kept upright, turned
+    // while it is decoded.
+    JpegRead r = decodeJpeg(data, maxPixels, 1, JpegOrientation::Upright);
     if (r.picture.image.isNull()) {
         *problem = r.problem;
         return {};
@@ -168,9 +170,6 @@ Picture readJpeg(const QByteArray& data, qint64 maxPixels, QString* problem)
         *problem = QStringLiteral("o arquivo JPEG termina antes do fim da imagem");
         return {};
     }
-    // Phones store the sensor's rows and say how to turn them: the picture is kept upright.
-    r.picture.image = applyOrientation(r.picture.image, r.orientation);
-    if (orientationTransposes(r.orientation)) std::swap(r.picture.dpiX, r.picture.dpiY);
     return r.picture;
 }
 

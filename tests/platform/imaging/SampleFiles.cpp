@@ -210,10 +210,38 @@ QByteArray jpegWithExif(const QImage& stored, int orientation, double dpiX, doub
     return jpeg;
 }
 
-QByteArray avi(const QList<QImage>& frames)
+QByteArray avi(const QList<QImage>& frames, AviCodec codec)
 {
     const int w = frames.first().width(), h = frames.first().height();
-    const quint32 stride = quint32((w * 3 + 3) & ~3), frameBytes = stride * quint32(h);
+    const quint32 stride = quint32((w * 3 + 3) & ~3);
+    // Each frame as the codec stores it: bottom-up BGR rows, or a whole JPEG for Motion JPEG.
+    QList<QByteArray> stored;
+    for (const QImage& frame : frames) {
+        if (codec == AviCodec::MotionJpeg) {
+            stored << imaging::encodeJpeg(frame, 95);
+            continue;
+        }
+        QByteArray rows;
+        const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
+        for (int y = h - 1; y >= 0; --y) {
+            QByteArray row(stride, '\0');
+            const uchar* s = rgb.constScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                row[3 * x] = char(s[3 * x + 2]);
+                row[3 * x + 1] = char(s[3 * x + 1]);
+                row[3 * x + 2] = char(s[3 * x]);
+            }
+            rows.append(row);
+        }
+        stored << rows;
+    }
+    const char* handler = codec == AviCodec::MotionJpeg ? "MJPG"
+                          : codec == AviCodec::Cinepak  ? "cvid"
+                                                        : "DIB ";
+    const quint32 compression = codec == AviCodec::Uncompressed ? 0u : qFromLittleEndian<quint32>(handler);
+    quint32 frameBytes = 0;
+    for (const QByteArray& f : stored)
+        frameBytes = std::max(frameBytes, quint32(f.size()));
     Bytes b;
     b.fourcc("RIFF");
     b.u32(0); // filled at the end
@@ -233,7 +261,7 @@ QByteArray avi(const QList<QImage>& frames)
     b.fourcc("strh");
     b.u32(56);
     b.fourcc("vids");
-    b.fourcc("DIB ");
+    b.fourcc(handler);
     for (quint32 v : {0u, 0u, 0u, 1u, 25u, 0u, quint32(frames.size()), frameBytes, 0xFFFFFFFFu, 0u})
         b.u32(v);
     b.u16(0);
@@ -246,7 +274,7 @@ QByteArray avi(const QList<QImage>& frames)
         b.u32(v);
     b.u16(1);
     b.u16(24);
-    for (quint32 v : {0u, frameBytes, 0u, 0u, 0u, 0u})
+    for (quint32 v : {compression, frameBytes, 0u, 0u, 0u, 0u})
         b.u32(v);
     b.setU32(hdrlSize, quint32(b.data.size() - hdrlSize - 4));
     b.fourcc("LIST");
@@ -254,31 +282,23 @@ QByteArray avi(const QList<QImage>& frames)
     b.u32(0);
     const qsizetype movi = b.data.size();
     b.fourcc("movi");
+    const char* chunk = codec == AviCodec::Uncompressed ? "00db" : "00dc";
     QList<quint32> offsets;
-    for (const QImage& frame : frames) {
+    for (const QByteArray& f : stored) {
         offsets << quint32(b.data.size() - movi);
-        b.fourcc("00db");
-        b.u32(frameBytes);
-        const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
-        for (int y = h - 1; y >= 0; --y) {
-            QByteArray row(stride, '\0');
-            const uchar* s = rgb.constScanLine(y);
-            for (int x = 0; x < w; ++x) {
-                row[3 * x] = char(s[3 * x + 2]);
-                row[3 * x + 1] = char(s[3 * x + 1]);
-                row[3 * x + 2] = char(s[3 * x]);
-            }
-            b.data.append(row);
-        }
+        b.fourcc(chunk);
+        b.u32(quint32(f.size()));
+        b.data.append(f);
+        if (f.size() % 2) b.data.append('\0'); // chunks are padded to an even size
     }
     b.setU32(moviSize, quint32(b.data.size() - moviSize - 4));
     b.fourcc("idx1");
     b.u32(quint32(16 * frames.size()));
-    for (quint32 offset : offsets) {
-        b.fourcc("00db");
+    for (qsizetype i = 0; i < offsets.size(); ++i) {
+        b.fourcc(chunk);
         b.u32(0x10);
-        b.u32(offset);
-        b.u32(frameBytes);
+        b.u32(offsets[i]);
+        b.u32(quint32(stored[i].size()));
     }
     b.setU32(4, quint32(b.data.size() - 8));
     return b.data;

@@ -22,8 +22,15 @@ QByteArray cursor(const QImage& image);
 QByteArray gifViaImageMagick(const QImage& image);
 // A JPEG with an EXIF segment carrying the orientation and, when dpiX > 0, the resolution.
 QByteArray jpegWithExif(const QImage& stored, int orientation, double dpiX = 0, double dpiY = 0);
-// An AVI of uncompressed 24-bit frames (bottom-up, as Video for Windows writes them).
-QByteArray avi(const QList<QImage>& frames);
+// What the frames of a sample AVI are stored as: Cinepak is a codec no camera writes.
+enum class AviCodec
+{
+    Uncompressed,
+    MotionJpeg,
+    Cinepak
+};
+// An AVI of those frames; uncompressed ones are 24-bit and bottom-up, as Video for Windows writes them.
+QByteArray avi(const QList<QImage>& frames, AviCodec codec = AviCodec::Uncompressed);
 // Our report page writers' EMF and WMF of a page of coloured quadrants and a line of text.
 QByteArray emfPage();
 QByteArray wmfPage();

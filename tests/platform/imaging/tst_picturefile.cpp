@@ -3,6 +3,7 @@
 #include "platform/imageview/PhotoBlob.h"
 #include "platform/imaging/Emf.h"
 #include "platform/imaging/Jpeg.h"
+#include "platform/imaging/TiffTags.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -257,6 +258,42 @@ private Q_SLOTS:
         QVERIFY(meanDifference(back.photo.image, upright) < 6.0); // a second JPEG generation
     }
 
+    // Turning while decoding gives exactly the pixels of decoding and then turning, so a photograph
+    // is stored the same, byte for byte. Sizes that are not whole bands of rows, and textured pixels
+    // where any misplaced one shows.
+    void uprightWhileDecoding_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        for (int o = 1; o <= 8; ++o) {
+            QTest::addRow("orientation %d, 301 x 97", o) << o << QSize(301, 97);
+            QTest::addRow("orientation %d, 5 x 3", o) << o << QSize(5, 3);
+        }
+    }
+    void uprightWhileDecoding()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        QImage stored(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                stored.setPixel(x, y, qRgb((x * 7 + y * 3) & 255, (x * y) & 255, (x ^ y) * 5 & 255));
+        const QByteArray file = samples::jpegWithExif(stored, orientation, 300, 150);
+        const imaging::JpegRead asStored = imaging::decodeJpeg(file);
+        const QImage expected = imaging::applyOrientation(asStored.picture.image, orientation);
+        const imaging::JpegRead upright =
+            imaging::decodeJpeg(file, imaging::kMaxPicturePixels, 1, imaging::JpegOrientation::Upright);
+        QCOMPARE(upright.picture.image.size(), expected.size());
+        QVERIFY(upright.picture.image == expected);
+        QCOMPARE(upright.orientation, orientation);
+        QCOMPARE(upright.picture.dpiX, orientation >= 5 ? 150.0 : 300.0);
+        QCOMPARE(upright.picture.dpiY, orientation >= 5 ? 300.0 : 150.0);
+        QTemporaryDir dir;
+        const Photo imported = loadPhotoFile(writeFile(dir, QStringLiteral("phone.jpg"), file));
+        QCOMPARE(encodePhotoBlob(imported, {}),
+                 encodePhotoBlob(Photo{expected, upright.picture.dpiX, upright.picture.dpiY, 100}, {}));
+    }
+
     void unreadableFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -299,6 +336,34 @@ private Q_SLOTS:
         const QString error = loadError(writeFile(dir, name, bytes));
         const QString start = QStringLiteral("O arquivo \"%1\" não pôde ser lido como imagem: ").arg(name);
         QVERIFY2(error.startsWith(start) && error.size() > start.size() + 5, qPrintable(error));
+    }
+
+    // Only the codecs cameras write reach a decoder; any other is refused by name, before decoding.
+    void videoCodecs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal"); // empty: read
+        const QImage q = samples::quadrants();
+        QTest::newRow("uncompressed") << samples::avi({q}) << QString();
+        QTest::newRow("motion jpeg") << samples::avi({q}, samples::AviCodec::MotionJpeg) << QString();
+        QTest::newRow("cinepak") << samples::avi({q}, samples::AviCodec::Cinepak)
+                                 << QStringLiteral("o vídeo do AVI está em cinepak, que não é um formato de "
+                                                   "câmera aceito");
+    }
+    void videoCodecs()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("a.avi"), bytes);
+        if (refusal.isEmpty()) {
+            const Photo p = loadPhotoFile(path);
+            QVERIFY2(meanDifference(p.image, samples::quadrants()) < 3.0,
+                     qPrintable(QString::number(meanDifference(p.image, samples::quadrants()))));
+        } else {
+            const QString error = loadError(path);
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+        }
     }
 
     void emfRecords_data()
