@@ -7,11 +7,16 @@
 #include <QFileInfo>
 #include <QPasswordDigestor>
 #include <QStandardPaths>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kInstallation = QStringLiteral("Installation/");
+// Root's file for every user of the workstation: it must stay readable by them all.
+const QString kSystemFile = QStringLiteral("/etc/aprumeta/aprumeta.ini");
 constexpr int kAccessCodeLength = 10;
 
 } // namespace
@@ -55,7 +60,7 @@ QString InstallationSettings::defaultPath()
 {
     return choosePath(qEnvironmentVariable("APRUMETA_CONFIG"),
                       QDir::homePath() + QStringLiteral("/.config/aprumeta/aprumeta.ini"),
-                      QStringLiteral("/etc/aprumeta/aprumeta.ini"));
+                      kSystemFile);
 }
 
 QString InstallationSettings::choosePath(const QString& environment, const QString& user,
@@ -112,6 +117,7 @@ AliasConfig InstallationSettings::alias(const QString& alias) const
 
 void InstallationSettings::setAlias(const AliasConfig& config, const QString& alias)
 {
+    keepPrivate();
     m_settings->remove(alias);
     const bool sqlite = config.engine == AliasConfig::Engine::Sqlite;
     m_settings->setValue(alias + QStringLiteral("/engine"), sqlite ? "sqlite" : "postgresql");
@@ -128,6 +134,7 @@ QString InstallationSettings::text(const QString& key, const QString& fallback) 
 
 void InstallationSettings::setValue(const QString& key, const QString& value)
 {
+    keepPrivate();
     m_settings->setValue(kInstallation + key, value);
 }
 
@@ -186,8 +193,28 @@ QString InstallationSettings::updatePage() const
     return text(QStringLiteral("UpdatePage"), QStringLiteral("https://www.aprumeta.com.br/atualizacoes"));
 }
 
+void InstallationSettings::keepPrivate()
+{
+    // QSettings writes through QSaveFile, which keeps the permissions of an existing file: so the file
+    // is made 0600 before the first write, and a file written by an older version (0644) is narrowed.
+    // A folder made here is the owner's only; an existing one (the user picked it) is left as it is.
+    // The system-wide file is root's for every user and keeps its permissions.
+    const QString file = path();
+    if (QFileInfo(file).absoluteFilePath() == kSystemFile) return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return; // sync() says the file cannot be written
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 void InstallationSettings::sync()
 {
+    keepPrivate();
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
         throw AppError(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(path())));

@@ -5,11 +5,11 @@
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
 #include "platform/imageview/ImageView.h"
+#include "platform/imaging/ImageBytes.h"
 #include "platform/report/PagePrinter.h"
 #include "platform/report/preview/PreviewWindow.h"
 #include "platform/report/preview/ReportPrinting.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,11 +46,7 @@ ImageView* photoView(QWidget* parent)
 
 QByteArray png(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return imaging::encodeImage(image, "PNG");
 }
 
 void loadInto(ImageView* view, const QByteArray& blob)

@@ -3,9 +3,9 @@
 #include "core/AppError.h"
 #include "platform/dataset/Query.h"
 #include "platform/imageview/PhotoBlob.h"
+#include "platform/imaging/ImageBytes.h"
 #include "workspace/StoreReads.h"
 
-#include <QBuffer>
 
 using storereads::openQuery;
 
@@ -23,11 +23,7 @@ QByteArray printablePicture(const QByteArray& blob)
     if (blob.isEmpty()) return {};
     const QImage image = decodePhotoBlob(blob).photo.image;
     if (image.isNull()) return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return imaging::encodeImage(image, "PNG");
 }
 
 ExamReportData readExamReportData(Database& db, const QString& exam, const QString& webAddress)

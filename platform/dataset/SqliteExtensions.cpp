@@ -1,5 +1,6 @@
 #include "platform/dataset/SqliteExtensions.h"
 
+#include "core/AppError.h"
 #include "platform/dataset/NameCollation.h"
 
 #include <QString>
@@ -92,9 +93,18 @@ int namesCollation(void*, int aLength, const void* a, int bLength, const void* b
 
 void registerSqliteExtensions(sqlite3* db)
 {
-    sqlite3_create_function_v2(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperFunction,
-                               nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, kSearchFoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               foldFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(db, kNamesCollation, SQLITE_UTF8, nullptr, namesCollation, nullptr);
+    // Without them names would sort and search by bytes, silently: a failure stops the opening.
+    const auto check = [db](int rc, const char* name) {
+        if (rc != SQLITE_OK)
+            throw AppError(QStringLiteral("Não foi possível preparar a tabela: %1 não pôde ser registrada (%2).")
+                               .arg(QString::fromUtf8(name), QString::fromUtf8(sqlite3_errmsg(db))));
+    };
+    check(sqlite3_create_function_v2(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperFunction,
+                                     nullptr, nullptr, nullptr),
+          "upper");
+    check(sqlite3_create_function_v2(db, kSearchFoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                     foldFunction, nullptr, nullptr, nullptr),
+          kSearchFoldFunction);
+    check(sqlite3_create_collation_v2(db, kNamesCollation, SQLITE_UTF8, nullptr, namesCollation, nullptr),
+          kNamesCollation);
 }
