@@ -38,7 +38,6 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
 {
     setObjectName(QStringLiteral("TfrmAdm"));
     setWindowTitle(QStringLiteral("Administração"));
-    setFixedSize(580, 460);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -63,17 +62,20 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
 
     label(this, "Label4", QStringLiteral("Registros em uso"), QRect(156, 200, 400, 20), 14, true);
     const bool shared = m_db.engine() == Database::Engine::PostgreSql;
-    auto* lockHint = label(this, "Label5",
-                           shared ? QStringLiteral("Estações com registros em edição. Os de uma estação parada "
-                                                   "(desligada ou travada) podem ser liberados.")
-                                  : QStringLiteral("Os registros em uso são liberados quando o programa que os "
-                                                   "usa termina."),
-                           QRect(156, 224, 410, 34), 12, false);
+    // The list of workstations only exists on a shared server.
+    setFixedSize(580, shared ? 460 : 280);
+    auto* lockHint =
+        label(this, "Label5",
+              shared ? QStringLiteral("Estações com registros em edição. Os de uma estação parada "
+                                      "(desligada ou travada) podem ser liberados.")
+                     : QStringLiteral("Os registros em uso são liberados quando o programa que os "
+                                      "usa termina."),
+              QRect(156, 224, 410, 34), 12, false);
     lockHint->setWordWrap(true);
     GridBloqueios = new QTableWidget(0, 4, this);
     GridBloqueios->setObjectName(QStringLiteral("GridBloqueios"));
-    GridBloqueios->setHorizontalHeaderLabels(
-        {QStringLiteral("Estação"), QStringLiteral("Situação"), QStringLiteral("Parada há"), QStringLiteral("Registros")});
+    GridBloqueios->setHorizontalHeaderLabels({QStringLiteral("Estação"), QStringLiteral("Situação"),
+                                              QStringLiteral("Parada há"), QStringLiteral("Registros")});
     GridBloqueios->setGeometry(156, 262, 410, 140);
     GridBloqueios->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridBloqueios->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -170,7 +172,8 @@ void TfrmAdm::BtnLiberarClick()
     const RowLockSession session = m_sessions[row];
     // Only a session waiting for its workstation is ended: one running a statement is at work.
     if (!session.idle) {
-        ui().message(QStringLiteral("Esta estação está trabalhando agora; seus registros não podem ser liberados."));
+        ui().message(
+            QStringLiteral("Esta estação está trabalhando agora; seus registros não podem ser liberados."));
         return;
     }
     const QString question =
@@ -179,7 +182,8 @@ void TfrmAdm::BtnLiberarClick()
                        "Aprumeta precisa ser aberto de novo nela.\n\nLiberar os registros?")
             .arg(session.client, duration(session.idleSeconds))
             .arg(session.locks);
-    if (ui().message(question, Interaction::Icon::Question, Interaction::Buttons::YesNo) != Interaction::Answer::Yes)
+    if (ui().message(question, Interaction::Icon::Question, Interaction::Buttons::YesNo) !=
+        Interaction::Answer::Yes)
         return;
     const bool ended = m_db.endRowLockSession(session);
     showLockSessions();

@@ -18,7 +18,7 @@ class TfrmAdm : public QDialog
 public:
     TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* parent = nullptr);
 
-    QPushButton* Button1 = nullptr; // "Excluir todos os Clientes"
+    QPushButton* Button1 = nullptr;        // "Excluir todos os Clientes"
     QTableWidget* GridBloqueios = nullptr; // workstations holding records
     QPushButton* BtnAtualizar = nullptr;
     QPushButton* BtnLiberar = nullptr;

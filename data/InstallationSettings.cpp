@@ -59,8 +59,7 @@ bool verifySecret(const QString& secret, const QString& stored)
 QString InstallationSettings::defaultPath()
 {
     return choosePath(qEnvironmentVariable("APRUMETA_CONFIG"),
-                      QDir::homePath() + QStringLiteral("/.config/aprumeta/aprumeta.ini"),
-                      kSystemFile);
+                      QDir::homePath() + QStringLiteral("/.config/aprumeta/aprumeta.ini"), kSystemFile);
 }
 
 QString InstallationSettings::choosePath(const QString& environment, const QString& user,

@@ -52,7 +52,8 @@ QByteArray png(const QImage& image)
 void loadInto(ImageView* view, const QByteArray& blob)
 {
     // Shown at a fraction of their size: the pixels are decoded at the size shown.
-    const PhotoBlobRead read = blob.isEmpty() ? PhotoBlobRead{} : decodePhotoBlob(blob, PhotoPixels::Deferred);
+    const PhotoBlobRead read =
+        blob.isEmpty() ? PhotoBlobRead{} : decodePhotoBlob(blob, PhotoPixels::Deferred);
     view->document()->load(read);
     // A photo without objects was never given a scale: the previous photo's must not carry over.
     if (!read.hasObjects) view->document()->setMeasureScale(1.0);

@@ -6,7 +6,6 @@
 #include "platform/imaging/ImageBytes.h"
 #include "workspace/StoreReads.h"
 
-
 using storereads::openQuery;
 
 namespace {

@@ -183,7 +183,8 @@ bool Database::tryLockRow(const TableDef& table, qint64 rowId, const void* owner
 {
     const qint64 key = lockKey(table, rowId);
     // Both engines grant a lock again to the connection that holds it, so the owners are told apart here.
-    if (const auto held = m_rowLockOwners.constFind(key); held != m_rowLockOwners.cend()) return *held == owner;
+    if (const auto held = m_rowLockOwners.constFind(key); held != m_rowLockOwners.cend())
+        return *held == owner;
     if (!m_engine->tryLock(key)) return false;
     m_rowLockOwners.insert(key, owner);
     return true;

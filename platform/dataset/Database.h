@@ -21,7 +21,7 @@ struct RowLockSession
     QString application; // what the workstation said it is ("Aprumeta")
     bool idle = false;   // waiting for its workstation, no statement nor transaction open
     qint64 idleSeconds = 0;
-    qint64 since = 0;    // when its state last changed (µs): ends it only if unchanged since listed
+    qint64 since = 0; // when its state last changed (µs): ends it only if unchanged since listed
     int locks = 0;
 };
 class StorageEngine;

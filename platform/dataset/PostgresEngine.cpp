@@ -62,12 +62,13 @@ constexpr int kKeepaliveCount = 3;
 PostgresEngine::PostgresEngine(const QString& connectionInfo) : StorageEngine(QStringLiteral("QPSQL"))
 {
     // Ours first: the same keys in the configured string come later and win.
-    QString options = QStringLiteral("keepalives=1 keepalives_idle=%1 keepalives_interval=%2 keepalives_count=%3 "
-                                     "application_name=Aprumeta ")
-                          .arg(kKeepaliveIdle)
-                          .arg(kKeepaliveInterval)
-                          .arg(kKeepaliveCount) +
-                      connectionInfo;
+    QString options =
+        QStringLiteral("keepalives=1 keepalives_idle=%1 keepalives_interval=%2 keepalives_count=%3 "
+                       "application_name=Aprumeta ")
+            .arg(kKeepaliveIdle)
+            .arg(kKeepaliveInterval)
+            .arg(kKeepaliveCount) +
+        connectionInfo;
     options.replace(QLatin1Char(';'), QLatin1Char(' '));
     m_db.setConnectOptions(options);
     if (!m_db.open())
@@ -165,11 +166,13 @@ QList<RowLockSession> PostgresEngine::rowLockSessions()
         "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
         "WHERE l.locktype = 'advisory' AND l.granted AND a.datname = current_database() "
         "AND a.pid <> pg_backend_pid() "
-        "GROUP BY a.pid, a.client_addr, a.application_name, a.state, a.state_change ORDER BY a.state_change"));
+        "GROUP BY a.pid, a.client_addr, a.application_name, a.state, a.state_change ORDER BY "
+        "a.state_change"));
     QList<RowLockSession> sessions;
     while (q.next())
-        sessions.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toBool(),
-                         q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toInt()});
+        sessions.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toBool(), q.value(4).toLongLong(), q.value(5).toLongLong(),
+                         q.value(6).toInt()});
     return sessions;
 }
 
@@ -178,12 +181,13 @@ bool PostgresEngine::endRowLockSession(const RowLockSession& session)
     // Idle means no statement and no open transaction: ending it loses nothing the workstation had
     // saved. The state must not have changed since it was listed (the workstation may have woken).
     // Ending another role's session needs that role or pg_signal_backend; a refusal raises.
-    QSqlQuery q = exec(QStringLiteral(
-                           "SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
-                           "WHERE a.pid = :pid AND a.pid <> pg_backend_pid() AND a.datname = current_database() "
-                           "AND a.state = 'idle' AND (extract(epoch FROM a.state_change) * 1000000)::bigint = :since "
-                           "AND EXISTS (SELECT 1 FROM pg_locks l WHERE l.pid = a.pid AND l.locktype = 'advisory')"),
-                       {{QStringLiteral(":pid"), session.pid}, {QStringLiteral(":since"), session.since}});
+    QSqlQuery q =
+        exec(QStringLiteral(
+                 "SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
+                 "WHERE a.pid = :pid AND a.pid <> pg_backend_pid() AND a.datname = current_database() "
+                 "AND a.state = 'idle' AND (extract(epoch FROM a.state_change) * 1000000)::bigint = :since "
+                 "AND EXISTS (SELECT 1 FROM pg_locks l WHERE l.pid = a.pid AND l.locktype = 'advisory')"),
+             {{QStringLiteral(":pid"), session.pid}, {QStringLiteral(":since"), session.since}});
     if (!q.next() || !q.value(0).toBool()) return false;
     // The session ends a moment later; its locks go with it.
     QDeadlineTimer deadline(5000);

@@ -48,11 +48,12 @@ RowLockFile::RowLockFile(const QString& path) : m_path(path)
     if (errno == EEXIST) m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0) {
         const bool denied = errno == EACCES || errno == EPERM || errno == EROFS;
-        throw AppError(denied ? QStringLiteral("Não foi possível abrir o arquivo de bloqueio %1: sem permissão "
-                                               "de escrita. A pasta de dados deve pertencer ao grupo dos "
-                                               "usuários que a compartilham.")
-                                    .arg(path)
-                              : QStringLiteral("Não foi possível abrir o arquivo de bloqueio %1.").arg(path));
+        throw AppError(denied
+                           ? QStringLiteral("Não foi possível abrir o arquivo de bloqueio %1: sem permissão "
+                                            "de escrita. A pasta de dados deve pertencer ao grupo dos "
+                                            "usuários que a compartilham.")
+                                 .arg(path)
+                           : QStringLiteral("Não foi possível abrir o arquivo de bloqueio %1.").arg(path));
     }
 }
 

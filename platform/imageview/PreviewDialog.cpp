@@ -168,9 +168,10 @@ void PreviewDialog::accept()
                                        return adjustPhoto(photo, selection, a, &problem);
                                    });
         if (m_result.isNull()) {
-            ui().message(QStringLiteral("O ajuste não pôde ser aplicado: %1.")
-                             .arg(problem.isEmpty() ? QStringLiteral("falta memória para a imagem") : problem),
-                         Interaction::Icon::Warning);
+            ui().message(
+                QStringLiteral("O ajuste não pôde ser aplicado: %1.")
+                    .arg(problem.isEmpty() ? QStringLiteral("falta memória para a imagem") : problem),
+                Interaction::Icon::Warning);
             return;
         }
     }

@@ -467,7 +467,8 @@ QImage apply(const QImage& picture, const Adjustment& adjustment, bool keepSize,
             makeOpaque(result);
         return result;
     } catch (const cv::Exception& e) {
-        return fail(QStringLiteral("erro no processamento da imagem (%1)").arg(QString::fromStdString(e.msg)));
+        return fail(
+            QStringLiteral("erro no processamento da imagem (%1)").arg(QString::fromStdString(e.msg)));
     } catch (const std::bad_alloc&) {
         return fail(noMemory);
     }

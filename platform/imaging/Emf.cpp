@@ -743,8 +743,8 @@ private:
         const qint64 offBmi = r.u32(offsets), cbBmi = r.u32(offsets + 4), offBits = r.u32(offsets + 8),
                      cbBits = r.u32(offsets + 12);
         if (!r.has(offBmi, cbBmi) || !r.has(offBits, cbBits) || cbBmi < 12) return;
-        const QImage image =
-            decodeDib(r.view(offBmi, cbBmi), r.view(offBits, cbBits), std::min(m_maxDibPixels, m_dibPixelsLeft));
+        const QImage image = decodeDib(r.view(offBmi, cbBmi), r.view(offBits, cbBits),
+                                       std::min(m_maxDibPixels, m_dibPixelsLeft));
         m_dibPixelsLeft -= qint64(image.width()) * image.height();
         if (image.isNull()) return;
         const bool bottomUp = r.u32(offBmi) == 12 || r.i32(offBmi + 8) > 0;

@@ -3,9 +3,9 @@
 #include "core/AppError.h"
 #include "platform/report/PagePainter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
-#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -25,7 +25,8 @@ QPageSize pageSizeOf(const ReportPage& page)
 void writeReportPdf(const Report& report, const QString& path)
 {
     const auto failed = [&] {
-        return AppError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(path)));
+        return AppError(
+            QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(path)));
     };
     // The PDF writer does not look at what its writes return, so a full disk would be committed as a
     // cut file: the document is made in memory and written in one checked piece.
@@ -54,7 +55,8 @@ void writeReportPdf(const Report& report, const QString& path)
         if (!painter.end()) throw failed();
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) throw failed();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw failed();
 }
 
 } // namespace report

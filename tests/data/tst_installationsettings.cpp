@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <qplatformdefs.h>
-#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <qplatformdefs.h>
+#include <sys/stat.h>
 
 class TestInstallationSettings : public QObject
 {
@@ -80,8 +80,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[Installation]\nLaunchToken=KALVA\n");
             f.close();
-            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                            QFile::ReadOther);
+            QFile::setPermissions(file,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         }
         {
             InstallationSettings s(file);

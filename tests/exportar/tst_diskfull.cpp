@@ -12,10 +12,10 @@
 #include "platform/report/ReportFile.h"
 #include "platform/report/ReportPdf.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QBuffer>
+#include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -145,11 +145,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("name");
-        QTest::newRow("report file") << "report" << "laudo.qrp";
-        QTest::newRow("report PDF") << "pdf" << "laudo.pdf";
-        QTest::newRow("page image") << "page image" << "rel00001.JPG";
-        QTest::newRow("enhanced metafile") << "metafile" << "rel00001.EMF";
-        QTest::newRow("installation settings") << "settings" << "aprumeta.ini";
+        QTest::newRow("report file") << "report"
+                                     << "laudo.qrp";
+        QTest::newRow("report PDF") << "pdf"
+                                    << "laudo.pdf";
+        QTest::newRow("page image") << "page image"
+                                    << "rel00001.JPG";
+        QTest::newRow("enhanced metafile") << "metafile"
+                                           << "rel00001.EMF";
+        QTest::newRow("installation settings") << "settings"
+                                               << "aprumeta.ini";
     }
     void fileOutputsKeepTheOldFile()
     {

@@ -272,8 +272,10 @@ void TestExportPack::failingExportKeepsWrittenPages()
     e.run(script, dir.filePath(QStringLiteral("rel.jpg")), Jpeg);
     QCOMPARE(script.messages().size(), 1);
     // The usual line, then the cause: which file could not be written.
-    QCOMPARE(script.messages().first().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Erro ao exportar o arquivo"));
-    QVERIFY2(script.messages().first().contains(QStringLiteral("rel00002.JPG")), qPrintable(script.messages().first()));
+    QCOMPARE(script.messages().first().section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Erro ao exportar o arquivo"));
+    QVERIFY2(script.messages().first().contains(QStringLiteral("rel00002.JPG")),
+             qPrintable(script.messages().first()));
     QCOMPARE(script.shown().last().icon, Interaction::Icon::Error);
     QCOMPARE(script.shown().last().buttons, Interaction::Buttons::Ok);
     QCOMPARE(filesIn(dir.path()), (QStringList{"rel00001.JPG", "rel00002.JPG"}));
@@ -295,7 +297,8 @@ void TestExportPack::unwritableFolder()
         e.run(script, dir.filePath(QStringLiteral("laudos/rel.pdf")), entry);
         QCOMPARE(script.messages().size(), 1);
         const QString shown = script.messages().first();
-        QVERIFY2(shown.startsWith(QStringLiteral("Erro ao exportar o arquivo\n\n")) && shown.contains("laudos"),
+        QVERIFY2(shown.startsWith(QStringLiteral("Erro ao exportar o arquivo\n\n")) &&
+                     shown.contains("laudos"),
                  qPrintable(shown));
         QVERIFY(!progressWindowShown());
     }

@@ -1,5 +1,5 @@
-#include "platform/dataset/RowLockFile.h"
 #include "core/AppError.h"
+#include "platform/dataset/RowLockFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,5 @@
-#include "platform/dataset/SqliteExtensions.h"
-
 #include "core/AppError.h"
+#include "platform/dataset/SqliteExtensions.h"
 
 #include <QtTest>
 #include <sqlite3.h>

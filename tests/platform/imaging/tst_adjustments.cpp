@@ -237,8 +237,8 @@ private Q_SLOTS:
     {
         QString problem;
         // A structuring element of a million pixels square: no memory holds it.
-        const QImage out = adj::apply(filled(QSize(8, 8), qRgb(10, 20, 30)), adj::Morphology{{}, (1 << 20) + 1},
-                                      false, &problem);
+        const QImage out = adj::apply(filled(QSize(8, 8), qRgb(10, 20, 30)),
+                                      adj::Morphology{{}, (1 << 20) + 1}, false, &problem);
         QVERIFY(out.isNull());
         QVERIFY2(!problem.isEmpty(), "the cause was swallowed");
     }

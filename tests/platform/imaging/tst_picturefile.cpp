@@ -325,7 +325,8 @@ private Q_SLOTS:
         qToLittleEndian(bits, bmp.data() + 28);
         QTemporaryDir dir;
         const QString error = loadError(writeFile(dir, QStringLiteral("a.bmp"), bmp));
-        QVERIFY2(error.endsWith(QStringLiteral("o arquivo BMP termina antes do fim da imagem.")), qPrintable(error));
+        QVERIFY2(error.endsWith(QStringLiteral("o arquivo BMP termina antes do fim da imagem.")),
+                 qPrintable(error));
     }
 
     // Found by the fuzzer: a cut record chain whose first records draw with a pen kilometres wide. The

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4) return 0;
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size) - 4);
-    const quint32 crc =
-        qToLittleEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()))));
+    const quint32 crc = qToLittleEndian(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()))));
     bytes.append(reinterpret_cast<const char*>(&crc), 4);
     Report report;
     try {
