@@ -8,8 +8,10 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace {
@@ -36,7 +38,6 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
 {
     setObjectName(QStringLiteral("TfrmAdm"));
     setWindowTitle(QStringLiteral("Administração"));
-    setFixedSize(580, 250);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -58,6 +59,43 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
     Button1->setGeometry(386, 126, 180, 34);
     Button1->setAutoDefault(false);
     connectGuarded(Button1, &QPushButton::clicked, this, [this](bool) { Button1Click(); });
+
+    label(this, "Label4", QStringLiteral("Registros em uso"), QRect(156, 200, 400, 20), 14, true);
+    const bool shared = m_db.engine() == Database::Engine::PostgreSql;
+    // The list of workstations only exists on a shared server.
+    setFixedSize(580, shared ? 460 : 280);
+    auto* lockHint =
+        label(this, "Label5",
+              shared ? QStringLiteral("Estações com registros em edição. Os de uma estação parada "
+                                      "(desligada ou travada) podem ser liberados.")
+                     : QStringLiteral("Os registros em uso são liberados quando o programa que os "
+                                      "usa termina."),
+              QRect(156, 224, 410, 34), 12, false);
+    lockHint->setWordWrap(true);
+    GridBloqueios = new QTableWidget(0, 4, this);
+    GridBloqueios->setObjectName(QStringLiteral("GridBloqueios"));
+    GridBloqueios->setHorizontalHeaderLabels({QStringLiteral("Estação"), QStringLiteral("Situação"),
+                                              QStringLiteral("Parada há"), QStringLiteral("Registros")});
+    GridBloqueios->setGeometry(156, 262, 410, 140);
+    GridBloqueios->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridBloqueios->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridBloqueios->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridBloqueios->verticalHeader()->hide();
+    GridBloqueios->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    BtnAtualizar = new QPushButton(QStringLiteral("Atualizar"), this);
+    BtnAtualizar->setObjectName(QStringLiteral("BtnAtualizar"));
+    BtnAtualizar->setGeometry(276, 410, 140, 34);
+    BtnLiberar = new QPushButton(QStringLiteral("Liberar registros"), this);
+    BtnLiberar->setObjectName(QStringLiteral("BtnLiberar"));
+    BtnLiberar->setGeometry(426, 410, 140, 34);
+    for (QWidget* w : std::initializer_list<QWidget*>{GridBloqueios, BtnAtualizar, BtnLiberar}) {
+        w->setVisible(shared);
+        w->setEnabled(false);
+    }
+    BtnAtualizar->setAutoDefault(false);
+    BtnLiberar->setAutoDefault(false);
+    connectGuarded(BtnAtualizar, &QPushButton::clicked, this, [this](bool) { showLockSessions(); });
+    connectGuarded(BtnLiberar, &QPushButton::clicked, this, [this](bool) { BtnLiberarClick(); });
 }
 
 void TfrmAdm::showEvent(QShowEvent* event)
@@ -75,6 +113,9 @@ void TfrmAdm::FormShow()
     if (typed && m_settings.checkAccessCode(*typed)) {
         m_granted = true;
         Button1->setEnabled(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{GridBloqueios, BtnAtualizar, BtnLiberar})
+            w->setEnabled(true);
+        if (m_db.engine() == Database::Engine::PostgreSql) showLockSessions();
         return;
     }
     ui().message(QStringLiteral("Senha incorreta. Acesso restrito para administrador."));
@@ -94,4 +135,58 @@ void TfrmAdm::Button1Click()
         return;
     deleteAllClients(m_db);
     ui().message(QStringLiteral("Registros excluídos."));
+}
+
+namespace {
+
+QString duration(qint64 seconds)
+{
+    if (seconds < 60) return QStringLiteral("%1 s").arg(seconds);
+    if (seconds < 3600) return QStringLiteral("%1 min").arg(seconds / 60);
+    return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds % 3600 / 60);
+}
+
+} // namespace
+
+void TfrmAdm::showLockSessions()
+{
+    m_sessions = m_db.rowLockSessions();
+    GridBloqueios->setRowCount(int(m_sessions.size()));
+    for (int row = 0; row < m_sessions.size(); ++row) {
+        const RowLockSession& s = m_sessions[row];
+        const QStringList cells{s.client, s.idle ? QStringLiteral("parada") : QStringLiteral("trabalhando"),
+                                s.idle ? duration(s.idleSeconds) : QString(), QString::number(s.locks)};
+        for (int c = 0; c < cells.size(); ++c)
+            GridBloqueios->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+    if (!m_sessions.isEmpty()) GridBloqueios->selectRow(0);
+}
+
+void TfrmAdm::BtnLiberarClick()
+{
+    const int row = GridBloqueios->currentRow();
+    if (row < 0 || row >= m_sessions.size()) {
+        ui().message(QStringLiteral("Selecione a estação cujos registros devem ser liberados."));
+        return;
+    }
+    const RowLockSession session = m_sessions[row];
+    // Only a session waiting for its workstation is ended: one running a statement is at work.
+    if (!session.idle) {
+        ui().message(
+            QStringLiteral("Esta estação está trabalhando agora; seus registros não podem ser liberados."));
+        return;
+    }
+    const QString question =
+        QStringLiteral("A estação %1 está parada há %2 com %3 registro(s) em edição.\n\n"
+                       "Liberar encerra a conexão dela com o servidor: o que ela não gravou se perde, e o "
+                       "Aprumeta precisa ser aberto de novo nela.\n\nLiberar os registros?")
+            .arg(session.client, duration(session.idleSeconds))
+            .arg(session.locks);
+    if (ui().message(question, Interaction::Icon::Question, Interaction::Buttons::YesNo) !=
+        Interaction::Answer::Yes)
+        return;
+    const bool ended = m_db.endRowLockSession(session);
+    showLockSessions();
+    ui().message(ended ? QStringLiteral("Registros liberados.")
+                       : QStringLiteral("A estação voltou a trabalhar ou já saiu; nada foi liberado."));
 }

@@ -1,20 +1,27 @@
 // The administration window (TfrmAdm), opened with Ctrl+Shift+I behind the access code.
 #pragma once
 
+#include "platform/dataset/Database.h"
+
 #include <QDialog>
 
-class Database;
 class InstallationSettings;
 class QPushButton;
+class QTableWidget;
 
 // The restricted administration area: asks for the access code every time it is shown (a wrong
-// code ends the program) and can delete every client with everything kept under the clients.
+// code ends the program) and can delete every client with everything kept under the clients. On a
+// shared server it also lists the workstations holding records in editing and can free the records
+// of one that stopped answering.
 class TfrmAdm : public QDialog
 {
 public:
     TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* parent = nullptr);
 
-    QPushButton* Button1 = nullptr; // "Excluir todos os Clientes"
+    QPushButton* Button1 = nullptr;        // "Excluir todos os Clientes"
+    QTableWidget* GridBloqueios = nullptr; // workstations holding records
+    QPushButton* BtnAtualizar = nullptr;
+    QPushButton* BtnLiberar = nullptr;
     bool accessGranted() const { return m_granted; }
 
 protected:
@@ -23,8 +30,11 @@ protected:
 private:
     void FormShow();
     void Button1Click();
+    void showLockSessions();
+    void BtnLiberarClick();
 
     Database& m_db;
     const InstallationSettings& m_settings;
     bool m_granted = false;
+    QList<RowLockSession> m_sessions;
 };

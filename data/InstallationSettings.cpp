@@ -7,11 +7,16 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstring>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kInstallation = QStringLiteral("Installation/");
+// Root's file for every user of the workstation: it must stay readable by them all.
+const QString kSystemFile = QStringLiteral("/etc/aprumeta/aprumeta.ini");
 constexpr int kAccessCodeLength = 10;
 
 // The one block of PBKDF2-HMAC-SHA256 (RFC 8018) that earlier versions stored. With libsodium's HMAC
@@ -80,8 +85,7 @@ bool verifySecret(const QString& secret, const QString& stored)
 QString InstallationSettings::defaultPath()
 {
     return choosePath(qEnvironmentVariable("APRUMETA_CONFIG"),
-                      QDir::homePath() + QStringLiteral("/.config/aprumeta/aprumeta.ini"),
-                      QStringLiteral("/etc/aprumeta/aprumeta.ini"));
+                      QDir::homePath() + QStringLiteral("/.config/aprumeta/aprumeta.ini"), kSystemFile);
 }
 
 QString InstallationSettings::choosePath(const QString& environment, const QString& user,
@@ -138,6 +142,7 @@ AliasConfig InstallationSettings::alias(const QString& alias) const
 
 void InstallationSettings::setAlias(const AliasConfig& config, const QString& alias)
 {
+    keepPrivate();
     m_settings->remove(alias);
     const bool sqlite = config.engine == AliasConfig::Engine::Sqlite;
     m_settings->setValue(alias + QStringLiteral("/engine"), sqlite ? "sqlite" : "postgresql");
@@ -154,6 +159,7 @@ QString InstallationSettings::text(const QString& key, const QString& fallback) 
 
 void InstallationSettings::setValue(const QString& key, const QString& value)
 {
+    keepPrivate();
     m_settings->setValue(kInstallation + key, value);
 }
 
@@ -212,8 +218,28 @@ QString InstallationSettings::updatePage() const
     return text(QStringLiteral("UpdatePage"), QStringLiteral("https://www.aprumeta.com.br/atualizacoes"));
 }
 
+void InstallationSettings::keepPrivate()
+{
+    // QSettings writes through QSaveFile, which keeps the permissions of an existing file: so the file
+    // is made 0600 before the first write, and a file written by an older version (0644) is narrowed.
+    // A folder made here is the owner's only; an existing one (the user picked it) is left as it is.
+    // The system-wide file is root's for every user and keeps its permissions.
+    const QString file = path();
+    if (QFileInfo(file).absoluteFilePath() == kSystemFile) return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return; // sync() says the file cannot be written
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 void InstallationSettings::sync()
 {
+    keepPrivate();
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
         throw AppError(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(path())));

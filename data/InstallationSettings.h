@@ -71,10 +71,14 @@ public:
     QString updatePage() const;
     void setValue(const QString& key, const QString& value); // [Installation] key
 
+    // Writes the file: readable by its owner only (0600), in a folder of the owner's (0700) when the
+    // folder is made here. Raises an AppError naming the file when it cannot be written.
     void sync();
 
 private:
     QString text(const QString& key, const QString& fallback) const;
+    // Called before anything is changed: the file holds the access code's hash.
+    void keepPrivate();
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -69,10 +69,15 @@ void TExportQR::Execute()
         const Interaction::FileChoice choice = ui().saveFile(request);
         if (choice.path.isEmpty()) return;
         exportPages(baseName(choice.path), choice.filterIndex + 1);
-    } catch (const std::exception&) {
-        // The pages already written stay; the progress window goes with the message.
+    } catch (const std::exception& e) {
+        // The pages already written stay; the progress window goes with the message, which says what
+        // went wrong (a full disk, a folder that cannot be written) below the usual line.
         delete m_progress;
-        ui().message(QStringLiteral("Erro ao exportar o arquivo"), Interaction::Icon::Error);
+        const auto* known = dynamic_cast<const AppError*>(&e);
+        const QString cause = known ? known->message() : QString::fromLocal8Bit(e.what());
+        ui().message(QStringLiteral("Erro ao exportar o arquivo") +
+                         (cause.isEmpty() ? QString() : QStringLiteral("\n\n") + cause),
+                     Interaction::Icon::Error);
     }
 }
 

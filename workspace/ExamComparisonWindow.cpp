@@ -6,11 +6,11 @@
 #include "platform/controls/Interaction.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imageview/PhotoRenderer.h"
+#include "platform/imaging/ImageBytes.h"
 #include "platform/report/PagePrinter.h"
 #include "platform/report/preview/PreviewWindow.h"
 #include "platform/report/preview/ReportPrinting.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,17 +46,14 @@ ImageView* photoView(QWidget* parent)
 
 QByteArray png(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return imaging::encodeImage(image, "PNG");
 }
 
 void loadInto(ImageView* view, const QByteArray& blob)
 {
     // Shown at a fraction of their size: the pixels are decoded at the size shown.
-    const PhotoBlobRead read = blob.isEmpty() ? PhotoBlobRead{} : decodePhotoBlob(blob, PhotoPixels::Deferred);
+    const PhotoBlobRead read =
+        blob.isEmpty() ? PhotoBlobRead{} : decodePhotoBlob(blob, PhotoPixels::Deferred);
     view->document()->load(read);
     // A photo without objects was never given a scale: the previous photo's must not carry over.
     if (!read.hasObjects) view->document()->setMeasureScale(1.0);

@@ -4,8 +4,7 @@
 #include "platform/dataset/Query.h"
 #include "platform/imageview/PhotoBlob.h"
 #include "exam/StoreReads.h"
-
-#include <QBuffer>
+#include "platform/imaging/ImageBytes.h"
 
 using storereads::openQuery;
 
@@ -23,11 +22,7 @@ QByteArray printablePicture(const QByteArray& blob)
     if (blob.isEmpty()) return {};
     const QImage image = decodePhotoBlob(blob).photo.image;
     if (image.isNull()) return {};
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return imaging::encodeImage(image, "PNG");
 }
 
 ExamReportData readExamReportData(Database& db, const QString& exam, const QString& webAddress)

@@ -607,7 +607,7 @@ void TAvaliadorArticular::followPhotoRow()
         editor->showBlob(blob);
         m_loadingPhoto = false;
     }
-    m_storedImageSize = readObjectBlock(blob).imageSize;
+    m_storedImageSize = photoImageBytes(blob);
     m_storedBlock = encodeObjectBlock(editor->document()->block());
 }
 

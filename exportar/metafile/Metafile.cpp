@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "exportar/metafile/Records.h"
+#include "platform/imaging/ImageBytes.h"
 #include "platform/report/PagePainter.h"
 
 #include <QFontMetricsF>
@@ -24,8 +25,8 @@ int Slots::take()
 
 QImage imagePixels(const ImageItem& item)
 {
-    QImage image;
-    if (!image.loadFromData(item.data) || image.isNull()) return {};
+    QImage image = imaging::decodeStoredImage(item.data);
+    if (image.isNull()) return {};
     const QSize limit(std::max(1, int(item.rect.width() / 25.4 * kMaxImageDpi)),
                       std::max(1, int(item.rect.height() / 25.4 * kMaxImageDpi)));
     if (image.width() > limit.width() || image.height() > limit.height())

@@ -498,7 +498,7 @@ void DataSet::edit()
         return;
     }
     const qint64 id = m_rows.rowId(m_current);
-    if (!m_db.tryLockRow(*m_table, id)) throw errors::recordLocked(m_table->fileName);
+    if (!m_db.tryLockRow(*m_table, id, this)) throw errors::recordLocked(m_table->fileName);
     m_lockedRow = id;
     m_hasLock = true;
     // Work on the row as it is now, not as it was when the rows were loaded.
@@ -620,7 +620,7 @@ void DataSet::remove()
     if (!m_table) throw AppError(QStringLiteral("Esta consulta não pode ser alterada."));
     const qint64 id = m_rows.rowId(m_current);
     if (!m_hasLock) {
-        if (!m_db.tryLockRow(*m_table, id)) throw errors::recordLocked(m_table->fileName);
+        if (!m_db.tryLockRow(*m_table, id, this)) throw errors::recordLocked(m_table->fileName);
         m_lockedRow = id;
         m_hasLock = true;
     }
@@ -643,7 +643,7 @@ void DataSet::releaseLock()
 {
     if (!m_hasLock) return;
     m_hasLock = false;
-    if (m_table) m_db.unlockRow(*m_table, m_lockedRow);
+    if (m_table) m_db.unlockRow(*m_table, m_lockedRow, this);
 }
 
 // ---- lookups and master-detail -------------------------------------------------------------------

@@ -205,12 +205,32 @@ qint64 Database::lockKey(const TableDef& table, qint64 rowId) const
     return ((index + 1) << 40) | (rowId & ((qint64(1) << 40) - 1));
 }
 
-bool Database::tryLockRow(const TableDef& table, qint64 rowId)
+bool Database::tryLockRow(const TableDef& table, qint64 rowId, const void* owner)
 {
-    return m_engine->tryLock(lockKey(table, rowId));
+    const qint64 key = lockKey(table, rowId);
+    // Both engines grant a lock again to the connection that holds it, so the owners are told apart here.
+    if (const auto held = m_rowLockOwners.constFind(key); held != m_rowLockOwners.cend())
+        return *held == owner;
+    if (!m_engine->tryLock(key)) return false;
+    m_rowLockOwners.insert(key, owner);
+    return true;
 }
 
-void Database::unlockRow(const TableDef& table, qint64 rowId)
+QList<RowLockSession> Database::rowLockSessions()
 {
-    m_engine->unlock(lockKey(table, rowId));
+    return m_engine->rowLockSessions();
+}
+
+bool Database::endRowLockSession(const RowLockSession& session)
+{
+    return m_engine->endRowLockSession(session);
+}
+
+void Database::unlockRow(const TableDef& table, qint64 rowId, const void* owner)
+{
+    const qint64 key = lockKey(table, rowId);
+    const auto held = m_rowLockOwners.constFind(key);
+    if (held == m_rowLockOwners.cend() || *held != owner) return;
+    m_rowLockOwners.erase(held);
+    m_engine->unlock(key);
 }

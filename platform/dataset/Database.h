@@ -2,6 +2,7 @@
 
 #include "platform/dataset/Schema.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -11,6 +12,18 @@
 
 class AppError;
 class QSqlError;
+
+// A session of another workstation that holds row locks on a shared server.
+struct RowLockSession
+{
+    int pid = 0;         // the server process serving it
+    QString client;      // its address, or "local"
+    QString application; // what the workstation said it is ("Aprumeta")
+    bool idle = false;   // waiting for its workstation, no statement nor transaction open
+    qint64 idleSeconds = 0;
+    qint64 since = 0; // when its state last changed (µs): ends it only if unchanged since listed
+    int locks = 0;
+};
 class StorageEngine;
 
 // A forward-only result read straight from the engine: the path every data set loads its rows by.
@@ -102,9 +115,19 @@ public:
     // The blob columns of one row, null where empty.
     QList<QVariant> readBlobs(const TableDef& table, qint64 rowId, const QStringList& columns);
 
-    // Row locks that hold across processes and workstations and vanish with their holder.
-    bool tryLockRow(const TableDef& table, qint64 rowId);
-    void unlockRow(const TableDef& table, qint64 rowId);
+    // Row locks that hold across processes and workstations and vanish with their holder. Within this
+    // process a lock belongs to `owner` (a data set): another owner is refused the row even though the
+    // engine would grant it to the same connection again, and only the owner's unlock frees it.
+    bool tryLockRow(const TableDef& table, qint64 rowId, const void* owner = nullptr);
+    void unlockRow(const TableDef& table, qint64 rowId, const void* owner = nullptr);
+
+    // The sessions of other workstations that hold row locks (shared server only; an embedded store's
+    // locks go with the process that holds them, so the list is empty there).
+    QList<RowLockSession> rowLockSessions();
+    // Ends a session listed by rowLockSessions(), so that its locks go: only while it is still idle
+    // and unchanged since it was listed, never one running a statement or a transaction, never our
+    // own. Its workstation loses what it had not saved. False when the session was not ended.
+    bool endRowLockSession(const RowLockSession& session);
 
     AppError translateError(const QSqlError& error, const QString& table) const;
     AppError translateError(const QString& text, const QString& nativeCode, const QString& table) const;
@@ -120,6 +143,7 @@ private:
     QList<TableDef> m_tables;
     QString m_location;
     int m_transactionDepth = 0;
+    QHash<qint64, const void*> m_rowLockOwners; // lock key -> the owner holding it here
 };
 
 // The file in an embedded data directory that carries its row locks.

@@ -3,10 +3,12 @@
 #include "core/AppError.h"
 #include "platform/dataset/NameCollation.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace {
 
@@ -45,15 +47,40 @@ private:
 
 } // namespace
 
+namespace {
+
+// TCP keepalives, in seconds: a workstation that loses power or its network is noticed after about
+// idle + interval x count = 60 s, instead of the system's two hours, and its row locks go with it.
+// The server side does the noticing (it holds the locks); the client side notices a server gone.
+// Sockets on the same machine have no keepalives and need none.
+constexpr int kKeepaliveIdle = 30;
+constexpr int kKeepaliveInterval = 10;
+constexpr int kKeepaliveCount = 3;
+
+} // namespace
+
 PostgresEngine::PostgresEngine(const QString& connectionInfo) : StorageEngine(QStringLiteral("QPSQL"))
 {
-    QString options = connectionInfo;
+    // Ours first: the same keys in the configured string come later and win.
+    QString options =
+        QStringLiteral("keepalives=1 keepalives_idle=%1 keepalives_interval=%2 keepalives_count=%3 "
+                       "application_name=Aprumeta ")
+            .arg(kKeepaliveIdle)
+            .arg(kKeepaliveInterval)
+            .arg(kKeepaliveCount) +
+        connectionInfo;
     options.replace(QLatin1Char(';'), QLatin1Char(' '));
     m_db.setConnectOptions(options);
     if (!m_db.open())
         throw AppError(QStringLiteral("Não foi possível conectar ao servidor de dados: %1")
                            .arg(m_db.lastError().text().trimmed()));
     exec(QStringLiteral("SET client_min_messages = warning"));
+    exec(QStringLiteral("SELECT set_config('tcp_keepalives_idle', :idle, false), "
+                        "set_config('tcp_keepalives_interval', :interval, false), "
+                        "set_config('tcp_keepalives_count', :count, false)"),
+         {{QStringLiteral(":idle"), QString::number(kKeepaliveIdle)},
+          {QStringLiteral(":interval"), QString::number(kKeepaliveInterval)},
+          {QStringLiteral(":count"), QString::number(kKeepaliveCount)}});
 }
 
 std::unique_ptr<PostgresEngine> PostgresEngine::open(const QString& connectionInfo)
@@ -128,6 +155,49 @@ void PostgresEngine::unlock(qint64 key)
     } catch (const AppError&) {
         // A lost connection has released its locks already.
     }
+}
+
+QList<RowLockSession> PostgresEngine::rowLockSessions()
+{
+    QSqlQuery q = exec(QStringLiteral(
+        "SELECT a.pid, coalesce(host(a.client_addr), 'local'), coalesce(a.application_name, ''), "
+        "a.state = 'idle', extract(epoch FROM now() - a.state_change)::bigint, "
+        "(extract(epoch FROM a.state_change) * 1000000)::bigint, count(*) "
+        "FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+        "WHERE l.locktype = 'advisory' AND l.granted AND a.datname = current_database() "
+        "AND a.pid <> pg_backend_pid() "
+        "GROUP BY a.pid, a.client_addr, a.application_name, a.state, a.state_change ORDER BY "
+        "a.state_change"));
+    QList<RowLockSession> sessions;
+    while (q.next())
+        sessions.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toBool(), q.value(4).toLongLong(), q.value(5).toLongLong(),
+                         q.value(6).toInt()});
+    return sessions;
+}
+
+bool PostgresEngine::endRowLockSession(const RowLockSession& session)
+{
+    // Idle means no statement and no open transaction: ending it loses nothing the workstation had
+    // saved. The state must not have changed since it was listed (the workstation may have woken).
+    // Ending another role's session needs that role or pg_signal_backend; a refusal raises.
+    QSqlQuery q =
+        exec(QStringLiteral(
+                 "SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
+                 "WHERE a.pid = :pid AND a.pid <> pg_backend_pid() AND a.datname = current_database() "
+                 "AND a.state = 'idle' AND (extract(epoch FROM a.state_change) * 1000000)::bigint = :since "
+                 "AND EXISTS (SELECT 1 FROM pg_locks l WHERE l.pid = a.pid AND l.locktype = 'advisory')"),
+             {{QStringLiteral(":pid"), session.pid}, {QStringLiteral(":since"), session.since}});
+    if (!q.next() || !q.value(0).toBool()) return false;
+    // The session ends a moment later; its locks go with it.
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QSqlQuery left = exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :pid"),
+                              {{QStringLiteral(":pid"), session.pid}});
+        if (left.next() && left.value(0).toInt() == 0) return true;
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 StorageEngine::Failure PostgresEngine::classify(const QString&, const QString& code) const

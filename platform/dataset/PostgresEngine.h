@@ -21,6 +21,8 @@ public:
     QString searchFolded(const QString& expression) const override;
     bool tryLock(qint64 key) override;
     void unlock(qint64 key) override;
+    QList<RowLockSession> rowLockSessions() override;
+    bool endRowLockSession(const RowLockSession& session) override;
 
 protected:
     Failure classify(const QString& text, const QString& nativeCode) const override;

@@ -1,5 +1,6 @@
 #include "platform/dataset/SqliteExtensions.h"
 
+#include "core/AppError.h"
 #include "platform/dataset/NameCollation.h"
 
 #include <QString>
@@ -17,14 +18,16 @@ void upperFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int length = sqlite3_value_bytes(argv[0]);
     bool ascii = true;
-    for (int i = 0; i < length && ascii; ++i) ascii = (static_cast<unsigned char>(text[i]) < 0x80);
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = (static_cast<unsigned char>(text[i]) < 0x80);
     if (ascii) {
         char* out = static_cast<char*>(sqlite3_malloc(length + 1));
         if (!out) {
             sqlite3_result_error_nomem(ctx);
             return;
         }
-        for (int i = 0; i < length; ++i) out[i] = (text[i] >= 'a' && text[i] <= 'z') ? char(text[i] - 32) : text[i];
+        for (int i = 0; i < length; ++i)
+            out[i] = (text[i] >= 'a' && text[i] <= 'z') ? char(text[i] - 32) : text[i];
         out[length] = 0;
         sqlite3_result_text(ctx, out, length, sqlite3_free);
         return;
@@ -92,9 +95,19 @@ int namesCollation(void*, int aLength, const void* a, int bLength, const void* b
 
 void registerSqliteExtensions(sqlite3* db)
 {
-    sqlite3_create_function_v2(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperFunction,
-                               nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, kSearchFoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               foldFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(db, kNamesCollation, SQLITE_UTF8, nullptr, namesCollation, nullptr);
+    // Without them names would sort and search by bytes, silently: a failure stops the opening.
+    const auto check = [db](int rc, const char* name) {
+        if (rc != SQLITE_OK)
+            throw AppError(
+                QStringLiteral("Não foi possível preparar a tabela: %1 não pôde ser registrada (%2).")
+                    .arg(QString::fromUtf8(name), QString::fromUtf8(sqlite3_errmsg(db))));
+    };
+    check(sqlite3_create_function_v2(db, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                     upperFunction, nullptr, nullptr, nullptr),
+          "upper");
+    check(sqlite3_create_function_v2(db, kSearchFoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                     foldFunction, nullptr, nullptr, nullptr),
+          kSearchFoldFunction);
+    check(sqlite3_create_collation_v2(db, kNamesCollation, SQLITE_UTF8, nullptr, namesCollation, nullptr),
+          kNamesCollation);
 }

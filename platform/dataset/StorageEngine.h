@@ -37,6 +37,9 @@ public:
     // Row locks that hold across processes and workstations and vanish with their holder.
     virtual bool tryLock(qint64 key) = 0;
     virtual void unlock(qint64 key) = 0;
+    // The sessions of others holding row locks, and ending one of them (see Database).
+    virtual QList<RowLockSession> rowLockSessions() { return {}; }
+    virtual bool endRowLockSession(const RowLockSession&) { return false; }
 
     AppError translateError(const QString& text, const QString& nativeCode, const QString& where,
                             const TableDef* table) const;

@@ -1,6 +1,7 @@
 #include "platform/imageview/PhotoBlob.h"
 
 #include "core/AppError.h"
+#include "platform/imaging/ImageBytes.h"
 #include "platform/imaging/Jpeg.h"
 #include "platform/imaging/PictureFile.h"
 
@@ -55,8 +56,8 @@ QImage decodeDeferredJpeg(const DeferredJpeg& jpeg, int scaleDenom)
     const QImage image = imaging::decodeJpeg(data, imaging::kMaxPicturePixels, scaleDenom).picture.image;
     if (!image.isNull() || scaleDenom != 1) return image;
     // Qt is tried on what libjpeg-turbo refused, as when the blob is read at once.
-    QImage fallback;
-    if (!fallback.loadFromData(data)) return {};
+    const QImage fallback = imaging::decodeStoredImage(data.toByteArray());
+    if (fallback.isNull()) return {};
     return photoFromImage(fallback).image;
 }
 
@@ -65,9 +66,7 @@ PhotoBlobRead decodePhotoBlob(const QByteArray& blob, PhotoPixels pixels)
     PhotoBlobRead r;
     if (blob.isEmpty()) return r;
     const ObjectBlockRead block = readObjectBlock(blob);
-    // A damaged block may give a wrong image size: the decoder stops at the end of the JPEG anyway.
-    const qsizetype imageBytes =
-        block.status == ObjectBlockRead::Status::Damaged ? blob.size() : block.imageSize;
+    const qsizetype imageBytes = photoImageBytes(blob, block);
     qsizetype consumed = 0;
     if (pixels == PhotoPixels::Deferred && imageBytes >= 4) {
         // CMYK goes through Qt, which has no reduced decoding: such a photo is decoded now.
@@ -80,9 +79,9 @@ PhotoBlobRead decodePhotoBlob(const QByteArray& blob, PhotoPixels pixels)
     }
     if (r.deferred.isNull()) r.photo = decodeJpeg(blob.constData(), imageBytes, &consumed);
     if (r.photo.image.isNull() && r.deferred.isNull()) {
-        // Pictures stored before they were converted to JPEG: let Qt try the image part.
-        QImage image;
-        if (image.loadFromData(blob.left(imageBytes))) r.photo = photoFromImage(image);
+        // Pictures stored before they were converted to JPEG: Qt reads the image part by its format.
+        const QImage image = imaging::decodeStoredImage(blob.left(imageBytes));
+        if (!image.isNull()) r.photo = photoFromImage(image);
     }
     const bool hasPhoto = !r.photo.image.isNull() || !r.deferred.isNull();
     switch (block.status) {
@@ -107,4 +106,17 @@ PhotoBlobRead decodePhotoBlob(const QByteArray& blob, PhotoPixels pixels)
     }
     if (!hasPhoto) r.problem = QStringLiteral("A foto gravada não pôde ser lida (dados danificados).");
     return r;
+}
+
+qsizetype photoImageBytes(const QByteArray& blob)
+{
+    return photoImageBytes(blob, readObjectBlock(blob));
+}
+
+qsizetype photoImageBytes(const QByteArray& blob, const ObjectBlockRead& block)
+{
+    if (block.status != ObjectBlockRead::Status::Damaged) return block.imageSize;
+    // A damaged size field may point into the JPEG: its own markers say where it ends.
+    const qsizetype jpegEnd = imaging::readJpegInfo(QByteArrayView(blob)).end;
+    return jpegEnd > 0 ? std::min(jpegEnd, blob.size()) : blob.size();
 }

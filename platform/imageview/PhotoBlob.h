@@ -67,3 +67,9 @@ enum class PhotoPixels
     Deferred
 };
 PhotoBlobRead decodePhotoBlob(const QByteArray& blob, PhotoPixels pixels = PhotoPixels::Decoded);
+
+// How many bytes at the start of the blob are the picture: what is shown, and what a save that only
+// changes the objects keeps. The trailer of a damaged block is not trusted for it: a JPEG is kept to
+// its end as the decoder finds it, anything else whole.
+qsizetype photoImageBytes(const QByteArray& blob);
+qsizetype photoImageBytes(const QByteArray& blob, const ObjectBlockRead& block);

@@ -37,13 +37,14 @@ QString objectNameOf(const QString& caption)
 
 } // namespace
 
-QImage adjustPhoto(const QImage& photo, const QList<QPolygonF>& selection, const adj::Adjustment& adjustment)
+QImage adjustPhoto(const QImage& photo, const QList<QPolygonF>& selection, const adj::Adjustment& adjustment,
+                   QString* problem)
 {
     if (photo.isNull() || adj::changesNothing(adjustment)) return {};
-    if (selection.isEmpty()) return adj::apply(photo, adjustment);
+    if (selection.isEmpty()) return adj::apply(photo, adjustment, false, problem);
     const QRect rect = selectionRect(selection, photo.size());
     if (rect.isEmpty()) return {};
-    const QImage patch = adj::apply(photo.copy(rect), adjustment, true);
+    const QImage patch = adj::apply(photo.copy(rect), adjustment, true, problem);
     if (patch.isNull()) return {};
     return replaceInside(photo, selection, patch);
 }
@@ -161,12 +162,16 @@ void PreviewDialog::accept()
     const adj::Adjustment a = adjustment();
     m_result = QImage();
     if (!adj::changesNothing(a) && !m_region.isEmpty()) {
-        m_result = runInBackground(
-            this, QStringLiteral("Aplicando o ajuste à imagem..."),
-            [photo = m_photo, selection = m_selection, a] { return adjustPhoto(photo, selection, a); });
+        QString problem;
+        m_result = runInBackground(this, QStringLiteral("Aplicando o ajuste à imagem..."),
+                                   [photo = m_photo, selection = m_selection, a, &problem] {
+                                       return adjustPhoto(photo, selection, a, &problem);
+                                   });
         if (m_result.isNull()) {
-            ui().message(QStringLiteral("O ajuste não pôde ser aplicado: falta memória para a imagem."),
-                         Interaction::Icon::Warning);
+            ui().message(
+                QStringLiteral("O ajuste não pôde ser aplicado: %1.")
+                    .arg(problem.isEmpty() ? QStringLiteral("falta memória para a imagem") : problem),
+                Interaction::Icon::Warning);
             return;
         }
     }

@@ -14,9 +14,9 @@ class QTimer;
 
 // The photo with an adjustment applied inside the selection's polygons or, without a selection, to
 // the whole photo. Null when the adjustment changes nothing, the selection lies off the photo, or
-// memory is short.
+// the adjustment fails (`problem` then says why).
 QImage adjustPhoto(const QImage& photo, const QList<QPolygonF>& selection,
-                   const imaging::adjust::Adjustment& adjustment);
+                   const imaging::adjust::Adjustment& adjustment, QString* problem = nullptr);
 
 // The preview dialog of the photo adjustments: one page per adjustment, the region worked on (the
 // selection's rectangle, or the whole photo) as it is and as the page would make it, both scaled to

@@ -425,18 +425,26 @@ bool changesNothing(const Adjustment& adjustment)
         adjustment);
 }
 
-QImage apply(const QImage& picture, const Adjustment& adjustment, bool keepSize)
+QImage apply(const QImage& picture, const Adjustment& adjustment, bool keepSize, QString* problem)
 {
-    if (picture.isNull()) return {};
+    const auto fail = [problem](const QString& why) {
+        if (problem) *problem = why;
+        return QImage();
+    };
+    const QString noMemory = QStringLiteral("falta memória para a imagem");
+    if (picture.isNull()) return fail(QStringLiteral("não há imagem"));
     if (changesNothing(adjustment)) return picture.convertToFormat(QImage::Format_RGB32);
     try {
         const QImage source = picture.format() == QImage::Format_RGB32
                                   ? picture
                                   : picture.convertToFormat(QImage::Format_RGB32);
-        if (const auto* turn = std::get_if<RotateFlip>(&adjustment))
-            return rotateFlip(source, *turn, keepSize);
+        if (const auto* turn = std::get_if<RotateFlip>(&adjustment)) {
+            const QImage turned = rotateFlip(source, *turn, keepSize);
+            return turned.isNull() ? fail(noMemory) : turned;
+        }
+        if (source.isNull()) return fail(noMemory);
         QImage result(source.size(), QImage::Format_RGB32);
-        if (result.isNull()) return {};
+        if (result.isNull()) return fail(noMemory);
         const cv::Mat src = wrap(source);
         cv::Mat dst = wrap(result);
         std::visit(Overloaded{
@@ -458,10 +466,11 @@ QImage apply(const QImage& picture, const Adjustment& adjustment, bool keepSize)
         if (std::holds_alternative<UserFilter>(adjustment) || std::holds_alternative<Frequency>(adjustment))
             makeOpaque(result);
         return result;
-    } catch (const cv::Exception&) {
-        return {};
+    } catch (const cv::Exception& e) {
+        return fail(
+            QStringLiteral("erro no processamento da imagem (%1)").arg(QString::fromStdString(e.msg)));
     } catch (const std::bad_alloc&) {
-        return {};
+        return fail(noMemory);
     }
 }
 

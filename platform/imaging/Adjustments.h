@@ -106,8 +106,10 @@ bool changesNothing(const Adjustment& adjustment);
 
 // The adjusted picture (RGB32). A quarter or half turn turns the whole picture, its width and height
 // trading places, unless `keepSize`; any other turn keeps the size and shows white where no pixel
-// comes from. A null picture, or one whose memory cannot be had, gives a null image.
-QImage apply(const QImage& picture, const Adjustment& adjustment, bool keepSize = false);
+// comes from. A null picture, or one whose memory cannot be had, gives a null image; `problem` then
+// says why (Portuguese), so that the user hears the cause.
+QImage apply(const QImage& picture, const Adjustment& adjustment, bool keepSize = false,
+             QString* problem = nullptr);
 
 // The adjustment as it should act on a copy of the picture scaled by `factor`, so the copy looks
 // like the adjusted picture scaled: lengths in pixels follow the scale. A kernel cannot, and stays.

@@ -79,6 +79,12 @@ enum Record : quint32
 };
 
 constexpr int kMaxSavedStates = 1024;
+// What one file may ask for, whatever its size: records played, points drawn, objects held and
+// bitmap pixels decoded. A picture from a real writer stays far below.
+constexpr qint64 kMaxRecords = 1'000'000;
+constexpr qint64 kMaxPoints = 4'000'000;
+constexpr quint32 kMaxObjectSlot = 0xFFFF;
+constexpr qint64 kDibPixelsPerPicturePixel = 4;
 constexpr quint32 kStockObject = 0x80000000u;
 
 // Bounds-checked little-endian access to one record.
@@ -458,7 +464,7 @@ private:
 
     void createPen(quint32 slot, quint32 style, qint32 width, quint32 color)
     {
-        if (slot == 0 || slot >= kStockObject) return;
+        if (slot == 0 || slot > kMaxObjectSlot) return; // GDI's handle table is 16-bit
         Object o{Object::Pen, {}, {}, {}};
         o.pen = QPen(colorRef(color), std::abs(double(width)), penStyle(style), Qt::RoundCap, Qt::RoundJoin);
         m_objects.insert(slot, o);
@@ -467,7 +473,7 @@ private:
     void createBrush(const Bytes& r)
     {
         const quint32 slot = r.u32(8), style = r.u32(12), hatch = r.u32(20);
-        if (slot == 0 || slot >= kStockObject) return;
+        if (slot == 0 || slot > kMaxObjectSlot) return; // GDI's handle table is 16-bit
         Object o{Object::Brush, {}, {}, {}};
         const QColor color = colorRef(r.u32(16));
         o.brush = style == 1 ? QBrush(Qt::NoBrush) : style == 2 ? hatchBrush(hatch, color) : QBrush(color);
@@ -477,7 +483,7 @@ private:
     void createFont(const Bytes& r)
     {
         const quint32 slot = r.u32(8);
-        if (slot == 0 || slot >= kStockObject) return;
+        if (slot == 0 || slot > kMaxObjectSlot) return; // GDI's handle table is 16-bit
         Object o{Object::Font, {}, {}, {}};
         o.font.height = r.i32(12);
         o.font.escapement = r.i32(20) / 10.0;
@@ -555,9 +561,11 @@ private:
             m_painter.setClipping(false);
         m_painter.setTransform(t);
         QPen pen = withPen ? m_s.pen : QPen(Qt::NoPen);
-        if (pen.style() != Qt::NoPen &&
-            pen.widthF() <= 1.0 / std::max(1e-9, std::sqrt(std::abs(t.determinant()))))
+        const double scale = std::max(1e-9, std::sqrt(std::abs(t.determinant())));
+        if (pen.style() != Qt::NoPen && pen.widthF() <= 1.0 / scale)
             pen.setWidth(0); // thinner than a pixel: GDI draws one pixel
+        else if (pen.widthF() * scale > m_maxPenPixels)
+            pen.setWidthF(m_maxPenPixels / scale);
         m_painter.setPen(pen);
         m_painter.setBrush(withBrush ? m_s.brush : QBrush(Qt::NoBrush));
         m_painter.drawPath(path);
@@ -578,10 +586,11 @@ private:
     }
 
     // Points of a poly record: 16-bit ones as pairs of shorts, others as pairs of longs.
-    static bool points(const Bytes& r, qint64 at, qint64 count, bool shorts, QList<QPointF>* out)
+    bool points(const Bytes& r, qint64 at, qint64 count, bool shorts, QList<QPointF>* out)
     {
         const qint64 step = shorts ? 4 : 8;
-        if (count < 0 || !r.has(at, count * step)) return false;
+        if (count < 0 || !r.has(at, count * step) || count > m_pointsLeft) return false;
+        m_pointsLeft -= count;
         out->reserve(out->size() + count);
         for (qint64 i = 0; i < count; ++i)
             out->append(shorts ? QPointF(r.i16(at + i * 4), r.i16(at + i * 4 + 2)) : r.pointL(at + i * 8));
@@ -734,7 +743,9 @@ private:
         const qint64 offBmi = r.u32(offsets), cbBmi = r.u32(offsets + 4), offBits = r.u32(offsets + 8),
                      cbBits = r.u32(offsets + 12);
         if (!r.has(offBmi, cbBmi) || !r.has(offBits, cbBits) || cbBmi < 12) return;
-        const QImage image = decodeDib(r.view(offBmi, cbBmi), r.view(offBits, cbBits), m_maxDibPixels);
+        const QImage image = decodeDib(r.view(offBmi, cbBmi), r.view(offBits, cbBits),
+                                       std::min(m_maxDibPixels, m_dibPixelsLeft));
+        m_dibPixelsLeft -= qint64(image.width()) * image.height();
         if (image.isNull()) return;
         const bool bottomUp = r.u32(offBmi) == 12 || r.i32(offBmi + 8) > 0;
         if (fromBottom && bottomUp) src.setY(image.height() - src.y() - srcSize.height());
@@ -782,9 +793,29 @@ private:
     bool m_inPath = false;
     QPainterPath m_path;
 
+    qint64 m_pointsLeft = kMaxPoints;
+
 public:
     qint64 m_maxDibPixels = kMaxPicturePixels;
+    qint64 m_dibPixelsLeft = kDibPixelsPerPicturePixel * kMaxPicturePixels;
+    // A pen wider than this (pixels) covers the whole picture anyway; wider ones only cost time.
+    double m_maxPenPixels = 1e5;
 };
+
+// The records from the header on, each within the file, up to the end-of-file record: checked
+// before any is played, so that a cut or damaged file is refused at once. False when the chain
+// breaks or has more records than a file may ask for.
+bool recordChainComplete(const Bytes& h, qint64 headerSize)
+{
+    qint64 records = 0;
+    for (qint64 at = headerSize; h.has(at, 8) && ++records <= kMaxRecords;) {
+        const quint32 type = h.u32(at), size = h.u32(at + 4);
+        if (size < 8 || size % 4 || !h.has(at, size)) return false;
+        if (type == kEof) return true;
+        at += size;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -831,7 +862,7 @@ Picture decodeEmf(QByteArrayView d, QString* problem, qint64 maxPixels)
         *problem = QStringLiteral("cabeçalho EMF inválido");
         return {};
     }
-    if (h.u32(48) > quint32(d.size())) {
+    if (h.u32(48) > quint32(d.size()) || !recordChainComplete(h, headerSize)) {
         *problem = QStringLiteral("o arquivo EMF termina antes do fim dos registros");
         return {};
     }
@@ -878,6 +909,8 @@ Picture decodeEmf(QByteArrayView d, QString* problem, qint64 maxPixels)
         output.translate(-area.left(), -area.top());
         Player player(painter, output, pixelsPerHmm);
         player.m_maxDibPixels = maxPixels;
+        player.m_dibPixelsLeft = kDibPixelsPerPicturePixel * maxPixels;
+        player.m_maxPenPixels = 2.0 * std::hypot(double(width), double(height));
         bool ended = false;
         for (qint64 at = headerSize; !ended;) {
             if (!h.has(at, 8)) break;

@@ -81,8 +81,11 @@ bool bmpComplete(QByteArrayView d)
         return false;
     }
     if (compression != 0 && compression != 3 && compression != 6) return true; // run-length coded: Qt checks
+    if (width <= 0 || bits <= 0 || bits > 64) return false;
+    // Compared by division: a hostile header's stride times height overflows 64 bits.
     const qint64 stride = (width * bits + 31) / 32 * 4;
-    return qint64(quint32(le32(d, 10))) + stride * height <= d.size();
+    const qint64 pixels = qint64(quint32(le32(d, 10)));
+    return pixels <= d.size() && height <= (d.size() - pixels) / stride;
 }
 
 bool gifComplete(QByteArrayView d)

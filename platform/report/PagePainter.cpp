@@ -1,5 +1,7 @@
 #include "platform/report/PagePainter.h"
 
+#include "platform/imaging/ImageBytes.h"
+
 #include <QPainter>
 #include <QPen>
 #include <cmath>
@@ -62,8 +64,8 @@ struct ItemPainter
     }
     void operator()(const ImageItem& i) const
     {
-        QImage image;
-        if (!image.loadFromData(i.data)) return; // a damaged picture leaves its box empty
+        const QImage image = imaging::decodeStoredImage(i.data);
+        if (image.isNull()) return; // a damaged picture leaves its box empty
         p.drawImage(units(i.rect), image);
     }
 };

@@ -318,7 +318,7 @@ Report parse(const QByteArray& bytes)
             ReportPage page;
             const double w = r.extent();
             const double h = r.extent();
-            if (w <= 0 || h <= 0) throw Damaged{};
+            if (w <= 0 || h <= 0 || w > kMaxPageSide || h > kMaxPageSide) throw Damaged{};
             page.size = QSizeF(w, h);
             const quint32 items = r.count(kMinItemSize);
             page.items.reserve(items);

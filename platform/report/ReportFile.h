@@ -21,6 +21,10 @@ inline constexpr quint16 kMinorVersion = 0;
 // few megabytes.
 inline constexpr qint64 kMaxFileSize = qint64(256) * 1024 * 1024;
 
+// A page side beyond this is no sheet a printer takes (A0 is 841 x 1189 mm): such a page would become
+// a raster of gigabytes at export, so the reader refuses it.
+inline constexpr double kMaxPageSide = 1250.0; // mm
+
 QByteArray serialize(const Report& report);
 // Throws AppError("Arquivo de relatório inválido ou danificado") for anything that is not a
 // complete report file of a version this reader knows.

@@ -1,10 +1,9 @@
 #include "platform/report/ReportLayout.h"
 
+#include "platform/imaging/ImageBytes.h"
 #include "platform/report/PagePainter.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -62,16 +61,7 @@ double bottomOf(const PageItem& item)
 // when it is drawn; empty for data no reader takes.
 QSize pictureSize(const QByteArray& data)
 {
-    if (data.isEmpty()) return {};
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead()) return {};
-    const QSize size = reader.size();
-    if (size.isValid()) return size;
-    QImage image;
-    return image.loadFromData(data) ? image.size() : QSize();
+    return imaging::storedImageSize(data);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "platform/report/PagePainter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
@@ -24,12 +25,16 @@ QPageSize pageSizeOf(const ReportPage& page)
 void writeReportPdf(const Report& report, const QString& path)
 {
     const auto failed = [&] {
-        return AppError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(path)));
+        return AppError(
+            QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(path)));
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw failed();
+    // The PDF writer does not look at what its writes return, so a full disk would be committed as a
+    // cut file: the document is made in memory and written in one checked piece.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setTitle(report.title);
         pdf.setCreator(QStringLiteral("Aprumeta"));
         // Fine enough that positions keep the layout's hundredths of a millimetre.
@@ -49,7 +54,9 @@ void writeReportPdf(const Report& report, const QString& path)
         }
         if (!painter.end()) throw failed();
     }
-    if (!file.commit()) throw failed();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw failed();
 }
 
 } // namespace report

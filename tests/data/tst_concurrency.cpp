@@ -99,6 +99,52 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(editError(t), QString(), 20000);
     }
 
+    // A workstation frozen with a record in editing (SIGSTOP: its system still answers keepalives, so
+    // the server never notices) keeps the row until the administration ends its idle session.
+    void frozenHolderIsClearedByTheAdministration()
+    {
+        TestStore store;
+        if (store.alias.engine != AliasConfig::Engine::PostgreSql) {
+            auto db = store.open();
+            QVERIFY(db->rowLockSessions().isEmpty()); // the embedded locks go with their process
+            QSKIP("sessions are a shared server's");
+        }
+        auto db = store.open();
+        Table t(*db, "Clientes.db");
+        t.open();
+        t.append();
+        t.fieldByName("Codigo").setValue(1);
+        t.fieldByName("Nome").setValue(QString("CLIENTE 1"));
+        t.post();
+
+        QProcess holder;
+        holder.start(workerPath(), workerArgs(store) << "hold-lock"
+                                                     << "1");
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+        ::kill(pid_t(holder.processId()), SIGSTOP);
+        QVERIFY(t.findKey(1));
+        QVERIFY(editError(t).contains("Record locked by another user."));
+
+        QList<RowLockSession> sessions = db->rowLockSessions();
+        QCOMPARE(sessions.size(), 1);
+        QCOMPARE(sessions[0].application, QString("Aprumeta"));
+        QCOMPARE(sessions[0].locks, 1);
+        QVERIFY(sessions[0].idle);
+        // Listed before it changed: a session that has worked since is not ended.
+        RowLockSession stale = sessions[0];
+        stale.since -= 1;
+        QVERIFY(!db->endRowLockSession(stale));
+        QVERIFY(db->endRowLockSession(sessions[0]));
+        QVERIFY(db->rowLockSessions().isEmpty());
+        QVERIFY(t.findKey(1));
+        QCOMPARE(editError(t), QString());
+
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        ::kill(pid_t(holder.processId()), SIGCONT);
+        QVERIFY(holder.waitForFinished(30000));
+    }
+
     void aWriterKilledWhilePostingLosesNothingCommitted()
     {
         TestStore store;

@@ -441,6 +441,36 @@ private Q_SLOTS:
         a.cancel();
     }
 
+    // Two windows of one workstation share its connection: the engine alone would grant both the row,
+    // and one window's release would free the other's.
+    void rowLocksWithinOneConnection()
+    {
+        TestStore store;
+        auto db = store.open();
+        auto other = store.open();
+        Table a(*db, "Clientes.db"), b(*db, "Clientes.db"), elsewhere(*other, "Clientes.db");
+        a.open();
+        addClient(a, 1, "ANA");
+        b.open();
+        elsewhere.open();
+
+        a.first();
+        a.edit();
+        b.first();
+        QVERIFY(errorOf([&] { b.edit(); }).contains("Record locked by another user."));
+        QVERIFY(errorOf([&] { b.remove(); }).contains("Record locked by another user."));
+        QCOMPARE(b.state(), DataSet::State::Browse);
+        // b's refused attempts must not have released a's lock.
+        elsewhere.first();
+        QVERIFY(errorOf([&] { elsewhere.edit(); }).contains("Record locked by another user."));
+        a.cancel();
+        b.edit();
+        QVERIFY(errorOf([&] { a.edit(); }).contains("Record locked by another user."));
+        b.cancel();
+        elsewhere.edit();
+        elsewhere.cancel();
+    }
+
     void rowDeletedElsewhereIsNeverConfused()
     {
         TestStore store;

@@ -2,9 +2,12 @@
 #include "core/AppError.h"
 #include "data/InstallationSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <qplatformdefs.h>
+#include <sys/stat.h>
 
 class TestInstallationSettings : public QObject
 {
@@ -54,6 +57,44 @@ private Q_SLOTS:
                                  : chosen == QLatin1String("user")      ? user
                                                                         : system;
         QCOMPARE(InstallationSettings::choosePath(env, user, system), expected);
+    }
+
+    // The file holds the access code's hash: the owner's only, whether new or written by an older
+    // version with the usual 0644.
+    void fileIsTheOwnersOnly_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file in a new folder") << false;
+        QTest::newRow("file of an older version") << true;
+    }
+    void fileIsTheOwnersOnly()
+    {
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("config/aprumeta");
+        const QString file = folder + "/aprumeta.ini";
+        const mode_t oldMask = ::umask(022);
+        if (existing) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Installation]\nLaunchToken=KALVA\n");
+            f.close();
+            QFile::setPermissions(file,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        {
+            InstallationSettings s(file);
+            s.setAccessCode("0123456789");
+            s.sync();
+        }
+        ::umask(oldMask);
+        QT_STATBUF st;
+        QCOMPARE(QT_STAT(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QCOMPARE(QT_STAT(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(existing ? 0755 : 0700));
+        QVERIFY(InstallationSettings(file).checkAccessCode("0123456789"));
     }
 
     // Every line of the template is a comment: an example left uncommented would configure every

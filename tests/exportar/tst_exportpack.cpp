@@ -270,7 +270,12 @@ void TestExportPack::failingExportKeepsWrittenPages()
     // Page 2's name is taken by a folder: writing it fails after page 1 was written.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("rel00002.JPG")));
     e.run(script, dir.filePath(QStringLiteral("rel.jpg")), Jpeg);
-    QCOMPARE(script.messages(), QStringList{QStringLiteral("Erro ao exportar o arquivo")});
+    QCOMPARE(script.messages().size(), 1);
+    // The usual line, then the cause: which file could not be written.
+    QCOMPARE(script.messages().first().section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Erro ao exportar o arquivo"));
+    QVERIFY2(script.messages().first().contains(QStringLiteral("rel00002.JPG")),
+             qPrintable(script.messages().first()));
     QCOMPARE(script.shown().last().icon, Interaction::Icon::Error);
     QCOMPARE(script.shown().last().buttons, Interaction::Buttons::Ok);
     QCOMPARE(filesIn(dir.path()), (QStringList{"rel00001.JPG", "rel00002.JPG"}));
@@ -290,7 +295,11 @@ void TestExportPack::unwritableFolder()
         ScriptedInteraction script;
         Exporter e(2);
         e.run(script, dir.filePath(QStringLiteral("laudos/rel.pdf")), entry);
-        QCOMPARE(script.messages(), QStringList{QStringLiteral("Erro ao exportar o arquivo")});
+        QCOMPARE(script.messages().size(), 1);
+        const QString shown = script.messages().first();
+        QVERIFY2(shown.startsWith(QStringLiteral("Erro ao exportar o arquivo\n\n")) &&
+                     shown.contains("laudos"),
+                 qPrintable(shown));
         QVERIFY(!progressWindowShown());
     }
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("laudos")});

@@ -256,6 +256,48 @@ private Q_SLOTS:
         QVERIFY(!r.hasObjects);
     }
 
+    // Adding an object to a photo whose block is damaged keeps the image bytes and writes a new block
+    // after them: the save must never trust the damaged trailer's idea of where the image ends.
+    void resavingADamagedBlockKeepsTheWholeJpeg_data()
+    {
+        QTest::addColumn<QByteArray>("blob");
+        const QByteArray jpeg = encodeJpeg(testPhoto());
+        const QByteArray block = encodeObjectBlock(sampleBlock());
+        const auto withSize = [&](qint64 payloadSize) {
+            QByteArray b = jpeg + block;
+            qToLittleEndian<quint32>(quint32(payloadSize), b.data() + b.size() - 20);
+            return b;
+        };
+        const qint64 payload = block.size() - kObjectBlockTrailerSize;
+        QTest::newRow("size reaches into the JPEG") << withSize(payload + 200);
+        QTest::newRow("size reaches to the start") << withSize(jpeg.size() + payload);
+        QTest::newRow("size short of the payload") << withSize(payload - 40);
+        QTest::newRow("size beyond the data") << withSize(0x7fffffff);
+        QByteArray crc = jpeg + block;
+        crc[crc.size() - 16] = char(crc[crc.size() - 16] ^ 0x5a);
+        QTest::newRow("checksum field") << crc;
+        QByteArray flipped = jpeg + block;
+        flipped[jpeg.size() + 20] = char(flipped[jpeg.size() + 20] ^ 0xff);
+        QTest::newRow("payload byte") << flipped;
+        QTest::newRow("end of block lost") << QByteArray(jpeg + block).left(jpeg.size() + block.size() - 10);
+        QTest::newRow("no block") << jpeg;
+    }
+    void resavingADamagedBlockKeepsTheWholeJpeg()
+    {
+        QFETCH(QByteArray, blob);
+        const QByteArray jpeg = encodeJpeg(testPhoto());
+        const qsizetype kept = photoImageBytes(blob);
+        QVERIFY(kept >= jpeg.size());
+        ObjectBlock changed;
+        changed.objects << sampleBlock().objects.first();
+        const QByteArray saved = blob.first(kept) + encodeObjectBlock(changed);
+        QVERIFY(saved.startsWith(jpeg));
+        const PhotoBlobRead r = decodePhotoBlob(saved);
+        QCOMPARE(r.photo.image.size(), QSize(64, 48));
+        QVERIFY(r.hasObjects);
+        QCOMPARE(r.block, changed);
+    }
+
     void garbageIsNotAPhoto()
     {
         const PhotoBlobRead r = decodePhotoBlob(QByteArray(500, '\x42'));

@@ -35,5 +35,10 @@ int main(int argc, char** argv)
     ok &= write(dir, QStringLiteral("wmf"), QStringLiteral("page.wmf"), samples::wmfPage());
     ok &= write(dir, QStringLiteral("avi"), QStringLiteral("two.avi"),
                 samples::avi({small, samples::quadrants(16, 12)}));
+    // The formats Qt reads, for readPicture over every format.
+    for (const char* format : {"png", "bmp", "tiff", "ico"})
+        ok &= write(dir, QStringLiteral("qt"), QStringLiteral("small.%1").arg(QLatin1String(format)),
+                    samples::qtWritten(small, format));
+    ok &= write(dir, QStringLiteral("qt"), QStringLiteral("small.gif"), samples::gifViaImageMagick(small));
     return ok ? 0 : 1;
 }

@@ -231,6 +231,17 @@ private Q_SLOTS:
         QCOMPARE(std::get<adj::Frequency>(adj::scaled(adj::Frequency{false, 10}, 0.5)).cutoff, 20.0);
         QVERIFY(adj::apply(QImage(), adj::ContrastBrightness{0, 10}).isNull());
     }
+
+    // A failed adjustment says why instead of leaving the user to guess.
+    void failureSaysWhy()
+    {
+        QString problem;
+        // A structuring element of a million pixels square: no memory holds it.
+        const QImage out = adj::apply(filled(QSize(8, 8), qRgb(10, 20, 30)),
+                                      adj::Morphology{{}, (1 << 20) + 1}, false, &problem);
+        QVERIFY(out.isNull());
+        QVERIFY2(!problem.isEmpty(), "the cause was swallowed");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAdjustments)

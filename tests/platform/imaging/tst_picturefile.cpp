@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -364,6 +365,45 @@ private Q_SLOTS:
             const QString error = loadError(path);
             QVERIFY2(error.contains(refusal), qPrintable(error));
         }
+    }
+
+    // A header whose rows would not fit in the file is caught before Qt reads it, even when its
+    // stride times height does not fit in 64 bits.
+    void bmpHeadersBeyondTheFile_data()
+    {
+        QTest::addColumn<qint32>("width");
+        QTest::addColumn<qint32>("height");
+        QTest::addColumn<quint16>("bits");
+        QTest::newRow("size overflows to negative") << qint32(1 << 30) << qint32(INT_MIN) << quint16(32);
+        QTest::newRow("size wraps to zero") << qint32(1 << 30) << qint32(INT_MIN) << quint16(64);
+        QTest::newRow("negative width") << qint32(-8) << qint32(4) << quint16(24);
+        QTest::newRow("tall, few bytes") << qint32(4) << qint32(1 << 24) << quint16(24);
+    }
+    void bmpHeadersBeyondTheFile()
+    {
+        QFETCH(qint32, width);
+        QFETCH(qint32, height);
+        QFETCH(quint16, bits);
+        QByteArray bmp = samples::qtWritten(samples::quadrants(), "bmp");
+        qToLittleEndian(width, bmp.data() + 18);
+        qToLittleEndian(height, bmp.data() + 22);
+        qToLittleEndian(bits, bmp.data() + 28);
+        QTemporaryDir dir;
+        const QString error = loadError(writeFile(dir, QStringLiteral("a.bmp"), bmp));
+        QVERIFY2(error.endsWith(QStringLiteral("o arquivo BMP termina antes do fim da imagem.")),
+                 qPrintable(error));
+    }
+
+    // Found by the fuzzer: a cut record chain whose first records draw with a pen kilometres wide. The
+    // whole chain is checked before any record is played, so it is refused without drawing.
+    void cutEmfIsRefusedBeforeDrawing()
+    {
+        QFile f(QStringLiteral(APRUMETA_FIXTURES "/emf-truncated-slow.emf"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString problem;
+        const imaging::Picture p = imaging::decodeEmf(f.readAll(), &problem);
+        QVERIFY(p.image.isNull());
+        QCOMPARE(problem, QStringLiteral("o arquivo EMF termina antes do fim dos registros"));
     }
 
     void emfRecords_data()

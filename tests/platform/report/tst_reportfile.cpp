@@ -47,6 +47,7 @@ private Q_SLOTS:
     void roundTrip();
     void refusesDamagedFiles_data();
     void refusesDamagedFiles();
+    void largestPrinterPagesAreKept();
     void everyTruncationIsRefused();
     void loadNamesTheFile();
     void failedLoadKeepsPages();
@@ -109,6 +110,18 @@ void TestReportFile::refusesDamagedFiles_data()
     QByteArray nanWidth = good;
     nanWidth.replace(pageCountAt + 4, 8, QByteArray::fromHex("000000000000f87f"));
     QTest::newRow("NaN page width") << resealed(nanWidth);
+    // Pages no printer takes would be rasters of gigabytes at export.
+    const auto f64 = [](double v) {
+        QByteArray b(8, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    QByteArray wide = good;
+    wide.replace(pageCountAt + 4, 8, f64(reportfile::kMaxPageSide + 1));
+    QTest::newRow("page wider than any printer") << resealed(wide);
+    QByteArray tall = good;
+    tall.replace(pageCountAt + 4 + 8, 8, f64(9999.0));
+    QTest::newRow("page taller than any printer") << resealed(tall);
     QByteArray trailing = good;
     trailing.insert(good.size() - 4, "xx");
     QTest::newRow("trailing bytes") << resealed(trailing);
@@ -127,6 +140,15 @@ void TestReportFile::refusesDamagedFiles()
     } catch (const AppError& e) {
         QCOMPARE(e.message(), QStringLiteral("Arquivo de relatório inválido ou danificado"));
     }
+}
+
+void TestReportFile::largestPrinterPagesAreKept()
+{
+    // A0 both ways, the largest sheet a clinic's plotter takes.
+    Report report = fixtures::sampleReport(2);
+    report.pages[0].size = QSizeF(841, 1189);
+    report.pages[1].size = QSizeF(1189, 841);
+    QCOMPARE(reportfile::parse(reportfile::serialize(report)), report);
 }
 
 void TestReportFile::everyTruncationIsRefused()

@@ -2,6 +2,7 @@
 #include "platform/imaging/Emf.h"
 #include "platform/imaging/Jpeg.h"
 #include "platform/imaging/Pcx.h"
+#include "platform/imaging/PictureFile.h"
 #include "platform/imaging/TiffTags.h"
 #include "platform/imaging/Video.h"
 #include "platform/imaging/Wmf.h"
@@ -50,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     p = imaging::decodeAviFirstFrame(&buffer, &problem, kFuzzPixels);
+#elif FUZZ_FORMAT == 6
+    // What an import does with any file: the format found by its bytes (a name ending in .wmf for
+    // half the inputs, the one format that may come without a header), then its decoder.
+    QByteArray copy = bytes.toByteArray();
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    p = imaging::readPicture(&buffer, size % 2 ? QStringLiteral("a.wmf") : QStringLiteral("a"), &problem,
+                             kFuzzPixels);
 #endif
     // A refused input says why; an accepted one is within the limit.
     if (p.image.isNull() == problem.isEmpty() && FUZZ_FORMAT != 1) __builtin_trap();

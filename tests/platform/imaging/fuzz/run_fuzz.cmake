@@ -5,9 +5,15 @@ set(build ${WORK_DIR}/build)
 if(FORMAT)
     file(MAKE_DIRECTORY ${WORK_DIR}/corpus-${FORMAT})
     set(ENV{LSAN_OPTIONS} suppressions=${SOURCE_DIR}/tests/platform/imaging/fuzz/lsan.supp)
+    # readPicture starts from every format's seeds.
+    if(FORMAT STREQUAL "all")
+        file(GLOB seeds LIST_DIRECTORIES true ${WORK_DIR}/seeds/*)
+    else()
+        set(seeds ${WORK_DIR}/seeds/${FORMAT})
+    endif()
     execute_process(COMMAND ${build}/fuzz_${FORMAT} -max_total_time=${SECONDS} -max_len=65536 -timeout=10
                             -rss_limit_mb=2048 -artifact_prefix=${WORK_DIR}/${FORMAT}-
-                            ${WORK_DIR}/corpus-${FORMAT} ${WORK_DIR}/seeds/${FORMAT}
+                            ${WORK_DIR}/corpus-${FORMAT} ${seeds}
                     RESULT_VARIABLE rc)
     if(rc)
         message(FATAL_ERROR "the fuzz target found a fault (see the artifact in ${WORK_DIR})")

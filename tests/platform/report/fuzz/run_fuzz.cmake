@@ -17,8 +17,14 @@ execute_process(COMMAND ${SEEDS} ${WORK_DIR}/corpus RESULT_VARIABLE rc)
 if(rc)
     message(FATAL_ERROR "writing the seed corpus failed")
 endif()
-execute_process(COMMAND ${build}/fuzz_reportfile -max_total_time=${SECONDS} -max_len=16384 -timeout=10
-                        -rss_limit_mb=1024 -artifact_prefix=${WORK_DIR}/ ${WORK_DIR}/corpus
+# TARGET names the target to run: the reader (fuzz_reportfile) or the page drawing (fuzz_reportpages).
+if(NOT TARGET)
+    set(TARGET fuzz_reportfile)
+endif()
+file(MAKE_DIRECTORY ${WORK_DIR}/corpus-${TARGET})
+execute_process(COMMAND ${build}/${TARGET} -max_total_time=${SECONDS} -max_len=16384 -timeout=10
+                        -rss_limit_mb=2048 -artifact_prefix=${WORK_DIR}/${TARGET}- ${WORK_DIR}/corpus-${TARGET}
+                        ${WORK_DIR}/corpus
                 RESULT_VARIABLE rc)
 if(rc)
     message(FATAL_ERROR "the fuzz target found a fault (see the artifact in ${WORK_DIR})")
