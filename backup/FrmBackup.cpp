@@ -7,6 +7,7 @@
 #include "core/AppError.h"
 #include "data/DataStore.h"
 #include "data/Tables.h"
+#include "platform/dataset/Database.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/FolderBrowser.h"
 #include "platform/controls/Interaction.h"

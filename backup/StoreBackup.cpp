@@ -174,24 +174,35 @@ struct FileStamp
     bool operator==(const FileStamp&) const = default;
 };
 
-FileStamp stampOf(const QString& path)
+// The file SQLite reads `file` through. Every read of a table file goes through it: opening and
+// closing a descriptor of our own on that file would drop the locks SQLite holds on it (POSIX locks
+// belong to the process, and any close releases them).
+sqlite3_file* handleOf(SqliteFile& file)
+{
+    sqlite3_file* handle = nullptr;
+    if (sqlite3_file_control(file.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK ||
+        !handle || !handle->pMethods)
+        file.fail();
+    return handle;
+}
+
+FileStamp stampOf(SqliteFile& file, const QString& path)
 {
     FileStamp stamp;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return stamp;
     struct stat s
     {
     };
-    if (::fstat(fd, &s) == 0) {
-        stamp.size = s.st_size;
+    if (::stat(QFile::encodeName(path).constData(), &s) == 0) { // by name: no descriptor opened
         stamp.modified = qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
         stamp.changed = qint64(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
         stamp.inode = s.st_ino;
     }
-    char counter[4];
-    if (::pread(fd, counter, sizeof counter, 24) == sizeof counter)
-        stamp.changeCounter = QByteArray(counter, 4);
-    ::close(fd);
+    sqlite3_file* handle = handleOf(file);
+    sqlite3_int64 size = -1;
+    if (handle->pMethods->xFileSize(handle, &size) == SQLITE_OK) stamp.size = size;
+    char counter[4] = {};
+    if (handle->pMethods->xRead(handle, counter, sizeof counter, 24) == SQLITE_OK)
+        stamp.changeCounter = QByteArray(counter, sizeof counter);
     return stamp;
 }
 
@@ -213,7 +224,7 @@ TableState stateUnderReadLock(SqliteFile& file, const QString& path)
 {
     TableState state;
     state.counts = file.counts(); // within the transaction begun by the caller
-    state.stamp = stampOf(path);
+    state.stamp = stampOf(file, path);
     return state;
 }
 
@@ -245,55 +256,37 @@ std::vector<std::unique_ptr<SqliteFile>> holdTables(const QStringList& paths, st
     }
 }
 
-// Copies a file's bytes in large blocks, in the kernel where it can, handing each block to the disk
-// as it goes so that the final fsync has little left to wait for.
-void copyBytes(const QString& from, const QString& to, const QString& fileName)
+// Copies a table file's bytes in large blocks, handing each block to the disk as it goes so that the
+// final fsync has little left to wait for. Read through SQLite's own handle of the file (see handleOf).
+void copyBytes(SqliteFile& from, const QString& to, const QString& fileName)
 {
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    sqlite3_file* in = handleOf(from);
+    sqlite3_int64 size = 0;
+    if (in->pMethods->xFileSize(in, &size) != SQLITE_OK) from.fail();
     const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        throw tableError(fileName, QString::fromLocal8Bit(std::strerror(error)));
-    }
-    constexpr size_t kBlock = 32 * 1024 * 1024;
-    off_t written = 0;
-    bool inKernel = true;
-    std::vector<char> buffer;
+    if (out < 0) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    constexpr sqlite3_int64 kBlock = 8 * 1024 * 1024;
+    std::vector<char> buffer(size_t(std::min(size, kBlock)));
     int error = 0;
-    for (;;) {
-        ssize_t n = -1;
-        if (inKernel) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, kBlock, 0);
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) &&
-                written == 0) {
-                inKernel = false;
-                continue;
-            }
-        } else {
-            if (buffer.empty()) buffer.resize(4 * 1024 * 1024);
-            n = ::read(in, buffer.data(), buffer.size());
-            for (ssize_t done = 0; n > 0 && done < n;) {
-                const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
-                if (w < 0) {
-                    n = -1;
-                    break;
-                }
-                done += w;
-            }
+    for (sqlite3_int64 offset = 0; offset < size && !error;) {
+        const int n = int(std::min(kBlock, size - offset));
+        if (in->pMethods->xRead(in, buffer.data(), n, offset) != SQLITE_OK) {
+            ::close(out);
+            throw tableError(fileName, QStringLiteral("não foi possível ler a tabela."));
         }
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
+        for (int done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                error = errno;
+                break;
+            }
+            done += int(w);
         }
-        if (n == 0) break;
-        ::sync_file_range(out, written, n, SYNC_FILE_RANGE_WRITE);
-        written += n;
+        if (!error) ::sync_file_range(out, offset, n, SYNC_FILE_RANGE_WRITE);
+        offset += n;
     }
     if (!error && ::fsync(out) != 0) error = errno;
-    ::close(in);
     if (::close(out) != 0 && !error) error = errno;
     if (error) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(error)));
 }
@@ -305,6 +298,7 @@ struct TableCopy
     QString fileName;
     QString partial;
     TableState state;
+    std::unique_ptr<SqliteFile> source; // open for the whole backup, its bytes read through it
 };
 
 // Checks a copy against the source's state it was taken from and puts it in place. The copy is byte
@@ -691,7 +685,7 @@ void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
                                         QFile::encodeName(QDir(destinationFolder).filePath(name)).constData(),
                                         sameError))
             throw tableError(name, QStringLiteral("a pasta de destino é a própria pasta de origem."));
-        copies.push_back({paths.last(), name, partialPath(destinationFolder, name), {}});
+        copies.push_back({paths.last(), name, partialPath(destinationFolder, name), {}, {}});
     }
     const auto removePartials = qScopeGuard([&] {
         for (const TableCopy& c : copies)
@@ -702,13 +696,12 @@ void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
     // is read under a short read transaction, then its bytes are copied.
     for (TableCopy& c : copies) {
         removeTableFile(c.partial);
-        {
-            auto file = openForReading(c.path);
-            file->exec(QStringLiteral("BEGIN"));
-            c.state = stateUnderReadLock(*file, c.path);
-        }
+        c.source = openForReading(c.path);
+        c.source->exec(QStringLiteral("BEGIN"));
+        c.state = stateUnderReadLock(*c.source, c.path);
+        c.source->exec(QStringLiteral("COMMIT"));
         if (starting) starting(c.fileName);
-        copyBytes(c.path, c.partial, c.fileName);
+        copyBytes(*c.source, c.partial, c.fileName);
     }
     // Then every table is held at one moment: a copy whose table did not change since its state was
     // read holds the table as it is at that moment. The ones that changed are copied again, without
@@ -726,11 +719,13 @@ void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
         const bool whileHeld = round == 2;
         if (!whileHeld) held.clear();
         for (size_t i : changed)
-            copyBytes(copies[i].path, copies[i].partial, copies[i].fileName);
+            copyBytes(*copies[i].source, copies[i].partial, copies[i].fileName);
         if (whileHeld) break;
     }
-    for (const TableCopy& c : copies)
+    for (TableCopy& c : copies) {
+        c.source.reset();
         finishCopy(c, destinationFolder);
+    }
 }
 
 void backupServer(const QString& connectionInfo, const QList<TableDef>& tables,
