@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace storebackup {
@@ -130,8 +132,8 @@ void syncFolder(const QString& folder)
                 .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error))));
 }
 
-// Puts a checked copy in place in one step. A journal left beside the old file belongs to the old
-// file: applied to the new one it would damage it.
+// Puts a checked copy in place in one step; the caller syncs the folder. A journal left beside the
+// old file belongs to the old file: applied to the new one it would damage it.
 void replaceFile(const QString& partial, const QString& target)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
@@ -140,13 +142,14 @@ void replaceFile(const QString& partial, const QString& target)
     std::filesystem::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData(),
                             error);
     if (error) throw tableError(QFileInfo(target).fileName(), QString::fromStdString(error.message()));
-    syncFolder(QFileInfo(target).absolutePath());
 }
 
 // The row counts of a table file after checking its integrity, errors naming it as `shownPath`.
 QHash<QString, qint64> checkedCounts(const QString& file, const QString& shownPath)
 {
     SqliteFile table(file, SQLITE_OPEN_READONLY, QFileInfo(shownPath).fileName());
+    // Mapped, the check reads the pages without copying each one.
+    table.exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
     const QStringList integrity = table.column(QStringLiteral("PRAGMA integrity_check"));
     if (integrity != QStringList{QStringLiteral("ok")})
         throw AppError(QStringLiteral("A tabela %1 está danificada: %2")
@@ -256,39 +259,53 @@ std::vector<std::unique_ptr<SqliteFile>> holdTables(const QStringList& paths, st
     }
 }
 
-// Copies a table file's bytes in large blocks, handing each block to the disk as it goes so that the
-// final fsync has little left to wait for. Read through SQLite's own handle of the file (see handleOf).
-void copyBytes(SqliteFile& from, const QString& to, const QString& fileName)
+// Where a copy falls back to plain reads and writes (another file system, an old kernel).
+char copyBuffer[1 << 20];
+
+// The child's side of copyBytes: only system calls, as a child of a threaded process may make.
+[[noreturn]] void copyInChild(const char* from, int out)
 {
-    sqlite3_file* in = handleOf(from);
-    sqlite3_int64 size = 0;
-    if (in->pMethods->xFileSize(in, &size) != SQLITE_OK) from.fail();
-    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    constexpr sqlite3_int64 kBlock = 8 * 1024 * 1024;
-    std::vector<char> buffer(size_t(std::min(size, kBlock)));
-    int error = 0;
-    for (sqlite3_int64 offset = 0; offset < size && !error;) {
-        const int n = int(std::min(kBlock, size - offset));
-        if (in->pMethods->xRead(in, buffer.data(), n, offset) != SQLITE_OK) {
-            ::close(out);
-            throw tableError(fileName, QStringLiteral("não foi possível ler a tabela."));
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0) ::_exit(errno);
+    bool inKernel = true;
+    for (off_t done = 0;;) {
+        ssize_t n = inKernel ? ::copy_file_range(in, nullptr, out, nullptr, 64 << 20, 0)
+                             : ::read(in, copyBuffer, sizeof copyBuffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && inKernel && done == 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            inKernel = false;
+            continue;
         }
-        for (int done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) {
-                error = errno;
-                break;
-            }
-            done += int(w);
+        if (n < 0) ::_exit(errno);
+        if (n == 0) ::_exit(0);
+        for (ssize_t written = 0; !inKernel && written < n;) {
+            const ssize_t w = ::write(out, copyBuffer + written, size_t(n - written));
+            if (w < 0 && errno != EINTR) ::_exit(errno);
+            if (w > 0) written += w;
         }
-        if (!error) ::sync_file_range(out, offset, n, SYNC_FILE_RANGE_WRITE);
-        offset += n;
+        done += n;
     }
-    if (!error && ::fsync(out) != 0) error = errno;
-    if (::close(out) != 0 && !error) error = errno;
-    if (error) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Copies a table file's bytes into `out`, from its start, in the kernel in large blocks. The file is
+// opened in a child process: closing a descriptor of it here would drop the locks SQLite holds on it
+// in this process (POSIX locks belong to the process, and any close releases them), the program's own
+// connections included.
+void copyBytes(const QString& from, int out, const QString& fileName)
+{
+    if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0)
+        throw tableError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    const QByteArray path = QFile::encodeName(from);
+    const pid_t child = ::fork();
+    if (child < 0) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    if (child == 0) copyInChild(path.constData(), out);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!WIFEXITED(status)) throw tableError(fileName, QStringLiteral("a cópia foi interrompida."));
+    if (WEXITSTATUS(status) != 0)
+        throw tableError(fileName, QString::fromLocal8Bit(std::strerror(WEXITSTATUS(status))));
 }
 
 // One table of a backup: where its copy is written, and the state of the source that copy holds.
@@ -298,14 +315,36 @@ struct TableCopy
     QString fileName;
     QString partial;
     TableState state;
-    std::unique_ptr<SqliteFile> source; // open for the whole backup, its bytes read through it
+    int partialFd = -1; // the copy, open until it is synced and checked
+
+    void closePartial()
+    {
+        if (partialFd >= 0) ::close(partialFd);
+        partialFd = -1;
+    }
 };
 
-// Checks a copy against the source's state it was taken from and puts it in place. The copy is byte
-// for byte: damage found in it is the source's.
-void finishCopy(const TableCopy& copy, const QString& destinationFolder)
+// Syncs a copy to disk and, meanwhile, checks it against the source's state it was taken from; then
+// puts it in place. The copy is byte for byte: damage found in it is the source's.
+void finishCopy(TableCopy& copy, const QString& destinationFolder)
 {
-    if (checkedCounts(copy.partial, copy.path) != copy.state.counts)
+    int syncError = 0;
+    std::thread syncing([&] {
+        if (::fsync(copy.partialFd) != 0) syncError = errno;
+    });
+    std::exception_ptr failure;
+    QHash<QString, qint64> counts;
+    try {
+        counts = checkedCounts(copy.partial, copy.path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    syncing.join();
+    if (::close(copy.partialFd) != 0 && !syncError) syncError = errno;
+    copy.partialFd = -1;
+    if (failure) std::rethrow_exception(failure);
+    if (syncError) throw tableError(copy.fileName, QString::fromLocal8Bit(std::strerror(syncError)));
+    if (counts != copy.state.counts)
         throw tableError(copy.fileName, QStringLiteral("a cópia não confere com a tabela de origem."));
     replaceFile(copy.partial, QDir(destinationFolder).filePath(copy.fileName));
 }
@@ -685,23 +724,29 @@ void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
                                         QFile::encodeName(QDir(destinationFolder).filePath(name)).constData(),
                                         sameError))
             throw tableError(name, QStringLiteral("a pasta de destino é a própria pasta de origem."));
-        copies.push_back({paths.last(), name, partialPath(destinationFolder, name), {}, {}});
+        copies.push_back({paths.last(), name, partialPath(destinationFolder, name), {}, -1});
     }
     const auto removePartials = qScopeGuard([&] {
-        for (const TableCopy& c : copies)
+        for (TableCopy& c : copies) {
+            c.closePartial();
             removeTableFile(c.partial);
+        }
     });
 
     // Each table is copied without holding it, so its writers never wait for a long copy: its state
     // is read under a short read transaction, then its bytes are copied.
     for (TableCopy& c : copies) {
         removeTableFile(c.partial);
-        c.source = openForReading(c.path);
-        c.source->exec(QStringLiteral("BEGIN"));
-        c.state = stateUnderReadLock(*c.source, c.path);
-        c.source->exec(QStringLiteral("COMMIT"));
+        {
+            auto file = openForReading(c.path);
+            file->exec(QStringLiteral("BEGIN"));
+            c.state = stateUnderReadLock(*file, c.path);
+        }
         if (starting) starting(c.fileName);
-        copyBytes(*c.source, c.partial, c.fileName);
+        c.partialFd =
+            ::open(QFile::encodeName(c.partial).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (c.partialFd < 0) throw tableError(c.fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        copyBytes(c.path, c.partialFd, c.fileName);
     }
     // Then every table is held at one moment: a copy whose table did not change since its state was
     // read holds the table as it is at that moment. The ones that changed are copied again, without
@@ -719,13 +764,22 @@ void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
         const bool whileHeld = round == 2;
         if (!whileHeld) held.clear();
         for (size_t i : changed)
-            copyBytes(*copies[i].source, copies[i].partial, copies[i].fileName);
+            copyBytes(copies[i].path, copies[i].partialFd, copies[i].fileName);
         if (whileHeld) break;
     }
-    for (TableCopy& c : copies) {
-        c.source.reset();
-        finishCopy(c, destinationFolder);
+    // The renames are on disk once the folder is synced: once for all of them, and for the ones done
+    // before a failure.
+    try {
+        for (TableCopy& c : copies)
+            finishCopy(c, destinationFolder);
+    } catch (...) {
+        try {
+            syncFolder(destinationFolder);
+        } catch (const AppError&) {
+        }
+        throw;
     }
+    syncFolder(destinationFolder);
 }
 
 void backupServer(const QString& connectionInfo, const QList<TableDef>& tables,
@@ -738,6 +792,7 @@ void backupServer(const QString& connectionInfo, const QList<TableDef>& tables,
         copyServerTable(*server, t, destinationFolder);
     }
     server->run(QStringLiteral("COMMIT"));
+    syncFolder(destinationFolder);
 }
 
 QHash<QString, qint64> checkTableFile(const QString& file)
