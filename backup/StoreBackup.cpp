@@ -316,22 +316,34 @@ struct TableCopy
     QString partial;
     TableState state;
     int partialFd = -1; // the copy, open until it is synced and checked
+    // The copy goes to disk from the moment it is made, while the other tables are copied.
+    std::thread syncing;
+    int syncError = 0;
 
+    void startSync()
+    {
+        waitSync();
+        syncError = 0;
+        syncing = std::thread([this] {
+            if (::fsync(partialFd) != 0) syncError = errno;
+        });
+    }
+    void waitSync()
+    {
+        if (syncing.joinable()) syncing.join();
+    }
     void closePartial()
     {
-        if (partialFd >= 0) ::close(partialFd);
+        waitSync();
+        if (partialFd >= 0 && ::close(partialFd) != 0 && !syncError) syncError = errno;
         partialFd = -1;
     }
 };
 
-// Syncs a copy to disk and, meanwhile, checks it against the source's state it was taken from; then
+// Waits for a copy to be on disk and, meanwhile, checks it against the source's state it was taken from; then
 // puts it in place. The copy is byte for byte: damage found in it is the source's.
 void finishCopy(TableCopy& copy, const QString& destinationFolder)
 {
-    int syncError = 0;
-    std::thread syncing([&] {
-        if (::fsync(copy.partialFd) != 0) syncError = errno;
-    });
     std::exception_ptr failure;
     QHash<QString, qint64> counts;
     try {
@@ -339,11 +351,10 @@ void finishCopy(TableCopy& copy, const QString& destinationFolder)
     } catch (...) {
         failure = std::current_exception();
     }
-    syncing.join();
-    if (::close(copy.partialFd) != 0 && !syncError) syncError = errno;
-    copy.partialFd = -1;
+    copy.closePartial();
     if (failure) std::rethrow_exception(failure);
-    if (syncError) throw tableError(copy.fileName, QString::fromLocal8Bit(std::strerror(syncError)));
+    if (copy.syncError)
+        throw tableError(copy.fileName, QString::fromLocal8Bit(std::strerror(copy.syncError)));
     if (counts != copy.state.counts)
         throw tableError(copy.fileName, QStringLiteral("a cópia não confere com a tabela de origem."));
     replaceFile(copy.partial, QDir(destinationFolder).filePath(copy.fileName));
@@ -713,7 +724,8 @@ void copyTableFile(const QString& sourceFile, const QString& destinationFolder)
 void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
                     const QString& destinationFolder, const TableStarting& starting)
 {
-    std::vector<TableCopy> copies;
+    std::vector<TableCopy> copies; // never resized once filled: their syncing threads point into it
+    copies.reserve(size_t(fileNames.size()));
     QStringList paths;
     for (const QString& name : fileNames) {
         paths << QDir(sourceFolder).filePath(name);
@@ -724,7 +736,7 @@ void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
                                         QFile::encodeName(QDir(destinationFolder).filePath(name)).constData(),
                                         sameError))
             throw tableError(name, QStringLiteral("a pasta de destino é a própria pasta de origem."));
-        copies.push_back({paths.last(), name, partialPath(destinationFolder, name), {}, -1});
+        copies.push_back({paths.last(), name, partialPath(destinationFolder, name), {}, -1, {}, 0});
     }
     const auto removePartials = qScopeGuard([&] {
         for (TableCopy& c : copies) {
@@ -747,6 +759,7 @@ void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
             ::open(QFile::encodeName(c.partial).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (c.partialFd < 0) throw tableError(c.fileName, QString::fromLocal8Bit(std::strerror(errno)));
         copyBytes(c.path, c.partialFd, c.fileName);
+        c.startSync();
     }
     // Then every table is held at one moment: a copy whose table did not change since its state was
     // read holds the table as it is at that moment. The ones that changed are copied again, without
@@ -763,8 +776,11 @@ void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
         if (changed.empty()) break;
         const bool whileHeld = round == 2;
         if (!whileHeld) held.clear();
-        for (size_t i : changed)
+        for (size_t i : changed) {
+            copies[i].waitSync();
             copyBytes(copies[i].path, copies[i].partialFd, copies[i].fileName);
+            copies[i].startSync();
+        }
         if (whileHeld) break;
     }
     // The renames are on disk once the folder is synced: once for all of them, and for the ones done
