@@ -177,9 +177,9 @@ struct FileStamp
     bool operator==(const FileStamp&) const = default;
 };
 
-// The file SQLite reads `file` through. Every read of a table file goes through it: opening and
-// closing a descriptor of our own on that file would drop the locks SQLite holds on it (POSIX locks
-// belong to the process, and any close releases them).
+// The file SQLite reads `file` through. This process reads a table file only through it (its bytes are
+// copied by a child process): opening and closing a descriptor of our own on that file would drop the
+// locks SQLite holds on it (POSIX locks belong to the process, and any close releases them).
 sqlite3_file* handleOf(SqliteFile& file)
 {
     sqlite3_file* handle = nullptr;
