@@ -7,10 +7,10 @@
 #include "core/AppError.h"
 #include "data/DataStore.h"
 #include "data/Tables.h"
-#include "platform/dataset/Database.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/FolderBrowser.h"
 #include "platform/controls/Interaction.h"
+#include "platform/dataset/Database.h"
 
 #include <QDir>
 #include <QEventLoop>
