@@ -46,6 +46,9 @@ QString Trataerros(const QString& message)
     if (has("RECORD LOCKED BY ANOTHER USER."))
         return QStringLiteral("O Registro está sendo Utilizado por Outro Usuário da Rede. Cancele a Operação e "
                               "Aguarde a Liberação do Mesmo!");
+    if (has("Store busy:"))
+        return QStringLiteral("O banco de dados está ocupado com a gravação de outra estação. Aguarde alguns "
+                              "instantes e tente novamente.");
     return QStringLiteral("Ocorreu o seguinte erro: ") + m;
 }
 

@@ -1,15 +1,20 @@
 // The backup dialog (TFrmBackup): source and destination folders, then the copy.
 #include "backup/FrmBackup.h"
 
+#include "backup/ConnectionText.h"
 #include "backup/FileCopyAnimation.h"
 #include "backup/StoreBackup.h"
+#include "core/AppError.h"
+#include "data/DataStore.h"
 #include "data/Tables.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/FolderBrowser.h"
 #include "platform/controls/Interaction.h"
+#include "platform/dataset/Database.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -186,7 +191,11 @@ TFrmBackup::TFrmBackup(const AliasConfig& store, QWidget* parent)
     PanelDestino = progressLine(Panel, QStringLiteral("Para: "), "PanelDestino", 130);
     Panel->hide();
 
-    // A server store has no source folder: its tables come from the server.
+    // The source starts at the store the installation uses; a server store has no source folder, its
+    // tables come from the server.
+    if (m_store.engine == AliasConfig::Engine::Sqlite && !m_store.directory.isEmpty() &&
+        QFileInfo(m_store.directory).isDir())
+        DirectoryListBox1->setDirectory(m_store.directory);
     if (m_store.engine == AliasConfig::Engine::PostgreSql) {
         DriveComboBox1->setEnabled(false);
         DirectoryListBox1->setEnabled(false);
@@ -211,7 +220,7 @@ QString TFrmBackup::destinationFolder() const
 void TFrmBackup::showPaths()
 {
     if (m_store.engine == AliasConfig::Engine::PostgreSql) {
-        const QString server = QStringLiteral("Servidor: %1").arg(m_store.connection);
+        const QString server = QStringLiteral("Servidor: %1").arg(shownConnection(m_store.connection));
         Label1->setText(Label1->fontMetrics().elidedText(server, Qt::ElideRight, Label1->width()));
         Label1->setToolTip(server);
     } else {
@@ -288,6 +297,19 @@ void TFrmBackup::BtExecutarClick()
     if (!server && QDir(source).canonicalPath() == QDir(destination).canonicalPath()) {
         showMessage(QStringLiteral("Diretorios de Destino e Origem devem ser diferentes !!"));
         return;
+    }
+    // Only a store is copied: a folder that is not one would give a backup with nothing in it.
+    if (!server) {
+        try {
+            AliasConfig source;
+            source.directory = QDir(sourceFolder()).absolutePath();
+            openDataStore(source);
+        } catch (const AppError& e) {
+            showMessage(QStringLiteral("A pasta de origem %1 não é um banco de dados do Aprumeta, nada foi "
+                                       "copiado.\n\n%2")
+                            .arg(QDir::toNativeSeparators(sourceFolder()), e.message()));
+            return;
+        }
     }
     setRunning(true);
     try {

@@ -2,12 +2,16 @@
 #include "backup/Principal.h"
 
 #include "backup/FrmBackup.h"
+#include "backup/StoreBackup.h"
 #include "core/TextForm.h"
+#include "data/Tables.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -55,6 +59,11 @@ TFrmPrincipal::TFrmPrincipal(const InstallationSettings& settings, QWidget* pare
     BitBtn1->setGeometry(64, 264, 113, 25);
     BitBtn1->setAutoDefault(false);
     connectGuarded(BitBtn1, &QPushButton::clicked, this, [this](bool) { BackUp1Click(); });
+    BtRestaurar = new QPushButton(QStringLiteral("Restaurar Backup"), this);
+    BtRestaurar->setObjectName(QStringLiteral("BtRestaurar"));
+    BtRestaurar->setGeometry(64, 294, 113, 25);
+    BtRestaurar->setAutoDefault(false);
+    connectGuarded(BtRestaurar, &QPushButton::clicked, this, [this](bool) { RestaurarClick(); });
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -103,4 +112,34 @@ void TFrmPrincipal::BackUp1Click()
     TFrmBackup dialog(m_settings.alias(), this);
     setHelpContext(&dialog, helpContext(this));
     ui().execModal(dialog);
+}
+
+void TFrmPrincipal::RestaurarClick()
+{
+    const AliasConfig store = m_settings.alias();
+    const QString folder =
+        ui().chooseDirectory(QStringLiteral("Pasta do backup a restaurar"),
+                             store.engine == AliasConfig::Engine::Sqlite ? store.directory : QString());
+    if (folder.isEmpty()) return;
+    const QString where = store.engine == AliasConfig::Engine::Sqlite
+                              ? QStringLiteral("numa pasta ao lado da pasta de dados")
+                              : QStringLiteral("numa pasta ao lado da pasta do backup");
+    if (ui().ask(QStringLiteral("Todos os dados atuais (clientes, exames e fotografias) serão substituídos "
+                                "pelos do backup em %1.\n\nOs dados atuais serão guardados %2. Durante a "
+                                "restauração nenhuma estação poderá gravar.\n\nDeseja restaurar o backup?")
+                     .arg(QDir::toNativeSeparators(folder), where),
+                 Interaction::Icon::Warning, QStringLiteral("Restaurar"), QStringLiteral("Cancelar"),
+                 QStringLiteral("Restaurar Backup")) != Interaction::Answer::Ok)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString kept;
+    try {
+        kept = storebackup::restoreStore(folder, store, aprumetaTables());
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    showMessage(QStringLiteral("Backup restaurado. Os dados que havia antes foram guardados em %1.")
+                    .arg(QDir::toNativeSeparators(kept)));
 }

@@ -21,12 +21,16 @@ public:
 
     // Handlers.
     void BackUp1Click(); // "Iniciar BackUp"
+    // "Restaurar Backup": the store replaced by a backup folder's tables, after the user confirms;
+    // the store as it was is kept in a folder beside it, which the closing message names.
+    void RestaurarClick();
     void Timer1Timer();
 
     // The access level shown in the status bar; nothing in the system changes it from 0.
     int level() const { return m_level; }
 
     QPushButton* BitBtn1;
+    QPushButton* BtRestaurar;
     QStatusBar* StatusBar1;
     QList<QLabel*> statusPanels; // level, time, date
     QTimer* Timer1;

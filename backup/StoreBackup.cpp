@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +20,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace storebackup {
@@ -115,25 +119,21 @@ QString partialPath(const QString& folder, const QString& fileName)
     return QDir(folder).filePath(QStringLiteral(".%1.partial").arg(fileName));
 }
 
+// The rename that put a copy in place is on disk only once its folder is synced.
 void syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-void syncFile(const QString& path, const QString& fileName)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     const int error = errno;
     if (fd >= 0) ::close(fd);
-    if (!synced) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(error)));
+    if (!synced)
+        throw AppError(
+            QStringLiteral("Não foi possível gravar a pasta %1 no disco: %2")
+                .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error))));
 }
 
-// Puts a checked copy in place in one step. A journal left beside the old file belongs to the old
-// file: applied to the new one it would damage it.
+// Puts a checked copy in place in one step; the caller syncs the folder. A journal left beside the
+// old file belongs to the old file: applied to the new one it would damage it.
 void replaceFile(const QString& partial, const QString& target)
 {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
@@ -142,30 +142,14 @@ void replaceFile(const QString& partial, const QString& target)
     std::filesystem::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData(),
                             error);
     if (error) throw tableError(QFileInfo(target).fileName(), QString::fromStdString(error.message()));
-    syncFolder(QFileInfo(target).absolutePath());
-}
-
-// Copies `from` into the file `to` through the online backup API. The destination is written under
-// its lock, so connections that have it open see the new contents.
-void backupInto(SqliteFile& from, SqliteFile& to)
-{
-    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-    if (!backup) to.fail();
-    int rc;
-    // Busy: another connection is writing the destination; it is given time to finish.
-    for (int attempt = 0; (rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED;
-         ++attempt) {
-        if (attempt == 150) break;
-        QThread::msleep(100);
-    }
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) throw tableError(to.fileName(), QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 // The row counts of a table file after checking its integrity, errors naming it as `shownPath`.
 QHash<QString, qint64> checkedCounts(const QString& file, const QString& shownPath)
 {
     SqliteFile table(file, SQLITE_OPEN_READONLY, QFileInfo(shownPath).fileName());
+    // Mapped, the check reads the pages without copying each one.
+    table.exec(QStringLiteral("PRAGMA mmap_size=2147418112"));
     const QStringList integrity = table.column(QStringLiteral("PRAGMA integrity_check"));
     if (integrity != QStringList{QStringLiteral("ok")})
         throw AppError(QStringLiteral("A tabela %1 está danificada: %2")
@@ -179,68 +163,201 @@ QHash<QString, qint64> checkedCounts(const QString& file, const QString& shownPa
 
 // ---------------------------------------------------------------- embedded copies
 
-// A table file's rows as they were at one moment: an open read transaction, and the row counts it saw.
-struct HeldTable
+// What changes in a table file whenever anything is written to it: SQLite's change counter (header
+// bytes 24-27, raised by every commit in rollback-journal mode), its size, and its times, which also
+// show pages written and then put back by a transaction that rolled back. Read while a read
+// transaction is held, so no writer is halfway through the file.
+struct FileStamp
 {
-    QString path;
-    std::unique_ptr<SqliteFile> file;
-    QHash<QString, qint64> counts;
+    QByteArray changeCounter;
+    qint64 size = -1;
+    qint64 modified = -1; // ns
+    qint64 changed = -1;  // ns
+    quint64 inode = 0;
+    bool operator==(const FileStamp&) const = default;
 };
+
+// The file SQLite reads `file` through. This process reads a table file only through it (its bytes are
+// copied by a child process): opening and closing a descriptor of our own on that file would drop the
+// locks SQLite holds on it (POSIX locks belong to the process, and any close releases them).
+sqlite3_file* handleOf(SqliteFile& file)
+{
+    sqlite3_file* handle = nullptr;
+    if (sqlite3_file_control(file.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK ||
+        !handle || !handle->pMethods)
+        file.fail();
+    return handle;
+}
+
+FileStamp stampOf(SqliteFile& file, const QString& path)
+{
+    FileStamp stamp;
+    struct stat s
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &s) == 0) { // by name: no descriptor opened
+        stamp.modified = qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+        stamp.changed = qint64(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
+        stamp.inode = s.st_ino;
+    }
+    sqlite3_file* handle = handleOf(file);
+    sqlite3_int64 size = -1;
+    if (handle->pMethods->xFileSize(handle, &size) == SQLITE_OK) stamp.size = size;
+    char counter[4] = {};
+    if (handle->pMethods->xRead(handle, counter, sizeof counter, 24) == SQLITE_OK)
+        stamp.changeCounter = QByteArray(counter, sizeof counter);
+    return stamp;
+}
+
+// A table file as it was when last looked at under a read transaction: its row counts and stamp.
+struct TableState
+{
+    QHash<QString, qint64> counts;
+    FileStamp stamp;
+};
+
+// The table file opened for a read transaction. Read-write, so that the journal a crashed
+// workstation left is rolled back rather than copied; a write-protected file still opens, read-only.
+std::unique_ptr<SqliteFile> openForReading(const QString& path)
+{
+    return std::make_unique<SqliteFile>(path, SQLITE_OPEN_READWRITE);
+}
+
+TableState stateUnderReadLock(SqliteFile& file, const QString& path)
+{
+    TableState state;
+    state.counts = file.counts(); // within the transaction begun by the caller
+    state.stamp = stampOf(file, path);
+    return state;
+}
 
 // Read transactions on every file, begun while none of them was being written, so that together they
 // are one moment of the store. A workstation committing to several files may hold one of them while
 // waiting for another held here: a file busy for longer than a commit takes lets everything go, to be
 // taken again shortly after.
-std::vector<HeldTable> holdTables(const QStringList& paths)
+std::vector<std::unique_ptr<SqliteFile>> holdTables(const QStringList& paths, std::vector<TableState>& states)
 {
     for (int attempt = 0;; ++attempt) {
-        std::vector<HeldTable> held;
+        std::vector<std::unique_ptr<SqliteFile>> held;
+        states.clear();
         for (const QString& path : paths) {
-            // Read-write, so that the journal a crashed workstation left is rolled back rather than
-            // refusing the copy; a write-protected file still opens, read-only.
-            HeldTable table{path, std::make_unique<SqliteFile>(path, SQLITE_OPEN_READWRITE), {}};
-            sqlite3_busy_timeout(table.file->handle(), 250);
+            auto file = openForReading(path);
+            sqlite3_busy_timeout(file->handle(), 250);
             try {
-                table.file->exec(QStringLiteral("BEGIN"));
-                table.counts = table.file->counts();
+                file->exec(QStringLiteral("BEGIN"));
+                states.push_back(stateUnderReadLock(*file, path));
             } catch (const AppError&) {
-                const int code = sqlite3_errcode(table.file->handle()) & 0xff;
+                const int code = sqlite3_errcode(file->handle()) & 0xff;
                 if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || attempt == 50) throw;
                 held.clear();
                 break;
             }
-            held.push_back(std::move(table));
+            held.push_back(std::move(file));
         }
         if (held.size() == size_t(paths.size())) return held;
         QThread::msleep(50);
     }
 }
 
-// Copies a held table into the destination folder under its name, through a checked temporary copy.
-// The table is let go as soon as it is copied, so its writers need not wait for the rest.
-void copyHeldTable(HeldTable& table, const QString& destinationFolder)
+// Where a copy falls back to plain reads and writes (another file system, an old kernel).
+char copyBuffer[1 << 20];
+
+// The child's side of copyBytes: only system calls, as a child of a threaded process may make.
+[[noreturn]] void copyInChild(const char* from, int out)
 {
-    const QString fileName = QFileInfo(table.path).fileName();
-    const QString partial = partialPath(destinationFolder, fileName);
-    removeTableFile(partial);
-    try {
-        {
-            // The temporary copy needs no journal, an interrupted one being thrown away; it is synced
-            // once, whole, before it replaces anything.
-            SqliteFile to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fileName);
-            to.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
-            backupInto(*table.file, to);
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0) ::_exit(errno);
+    bool inKernel = true;
+    for (off_t done = 0;;) {
+        ssize_t n = inKernel ? ::copy_file_range(in, nullptr, out, nullptr, 64 << 20, 0)
+                             : ::read(in, copyBuffer, sizeof copyBuffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && inKernel && done == 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            inKernel = false;
+            continue;
         }
-        table.file.reset();
-        syncFile(partial, fileName);
-        // The copy is page for page: damage found in it is the source's.
-        if (checkedCounts(partial, table.path) != table.counts)
-            throw tableError(fileName, QStringLiteral("a cópia não confere com a tabela de origem."));
-        replaceFile(partial, QDir(destinationFolder).filePath(fileName));
-    } catch (...) {
-        removeTableFile(partial);
-        throw;
+        if (n < 0) ::_exit(errno);
+        if (n == 0) ::_exit(0);
+        for (ssize_t written = 0; !inKernel && written < n;) {
+            const ssize_t w = ::write(out, copyBuffer + written, size_t(n - written));
+            if (w < 0 && errno != EINTR) ::_exit(errno);
+            if (w > 0) written += w;
+        }
+        done += n;
     }
+}
+
+// Copies a table file's bytes into `out`, from its start, in the kernel in large blocks. The file is
+// opened in a child process: closing a descriptor of it here would drop the locks SQLite holds on it
+// in this process (POSIX locks belong to the process, and any close releases them), the program's own
+// connections included.
+void copyBytes(const QString& from, int out, const QString& fileName)
+{
+    if (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0)
+        throw tableError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    const QByteArray path = QFile::encodeName(from);
+    const pid_t child = ::fork();
+    if (child < 0) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    if (child == 0) copyInChild(path.constData(), out);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) throw tableError(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!WIFEXITED(status)) throw tableError(fileName, QStringLiteral("a cópia foi interrompida."));
+    if (WEXITSTATUS(status) != 0)
+        throw tableError(fileName, QString::fromLocal8Bit(std::strerror(WEXITSTATUS(status))));
+}
+
+// One table of a backup: where its copy is written, and the state of the source that copy holds.
+struct TableCopy
+{
+    QString path;
+    QString fileName;
+    QString partial;
+    TableState state;
+    int partialFd = -1; // the copy, open until it is synced and checked
+    // The copy goes to disk from the moment it is made, while the other tables are copied.
+    std::thread syncing;
+    int syncError = 0;
+
+    void startSync()
+    {
+        waitSync();
+        syncError = 0;
+        syncing = std::thread([this] {
+            if (::fsync(partialFd) != 0) syncError = errno;
+        });
+    }
+    void waitSync()
+    {
+        if (syncing.joinable()) syncing.join();
+    }
+    void closePartial()
+    {
+        waitSync();
+        if (partialFd >= 0 && ::close(partialFd) != 0 && !syncError) syncError = errno;
+        partialFd = -1;
+    }
+};
+
+// Waits for a copy to be on disk and, meanwhile, checks it against the source's state it was taken from; then
+// puts it in place. The copy is byte for byte: damage found in it is the source's.
+void finishCopy(TableCopy& copy, const QString& destinationFolder)
+{
+    std::exception_ptr failure;
+    QHash<QString, qint64> counts;
+    try {
+        counts = checkedCounts(copy.partial, copy.path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    copy.closePartial();
+    if (failure) std::rethrow_exception(failure);
+    if (copy.syncError)
+        throw tableError(copy.fileName, QString::fromLocal8Bit(std::strerror(copy.syncError)));
+    if (counts != copy.state.counts)
+        throw tableError(copy.fileName, QStringLiteral("a cópia não confere com a tabela de origem."));
+    replaceFile(copy.partial, QDir(destinationFolder).filePath(copy.fileName));
 }
 
 // ---------------------------------------------------------------- from the server
@@ -438,58 +555,153 @@ void restoreServerTable(Database& server, const TableDef& table, const QString& 
                table.fileName);
 }
 
-void restoreEmbedded(const QHash<QString, QString>& files, const QString& directory,
-                     const QList<TableDef>& tables, const TableStarting& starting)
+// The folder beside `folder` that keeps what a restore replaced, named after it and the moment.
+QString keptFolderBeside(const QString& folder, const QString& name)
 {
-    if (!QDir().mkpath(directory))
+    const QString base =
+        QDir(QFileInfo(folder).absolutePath())
+            .filePath(
+                QStringLiteral("%1-antes-da-restauracao-%2")
+                    .arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
+    QString kept = base;
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = base + QStringLiteral("-%1").arg(n);
+    if (!QDir().mkpath(kept))
         throw AppError(
-            QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(directory)));
-    // Nobody may hold a row while the tables change under them, and nobody takes one meanwhile.
+            QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(kept)));
+    return kept;
+}
+
+const AppError& rowsInUse()
+{
+    static const AppError error(
+        QStringLiteral("Há registros em uso em outra estação. Feche o Aprumeta em todas as estações "
+                       "antes de restaurar o backup."));
+    return error;
+}
+
+// Replaces the rows of `table` (in the attached schema `schema` of `store`) with the backup file's,
+// and its counter with the backup's.
+void replaceRows(SqliteFile& store, const QString& schema, const TableDef& table, const QString& backupFile)
+{
+    SqliteFile from(backupFile, SQLITE_OPEN_READONLY);
+    const QString target = quotedName(schema) + QLatin1Char('.') + quotedName(table.name);
+    QStringList names, marks;
+    for (const FieldDef& c : storedColumns(table)) {
+        names << quotedName(c.name);
+        marks << QStringLiteral("?");
+    }
+    const QString literal = QLatin1Char('\'') +
+                            QString(table.name).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                            QLatin1Char('\'');
+    const bool counted = table.rowIdField() != kRowIdField;
+    store.exec(QStringLiteral("DELETE FROM %1").arg(target));
+    if (counted)
+        store.exec(QStringLiteral("DELETE FROM %1.sqlite_sequence WHERE name = %2")
+                       .arg(quotedName(schema), literal));
+
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(from.handle(),
+                           QStringLiteral("SELECT %1 FROM %2")
+                               .arg(names.join(QStringLiteral(", ")), quotedName(table.name))
+                               .toUtf8()
+                               .constData(),
+                           -1, &rows, nullptr) != SQLITE_OK)
+        from.fail();
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rowsGuard(rows, sqlite3_finalize);
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(
+            store.handle(),
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                .toUtf8()
+                .constData(),
+            -1, &insert, nullptr) != SQLITE_OK)
+        store.fail();
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insertGuard(insert, sqlite3_finalize);
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        for (int c = 0; c < names.size(); ++c)
+            if (sqlite3_bind_value(insert, c + 1, sqlite3_column_value(rows, c)) != SQLITE_OK) store.fail();
+        if (sqlite3_step(insert) != SQLITE_DONE) store.fail();
+        sqlite3_reset(insert);
+    }
+    if (rc != SQLITE_DONE) from.fail();
+
+    // The counter goes on after the highest number the backup knew, deleted rows included.
+    if (counted) {
+        const qint64 counter =
+            from.column(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = %1").arg(literal))
+                .value(0)
+                .toLongLong();
+        if (counter > 0)
+            store.exec(
+                QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) SELECT %2, 0 WHERE NOT EXISTS "
+                               "(SELECT 1 FROM %1.sqlite_sequence WHERE name = %2); "
+                               "UPDATE %1.sqlite_sequence SET seq = max(seq, %3) WHERE name = %2")
+                    .arg(quotedName(schema), literal)
+                    .arg(counter));
+    }
+    if (store.column(QStringLiteral("SELECT count(*) FROM %1").arg(target)).value(0).toLongLong() !=
+        from.counts().value(table.name, -1))
+        throw tableError(table.fileName, QStringLiteral("a tabela restaurada não confere com o backup."));
+}
+
+// Every table of an embedded store replaced in one transaction over all its files, which SQLite
+// commits in every file or in none: a restore cut short (killed, power lost) is rolled back by
+// whoever next opens the files, so the exam counter never stands below photographs still there. From
+// its start no workstation writes nor takes a row until it ends.
+QString restoreEmbedded(const QHash<QString, QString>& files, const QString& directory,
+                        const QList<TableDef>& tables, const TableStarting& starting)
+{
+    if (tables.size() > 11) throw AppError(QStringLiteral("Tabelas demais para uma única transação."));
+    Database::createSqlite(directory, tables); // a new store's files; existing ones are left as they are
     RowLockFile locks(QDir(directory).filePath(QLatin1String(kRowLockFileName)));
-    if (!locks.tryLockAll())
-        throw AppError(
-            QStringLiteral("Há registros em uso em outra estação. Feche o Aprumeta em todas as estações "
-                           "antes de restaurar o backup."));
+    if (!locks.tryLockAll()) throw rowsInUse();
 
-    // The tables as they are now, to put back if the restore fails half-way.
-    const QString saved = QDir(directory).filePath(
-        QStringLiteral(".antes-da-restauracao-%1")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
-    if (!QDir().mkpath(saved))
-        throw AppError(
-            QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(saved)));
-    for (const TableDef& t : tables)
-        if (QFileInfo::exists(QDir(directory).filePath(t.fileName)))
-            copyTableFile(QDir(directory).filePath(t.fileName), saved);
+    SqliteFile store(QDir(directory).filePath(tables.first().fileName), SQLITE_OPEN_READWRITE);
+    QStringList schemas{QStringLiteral("main")};
+    for (qsizetype i = 1; i < tables.size(); ++i) {
+        schemas << tables[i].name;
+        const QString path = QDir(directory).filePath(tables[i].fileName);
+        sqlite3_stmt* attach = nullptr;
+        const QByteArray file = QFile::encodeName(path);
+        if (sqlite3_prepare_v2(store.handle(),
+                               QStringLiteral("ATTACH DATABASE ? AS %1")
+                                   .arg(quotedName(schemas.last()))
+                                   .toUtf8()
+                                   .constData(),
+                               -1, &attach, nullptr) != SQLITE_OK)
+            store.fail();
+        sqlite3_bind_text(attach, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(attach);
+        sqlite3_finalize(attach);
+        if (rc != SQLITE_DONE) store.fail();
+    }
+    for (const QString& s : schemas)
+        store.exec(
+            QStringLiteral("PRAGMA %1.journal_mode=DELETE; PRAGMA %1.synchronous=FULL").arg(quotedName(s)));
+    sqlite3_busy_timeout(store.handle(), 60000);
+    store.exec(QStringLiteral("BEGIN IMMEDIATE"));
 
-    QList<const TableDef*> replaced;
+    // The store as it is now, kept beside it: nobody writes it any more until the restore ends.
+    QStringList names;
+    for (const QString& name : tableFiles(directory))
+        if (!name.startsWith(QLatin1Char('_'))) names << name;
+    const QString kept = keptFolderBeside(directory, QDir(directory).dirName());
     try {
-        for (const TableDef& t : tables) {
-            if (starting) starting(t.fileName);
-            const QString target = QDir(directory).filePath(t.fileName);
-            SqliteFile from(files.value(t.name), SQLITE_OPEN_READONLY);
-            const QHash<QString, qint64> expected = from.counts();
-            SqliteFile to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            replaced << &t;
-            backupInto(from, to);
-            if (to.counts() != expected)
-                throw tableError(t.fileName, QStringLiteral("a tabela restaurada não confere com o backup."));
+        copyTableFiles(directory, names, kept);
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            if (starting) starting(tables[i].fileName);
+            replaceRows(store, schemas[i], tables[i], files.value(tables[i].name));
         }
+        store.exec(QStringLiteral("COMMIT"));
     } catch (...) {
-        for (const TableDef* t : replaced) {
-            const QString before = QDir(saved).filePath(t->fileName);
-            if (!QFileInfo::exists(before)) {
-                removeTableFile(QDir(directory).filePath(t->fileName));
-                continue;
-            }
-            SqliteFile from(before, SQLITE_OPEN_READONLY);
-            SqliteFile to(QDir(directory).filePath(t->fileName), SQLITE_OPEN_READWRITE);
-            backupInto(from, to);
-        }
-        QDir(saved).removeRecursively();
+        sqlite3_exec(store.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        QDir(kept).removeRecursively(); // the store stays as it was: nothing to keep
         throw;
     }
-    QDir(saved).removeRecursively();
+    return kept;
 }
 
 } // namespace
@@ -512,6 +724,8 @@ void copyTableFile(const QString& sourceFile, const QString& destinationFolder)
 void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
                     const QString& destinationFolder, const TableStarting& starting)
 {
+    std::vector<TableCopy> copies; // never resized once filled: their syncing threads point into it
+    copies.reserve(size_t(fileNames.size()));
     QStringList paths;
     for (const QString& name : fileNames) {
         paths << QDir(sourceFolder).filePath(name);
@@ -522,12 +736,66 @@ void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
                                         QFile::encodeName(QDir(destinationFolder).filePath(name)).constData(),
                                         sameError))
             throw tableError(name, QStringLiteral("a pasta de destino é a própria pasta de origem."));
+        copies.push_back({paths.last(), name, partialPath(destinationFolder, name), {}, -1, {}, 0});
     }
-    std::vector<HeldTable> held = holdTables(paths);
-    for (HeldTable& table : held) {
-        if (starting) starting(QFileInfo(table.path).fileName());
-        copyHeldTable(table, destinationFolder);
+    const auto removePartials = qScopeGuard([&] {
+        for (TableCopy& c : copies) {
+            c.closePartial();
+            removeTableFile(c.partial);
+        }
+    });
+
+    // Each table is copied without holding it, so its writers never wait for a long copy: its state
+    // is read under a short read transaction, then its bytes are copied.
+    for (TableCopy& c : copies) {
+        removeTableFile(c.partial);
+        {
+            auto file = openForReading(c.path);
+            file->exec(QStringLiteral("BEGIN"));
+            c.state = stateUnderReadLock(*file, c.path);
+        }
+        if (starting) starting(c.fileName);
+        c.partialFd =
+            ::open(QFile::encodeName(c.partial).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (c.partialFd < 0) throw tableError(c.fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        copyBytes(c.path, c.partialFd, c.fileName);
+        c.startSync();
     }
+    // Then every table is held at one moment: a copy whose table did not change since its state was
+    // read holds the table as it is at that moment. The ones that changed are copied again, without
+    // holding, twice; the last time while held, which a busy table makes its writers wait for.
+    for (int round = 0;; ++round) {
+        std::vector<TableState> now;
+        auto held = holdTables(paths, now);
+        std::vector<size_t> changed;
+        for (size_t i = 0; i < copies.size(); ++i)
+            if (now[i].counts != copies[i].state.counts || !(now[i].stamp == copies[i].state.stamp)) {
+                copies[i].state = now[i];
+                changed.push_back(i);
+            }
+        if (changed.empty()) break;
+        const bool whileHeld = round == 2;
+        if (!whileHeld) held.clear();
+        for (size_t i : changed) {
+            copies[i].waitSync();
+            copyBytes(copies[i].path, copies[i].partialFd, copies[i].fileName);
+            copies[i].startSync();
+        }
+        if (whileHeld) break;
+    }
+    // The renames are on disk once the folder is synced: once for all of them, and for the ones done
+    // before a failure.
+    try {
+        for (TableCopy& c : copies)
+            finishCopy(c, destinationFolder);
+    } catch (...) {
+        try {
+            syncFolder(destinationFolder);
+        } catch (const AppError&) {
+        }
+        throw;
+    }
+    syncFolder(destinationFolder);
 }
 
 void backupServer(const QString& connectionInfo, const QList<TableDef>& tables,
@@ -540,6 +808,7 @@ void backupServer(const QString& connectionInfo, const QList<TableDef>& tables,
         copyServerTable(*server, t, destinationFolder);
     }
     server->run(QStringLiteral("COMMIT"));
+    syncFolder(destinationFolder);
 }
 
 QHash<QString, qint64> checkTableFile(const QString& file)
@@ -567,6 +836,17 @@ QHash<QString, QString> checkBackupFolder(const QString& folder, const QList<Tab
             throw AppError(QStringLiteral("O arquivo %1 não contém a tabela %2.")
                                .arg(QDir::toNativeSeparators(file), t.name));
         SqliteFile table(file, SQLITE_OPEN_READONLY);
+        // A backup's table file holds its table, its indexes and counter, nothing that would run or
+        // be read in the store: no triggers, no views, no other tables.
+        const QStringList foreign = table.column(
+            QStringLiteral("SELECT type || ' ' || name FROM sqlite_master WHERE type IN ('trigger', 'view') "
+                           "OR (type = 'table' AND name <> '%1' COLLATE NOCASE AND name NOT LIKE "
+                           "'sqlite\\_%' ESCAPE '\\')")
+                .arg(t.name));
+        if (!foreign.isEmpty())
+            throw AppError(
+                QStringLiteral("O arquivo %1 do backup contém mais do que a tabela %2 (%3).")
+                    .arg(QDir::toNativeSeparators(file), t.name, foreign.join(QStringLiteral(", "))));
         const QStringList present =
             table.column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t.name));
         for (const FieldDef& c : storedColumns(t))
@@ -578,31 +858,44 @@ QHash<QString, QString> checkBackupFolder(const QString& folder, const QList<Tab
     return files;
 }
 
-void restoreStore(const QString& backupFolder, const AliasConfig& target, const QList<TableDef>& tables,
-                  const TableStarting& starting)
+QString restoreStore(const QString& backupFolder, const AliasConfig& target, const QList<TableDef>& tables,
+                     const TableStarting& starting)
 {
     const QHash<QString, QString> files = checkBackupFolder(backupFolder, tables);
     if (target.engine == AliasConfig::Engine::Sqlite) {
         if (QDir(target.directory).absolutePath() == QDir(backupFolder).absolutePath())
             throw AppError(QStringLiteral("A pasta do backup é a própria pasta de dados."));
-        restoreEmbedded(files, target.directory, tables, starting);
-        return;
+        return restoreEmbedded(files, target.directory, tables, starting);
     }
     Database::createPostgres(target.connection, tables);
     std::unique_ptr<Database> server = Database::openPostgres(target.connection, tables);
-    QSqlQuery held = server->run(QStringLiteral(
-        "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid <> pg_backend_pid() "
-        "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"));
-    if (held.next() && held.value(0).toLongLong() > 0)
-        throw AppError(
-            QStringLiteral("Há registros em uso em outra estação. Feche o Aprumeta em todas as estações "
-                           "antes de restaurar o backup."));
-    server->transaction([&] {
-        for (const TableDef& t : tables) {
-            if (starting) starting(t.fileName);
-            restoreServerTable(*server, t, files.value(t.name));
-        }
-    });
+    QString kept;
+    try {
+        server->transaction([&] {
+            // From here no workstation writes until the restore ends; reading goes on.
+            QStringList names;
+            for (const TableDef& t : tables)
+                names << server->quoted(t.name);
+            server->run(
+                QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))));
+            QSqlQuery held = server->run(QStringLiteral(
+                "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid <> "
+                "pg_backend_pid() AND database = (SELECT oid FROM pg_database WHERE datname = "
+                "current_database())"));
+            if (held.next() && held.value(0).toLongLong() > 0) throw rowsInUse();
+            // The server's tables as they are now, kept beside the backup being restored.
+            kept = keptFolderBeside(backupFolder, QStringLiteral("servidor"));
+            backupServer(target.connection, tables, kept);
+            for (const TableDef& t : tables) {
+                if (starting) starting(t.fileName);
+                restoreServerTable(*server, t, files.value(t.name));
+            }
+        });
+    } catch (...) {
+        if (!kept.isEmpty()) QDir(kept).removeRecursively();
+        throw;
+    }
+    return kept;
 }
 
 } // namespace storebackup

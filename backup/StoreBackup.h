@@ -27,9 +27,10 @@ void copyTableFile(const QString& sourceFile, const QString& destinationFolder);
 
 // Copies the named table files of `sourceFolder` as copyTableFile does, all as they were at one
 // moment: a backup taken while a workstation saves an exam holds either all of it or none of it (no
-// photographs of an exam whose number the copy of ControleAvaliacao.db never handed out). A table's
-// writers wait until it is copied. `starting` is called before each table; an error stops at that
-// table, the ones copied before it staying.
+// photographs of an exam whose number the copy of ControleAvaliacao.db never handed out). Writers are
+// not held while a table is copied: the copy is taken again when its table changed meanwhile. Each
+// copy is synced to disk and checked before it replaces the earlier one. `starting` is called before
+// each table, holding none; an error stops there, tables already put in place staying.
 void copyTableFiles(const QString& sourceFolder, const QStringList& fileNames,
                     const QString& destinationFolder, const TableStarting& starting = {});
 
@@ -47,11 +48,14 @@ QHash<QString, qint64> checkTableFile(const QString& file);
 // table with all its columns. Throws AppError naming the first problem.
 QHash<QString, QString> checkBackupFolder(const QString& folder, const QList<TableDef>& tables);
 
-// Replaces every table of the store `target` names with the backup's. The backup is checked in full
-// first. An embedded store is refused while any workstation holds a row lock, and is restored through
-// the online backup API, so open connections see the new rows; a failure puts back the tables
-// already replaced. A server store is replaced in one transaction. Throws AppError.
-void restoreStore(const QString& backupFolder, const AliasConfig& target, const QList<TableDef>& tables,
-                  const TableStarting& starting = {});
+// Replaces every table of the store `target` names with the backup's, and returns the folder where the
+// store as it was before is kept: beside the data folder for an embedded store, beside the backup
+// folder for a server. The backup is checked in full first; a table file carrying anything but its
+// table (triggers, views, other tables) is refused. It is refused while any workstation holds a row,
+// and from its start no workstation writes until it ends. All tables change in one transaction: a
+// failure, or a restore killed half-way, leaves the store as it was (an embedded store's files are
+// rolled back by whoever next opens them). Throws AppError.
+QString restoreStore(const QString& backupFolder, const AliasConfig& target, const QList<TableDef>& tables,
+                     const TableStarting& starting = {});
 
 } // namespace storebackup

@@ -42,6 +42,11 @@ AppError recordLocked(const QString& table)
     return AppError(QStringLiteral("Record locked by another user. Table: %1").arg(table));
 }
 
+AppError storeBusy(const QString& table)
+{
+    return AppError(QStringLiteral("Store busy: another workstation is writing. Table: %1").arg(table));
+}
+
 // Messages without a translation of their own reach the user upper-cased behind a Portuguese
 // sentence, so they are written in Portuguese here.
 AppError valueTooLong(const QString& field, int maxLength)

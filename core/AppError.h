@@ -38,6 +38,9 @@ AppError invalidInput(const QString& text, const QString& field);
 AppError masterHasDetailRecords(const QString& table);
 // "Record locked by another user. Table: Clientes.db"
 AppError recordLocked(const QString& table);
+// "Store busy: another workstation is writing. Table: IMAGES.DB": the store stayed busy for longer
+// than a writer waits, which is not another user holding the row.
+AppError storeBusy(const QString& table);
 // A value longer than its field: refused before anything is written.
 AppError valueTooLong(const QString& field, int maxLength);
 // The row being saved or deleted no longer exists (another workstation removed it).

@@ -8,7 +8,10 @@
 //   aprumeta-setup launch-token TOKEN
 //   aprumeta-setup check                opens the store and lists its tables
 //   aprumeta-setup backup FOLDER        copies every table of the store into FOLDER
-//   aprumeta-setup restore FOLDER       replaces every table of the store with FOLDER's backup
+//   aprumeta-setup restore FOLDER [--yes]
+//                                       replaces every table of the store with FOLDER's backup, after
+//                                       the word RESTAURAR is typed (or --yes); prints where the
+//                                       store as it was is kept
 //   aprumeta-setup config-path          prints the configuration file; exit status 0 when it names
 //                                       the data location, 3 when not yet
 //   aprumeta-setup report --exam N --layout ventral|perfil|flexao|funcional (--pdf FILE | --qrp FILE)
@@ -24,6 +27,7 @@
 //                                       the picture, as one JSON object
 //
 // The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
+#include "backup/ConnectionText.h"
 #include "backup/StoreBackup.h"
 #include "core/AppError.h"
 #include "data/DataStore.h"
@@ -161,8 +165,13 @@ int run(const QCommandLineParser& args)
     }
     if (command == QLatin1String("check")) {
         auto db = openDataStore(settings);
+        // A connection string may carry a password, which is never printed.
+        const AliasConfig alias = settings.alias();
         out() << "Configuração: " << settings.path() << "\n"
-              << "Banco de dados: " << db->location() << "\n";
+              << "Banco de dados: "
+              << (alias.engine == AliasConfig::Engine::PostgreSql ? shownConnection(alias.connection)
+                                                                  : db->location())
+              << "\n";
         for (const TableDef& t : db->tables()) {
             QSqlQuery q = db->run(QStringLiteral("SELECT count(*) FROM %1").arg(db->quoted(t.name)));
             out() << "  " << t.fileName << ": " << (q.next() ? q.value(0).toLongLong() : 0)
@@ -177,8 +186,18 @@ int run(const QCommandLineParser& args)
         return 0;
     }
     if (command == QLatin1String("restore") && positional.size() == 2) {
-        storebackup::restoreStore(positional[1], settings.alias(), aprumetaTables(), tableStarting);
-        out() << "Backup de " << QDir::toNativeSeparators(positional[1]) << " restaurado.\n";
+        if (!args.isSet(QStringLiteral("yes"))) {
+            out() << "Todos os dados atuais serão substituídos pelos do backup em "
+                  << QDir::toNativeSeparators(positional[1]) << ".\nDigite RESTAURAR para confirmar: ";
+            out().flush();
+            if (QTextStream(stdin).readLine().trimmed() != QLatin1String("RESTAURAR"))
+                throw AppError(QStringLiteral("Restauração cancelada; nada foi alterado."));
+            out() << "\n";
+        }
+        const QString kept =
+            storebackup::restoreStore(positional[1], settings.alias(), aprumetaTables(), tableStarting);
+        out() << "Os dados que havia antes foram guardados em " << QDir::toNativeSeparators(kept) << ".\n"
+              << "Backup de " << QDir::toNativeSeparators(positional[1]) << " restaurado.\n";
         return 0;
     }
     if (command == QLatin1String("report")) {
@@ -240,7 +259,8 @@ int main(int argc, char** argv)
         "  launch-token TOKEN\n"
         "  check\n"
         "  backup PASTA       (copia todas as tabelas do banco para a pasta)\n"
-        "  restore PASTA      (substitui todas as tabelas do banco pelas do backup na pasta)\n"
+        "  restore PASTA [--yes] (substitui todas as tabelas do banco pelas do backup na pasta,\n"
+        "                     depois de digitado RESTAURAR, ou com --yes)\n"
         "  config-path        (código de saída 3 quando o alias ainda não está configurado)\n"
         "  report --exam NÚMERO --layout ventral|perfil|flexao|funcional (--pdf ARQUIVO | --qrp ARQUIVO)\n"
         "  export-values [--client CÓDIGO] [--locale C] ARQUIVO.csv\n"
@@ -274,9 +294,12 @@ int main(int argc, char** argv)
                     QStringLiteral("código")});
     args.addOption(
         {QStringLiteral("locale"),
-         QStringLiteral("C: vírgula entre campos, ponto decimal e colunas com o nome do campo (padrão: ponto e "
-                        "vírgula, vírgula decimal e colunas com a legenda e a unidade)."),
+         QStringLiteral(
+             "C: vírgula entre campos, ponto decimal e colunas com o nome do campo (padrão: ponto e "
+             "vírgula, vírgula decimal e colunas com a legenda e a unidade)."),
          QStringLiteral("locale")});
+    args.addOption(
+        {QStringLiteral("yes"), QStringLiteral("restore: substitui o banco sem pedir confirmação.")});
     args.addOption({QStringLiteral("qrp"), QStringLiteral("Grava o relatório para o Exportar (.qrp)."),
                     QStringLiteral("arquivo")});
     args.addOption(

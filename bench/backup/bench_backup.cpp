@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +83,9 @@ struct Fixture
         sqlite3_close(db);
         for (const QFileInfo& f : QDir(source).entryInfoList(QDir::Files))
             bytes += f.size();
+        // The store written out before anything is timed: otherwise the first copy measured, whichever
+        // it is, shares the disk with the store's own writeback.
+        ::sync();
     }
 
     void clearDestination() const { QDir(destination).removeRecursively(); }

@@ -317,9 +317,11 @@ StorageEngine::Failure SqliteEngine::classify(const QString& text, const QString
         return Failure::KeyViolation;
     if (text.contains(QLatin1String("NOT NULL constraint failed"))) return Failure::RequiredField;
     if (text.contains(QLatin1String("FOREIGN KEY constraint failed"))) return Failure::HasDetails;
+    // SQLite's busy and locked codes say a file was being written, never that a row is held: rows
+    // are held through the lock file.
     if (text.contains(QLatin1String("database is locked")) ||
         text.contains(QLatin1String("database table is locked")))
-        return Failure::Locked;
+        return Failure::Busy;
     return Failure::Other;
 }
 

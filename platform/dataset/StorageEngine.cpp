@@ -114,6 +114,8 @@ AppError StorageEngine::translateError(const QString& text, const QString& nativ
         return errors::masterHasDetailRecords(name);
     case Failure::Locked:
         return errors::recordLocked(name);
+    case Failure::Busy:
+        return errors::storeBusy(name);
     case Failure::Other:
         break;
     }

@@ -54,7 +54,8 @@ protected:
         KeyViolation,
         RequiredField, // the field named by the text
         HasDetails,
-        Locked
+        Locked, // a row another user holds
+        Busy    // the store stayed busy with another writer for longer than we wait
     };
     virtual Failure classify(const QString& text, const QString& nativeCode) const = 0;
     // The field a required-field error names, as the engine wrote it.

@@ -50,6 +50,10 @@ private Q_SLOTS:
         QTest::newRow("record locked") << "Record locked by another user. Table: Clientes.db"
                                        << "O Registro está sendo Utilizado por Outro Usuário da Rede. Cancele a "
                                           "Operação e Aguarde a Liberação do Mesmo!";
+        QTest::newRow("store busy is not a row lock")
+            << "Store busy: another workstation is writing. Table: IMAGES.DB"
+            << "O banco de dados está ocupado com a gravação de outra estação. Aguarde alguns instantes e tente "
+               "novamente.";
         QTest::newRow("fallback upper-cases") << "'3a' não é um número válido."
                                               << "Ocorreu o seguinte erro: '3A' NÃO É UM NÚMERO VÁLIDO.";
         QTest::newRow("empty message") << "" << "Ocorreu o seguinte erro: ";

@@ -3,12 +3,17 @@
 //                                       once committed; ends after a step once STOP-FILE exists
 //   backup_worker backup SOURCE DEST    backs SOURCE up into DEST over and over, printing
 //                                       "start NAME" as each table's copy begins
+//   backup_worker post-photo DIR        saves one photograph on the store in DIR as a workstation does,
+//                                       printing "posted" once committed
+//   backup_worker restore BACKUP DIR    restores BACKUP into the store in DIR, printing "start NAME" as
+//                                       each table's turn comes
 //   backup_worker crash-mid-write DIR   changes every client in one transaction large enough to reach
 //                                       the table file before it commits, prints "dirty" and waits to
 //                                       be killed
 #include "backup/StoreBackup.h"
 #include "core/AppError.h"
 #include "data/DataStore.h"
+#include "data/Tables.h"
 #include "platform/dataset/Database.h"
 #include "tests/backup/LoadWriter.h"
 
@@ -56,6 +61,30 @@ void backup(const QString& source, const QString& destination, QTextStream& out)
         });
 }
 
+void postPhoto(const QString& directory, QTextStream& out)
+{
+    AliasConfig alias;
+    alias.directory = directory;
+    auto db = openDataStore(alias);
+    db->run(QStringLiteral("INSERT INTO \"IMAGES.DB\" (Name, Codigo, Controle, Photo) VALUES ('Perfil', 1, "
+                           "1, :p)"),
+            {{QStringLiteral(":p"), loadwriter::photo(1, 0)}});
+    out << "posted\n";
+    out.flush();
+}
+
+void restore(const QString& backup, const QString& directory, QTextStream& out)
+{
+    AliasConfig alias;
+    alias.directory = directory;
+    storebackup::restoreStore(backup, alias, aprumetaTables(), [&](const QString& name) {
+        out << "start " << name << "\n";
+        out.flush();
+    });
+    out << "restored\n";
+    out.flush();
+}
+
 void crashMidWrite(const QString& directory, QTextStream& out)
 {
     AliasConfig alias;
@@ -84,6 +113,10 @@ int main(int argc, char** argv)
             write(args[2], args[3], out);
         else if (args.value(1) == QLatin1String("backup") && args.size() == 4)
             backup(args[2], args[3], out);
+        else if (args.value(1) == QLatin1String("post-photo") && args.size() == 3)
+            postPhoto(args[2], out);
+        else if (args.value(1) == QLatin1String("restore") && args.size() == 4)
+            restore(args[2], args[3], out);
         else if (args.value(1) == QLatin1String("crash-mid-write") && args.size() == 3)
             crashMidWrite(args[2], out);
         else

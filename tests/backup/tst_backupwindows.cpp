@@ -3,6 +3,7 @@
 #include "backup/FileCopyAnimation.h"
 #include "backup/FrmBackup.h"
 #include "backup/Principal.h"
+#include "backup/StoreBackup.h"
 #include "data/Tables.h"
 #include "platform/controls/FolderBrowser.h"
 #include "platform/controls/ScriptedInteraction.h"
@@ -114,15 +115,69 @@ private Q_SLOTS:
         QCOMPARE(captions, QStringList{QStringLiteral("Backup")});
     }
 
-    // Fresh: both lists at the process's folder, the progress panel hidden; "&Executar" at once
-    // gives the equal-folders message and nothing else.
-    void opensAtCurrentFolder()
+    // "Restaurar Backup": a folder is chosen and the question answered; only "Restaurar" changes the
+    // store, which then holds the backup's rows, and the message names the folder beside it that
+    // keeps the rows it had.
+    void restoreAsksAndKeepsTheStoreItReplaces_data()
     {
-        TFrmBackup d{AliasConfig()};
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void restoreAsksAndKeepsTheStoreItReplaces()
+    {
+        QFETCH(bool, confirmed);
+        TestStore store(QStringLiteral("sqlite")), other(QStringLiteral("sqlite"));
+        addClient(*store.open(), QStringLiteral("ANTES"));
+        addClient(*other.open(), QStringLiteral("DO BACKUP"));
+        QTemporaryDir work;
+        const QString backup = work.filePath(QStringLiteral("backup"));
+        QVERIFY(QDir().mkpath(backup));
+        storebackup::copyTableFiles(other.directory(), storebackup::tableFiles(other.directory()), backup);
+        InstallationSettings settings(work.filePath(QStringLiteral("aprumeta.ini")));
+        settings.setAlias(store.alias);
+        TFrmPrincipal w(settings);
+        QCOMPARE(w.BtRestaurar->text(), QStringLiteral("Restaurar Backup"));
+
+        m_script->answerDirectory(backup);
+        m_script->answer(confirmed ? Interaction::Answer::Ok : Interaction::Answer::Cancel);
+        w.BtRestaurar->click();
+        const auto shown = m_script->shown();
+        QCOMPARE(shown.value(0).kind, QStringLiteral("directory"));
+        QVERIFY2(shown.value(1).text.contains(QDir::toNativeSeparators(backup)),
+                 qPrintable(shown.value(1).text));
+        QCOMPARE(shown.value(1).choices, (QStringList{"Restaurar", "Cancelar"}));
+        const QStringList beside =
+            QDir(QFileInfo(store.directory()).absolutePath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (!confirmed) {
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(clientName(store.directory()), QStringLiteral("ANTES"));
+            QCOMPARE(beside, QStringList{QStringLiteral("data")});
+            return;
+        }
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(clientName(store.directory()), QStringLiteral("DO BACKUP"));
+        QCOMPARE(beside.size(), 2);
+        const QString kept =
+            QFileInfo(store.directory())
+                .absoluteDir()
+                .filePath(beside.value(0) == QLatin1String("data") ? beside.value(1) : beside.value(0));
+        QVERIFY2(shown.value(2).text.contains(QDir::toNativeSeparators(kept)),
+                 qPrintable(shown.value(2).text));
+        QCOMPARE(clientName(kept), QStringLiteral("ANTES"));
+    }
+
+    // Fresh: the source at the installation's store, the destination at the process's folder, the
+    // progress panel hidden; the same folder on both sides gives the equal-folders message and nothing
+    // else.
+    void opensAtTheConfiguredStore()
+    {
+        TestStore store(QStringLiteral("sqlite"));
+        TFrmBackup d{store.alias};
         d.show();
         QCOMPARE(d.windowTitle(), QStringLiteral("Backup"));
         QCOMPARE(d.size(), QSize(380, 297));
-        QCOMPARE(d.sourceFolder(), QDir::currentPath());
+        QCOMPARE(d.sourceFolder(), store.directory());
         QCOMPARE(d.destinationFolder(), QDir::currentPath());
         QVERIFY(!d.Panel->isVisible());
         QCOMPARE(d.Label4->text(), QStringLiteral("Origem: "));
@@ -134,10 +189,11 @@ private Q_SLOTS:
         // Every control inside the window.
         for (QWidget* w : d.findChildren<QWidget*>())
             if (w->isVisible()) QVERIFY2(d.rect().contains(w->geometry()), qPrintable(w->objectName()));
-        const QStringList before = filesIn(QDir::currentPath());
+        d.DirectoryListBox2->setDirectory(store.directory());
+        const QStringList before = filesIn(store.directory());
         d.BtExecutar->click();
         QCOMPARE(m_script->messages(), QStringList{kSameFolders});
-        QCOMPARE(filesIn(QDir::currentPath()), before);
+        QCOMPARE(filesIn(store.directory()), before);
         d.BtSair->click();
         QVERIFY(!d.isVisible());
     }
@@ -253,8 +309,9 @@ private Q_SLOTS:
     void executarUsesTypedPath()
     {
         QFETCH(bool, create);
-        QTemporaryDir source, root;
-        auto d = dialog(source.path(), root.path());
+        TestStore source(QStringLiteral("sqlite"));
+        QTemporaryDir root;
+        auto d = dialog(source.directory(), root.path());
         const QString typed = root.filePath(QStringLiteral("backup/hoje"));
         d->EditDestino->setText(QDir::toNativeSeparators(typed));
         m_script->answer(create ? Interaction::Answer::Yes : Interaction::Answer::No);
@@ -359,29 +416,41 @@ private Q_SLOTS:
         QCOMPARE(filesIn(target.path()), expected);
     }
 
-    // A folder without tables, or with only a "_" one: the panel comes and goes, success is said.
-    void nothingToCopy_data()
+    // A source folder that is not a store (no tables, other files, a store missing a table) is refused
+    // before anything is copied, saying so.
+    void aSourceThatIsNotAStoreIsRefused_data()
     {
         QTest::addColumn<QStringList>("files");
         QTest::newRow("empty") << QStringList{};
         QTest::newRow("only _") << QStringList{"_trabalho.db"};
         QTest::newRow("other files") << QStringList{"notas.txt", "foto.jpg"};
+        QTest::newRow("a store without Contador.db") << QStringList{"store"};
     }
-    void nothingToCopy()
+    void aSourceThatIsNotAStoreIsRefused()
     {
         QFETCH(QStringList, files);
-        QTemporaryDir source, target;
-        for (const QString& f : files) {
-            QFile file(source.filePath(f));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        auto d = dialog(source.path(), target.path());
+        TestStore store(QStringLiteral("sqlite"), files == QStringList{"store"});
+        QTemporaryDir target;
+        QVERIFY(QDir().mkpath(store.directory()));
+        if (files == QStringList{"store"})
+            QVERIFY(QFile::remove(QDir(store.directory()).filePath(QStringLiteral("Contador.db"))));
+        else
+            for (const QString& f : files) {
+                QFile file(QDir(store.directory()).filePath(f));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        const QStringList sourceBefore = filesIn(store.directory());
+        auto d = dialog(store.directory(), target.path());
         d->BtExecutar->click();
-        QCOMPARE(m_script->messages(), QStringList{kSuccess});
+        QCOMPARE(m_script->messages().size(), 1);
+        QVERIFY2(m_script->messages().first().contains(QStringLiteral("não é um banco de dados do Aprumeta")),
+                 qPrintable(m_script->messages().first()));
+        QVERIFY(!m_script->messages().contains(kSuccess));
         QVERIFY(!d->Panel->isVisible());
-        QVERIFY(filesIn(target.path()).isEmpty());
-        if (files.contains(QStringLiteral("_trabalho.db")))
-            QVERIFY(d->PanelCopiando->text().endsWith(QStringLiteral("_trabalho.db")));
+        QVERIFY(d->BtExecutar->isEnabled());
+        QVERIFY(
+            QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QCOMPARE(filesIn(store.directory()), sourceBefore);
     }
 
     // A table that cannot be put in place stops the backup there: the tables before it stay, no
@@ -413,6 +482,12 @@ private Q_SLOTS:
             addClient(*db, QStringLiteral("BRUNO LIMA"));
         }
         QTemporaryDir target;
+        AliasConfig withPassword = store.alias;
+        withPassword.connection += QStringLiteral(" password='s3gr3d0 x'");
+        auto shownWith = dialog(QDir::currentPath(), target.path(), withPassword);
+        QVERIFY2(!shownWith->Label1->toolTip().contains(QStringLiteral("s3gr3d0")),
+                 qPrintable(shownWith->Label1->toolTip()));
+        QVERIFY(shownWith->Label1->toolTip().contains(QStringLiteral("password=***")));
         auto d = dialog(QDir::currentPath(), target.path(), store.alias);
         QVERIFY(!d->DirectoryListBox1->isEnabled());
         QVERIFY(d->Label1->text().startsWith(QStringLiteral("Servidor:")));

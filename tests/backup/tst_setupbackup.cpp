@@ -3,6 +3,7 @@
 #include "BackupFixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace backupfixture;
 
@@ -14,11 +15,13 @@ struct Result
     QString out, err;
 };
 
-Result setup(const QString& config, const QStringList& arguments)
+Result setup(const QString& config, const QStringList& arguments, const QByteArray& typed = {})
 {
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/aprumeta-setup"),
             QStringList{QStringLiteral("--config"), config} + arguments);
+    p.write(typed);
+    p.closeWriteChannel();
     Result r;
     if (!p.waitForFinished(120000)) return r;
     r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -88,12 +91,46 @@ private Q_SLOTS:
             insertRow(*db, QStringLiteral("Clientes"),
                       {{QStringLiteral("Codigo"), 500}, {QStringLiteral("Nome"), QStringLiteral("DEPOIS")}});
         }
-        const Result restore = setup(config, {QStringLiteral("restore"), folder});
+        const Dump changed = storeRows(store.alias);
+        // Without --yes the word must be typed; anything else changes nothing.
+        for (const QByteArray& typed : {QByteArray(), QByteArray("sim\n"), QByteArray("restaurar\n")}) {
+            const Result refused = setup(config, {QStringLiteral("restore"), folder}, typed);
+            QCOMPARE(refused.status, 1);
+            QVERIFY2(refused.err.contains(QLatin1String("nada foi alterado")), qPrintable(refused.err));
+            QVERIFY(difference(changed, storeRows(store.alias)).isEmpty());
+        }
+        const bool typeIt = engine == QLatin1String("sqlite");
+        const Result restore =
+            setup(config,
+                  typeIt ? QStringList{QStringLiteral("restore"), folder}
+                         : QStringList{QStringLiteral("restore"), folder, QStringLiteral("--yes")},
+                  typeIt ? QByteArray("RESTAURAR\n") : QByteArray());
         QVERIFY2(restore.status == 0, qPrintable(restore.err));
         QCOMPARE(tableLines(restore.out), allTableFiles());
         QVERIFY(restore.out.trimmed().endsWith(QLatin1String("restaurado.")));
         QVERIFY2(difference(saved, storeRows(store.alias)).isEmpty(),
                  qPrintable(difference(saved, storeRows(store.alias))));
+        // The store as it was before is kept in the folder the output names.
+        static const QRegularExpression keptLine(QStringLiteral("guardados em (.+)\\.\n"));
+        const QString kept = keptLine.match(restore.out).captured(1);
+        QVERIFY2(QFileInfo(kept).isDir(), qPrintable(restore.out));
+        QVERIFY2(difference(changed, storeRows(sqliteAlias(kept))).isEmpty(),
+                 qPrintable(difference(changed, storeRows(sqliteAlias(kept)))));
+    }
+
+    void checkNeverPrintsThePassword()
+    {
+        SKIP_UNAVAILABLE_ENGINE(QStringLiteral("postgresql"));
+        TestStore store(QStringLiteral("postgresql"));
+        QTemporaryDir work;
+        AliasConfig alias = store.alias;
+        // libpq takes the last of a repeated key: this one is ignored by a trusting server, and shown
+        // if anything is.
+        alias.connection = QStringLiteral("password='s3gr3d0 x' ") + alias.connection;
+        const Result r = setup(configure(work, alias), {QStringLiteral("check")});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(!r.out.contains(QLatin1String("s3gr3d0")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("password=***")), qPrintable(r.out));
     }
 
     void failuresAreReportedWithStatusOne_data()
@@ -102,9 +139,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("storeMissingATable");
         QTest::addColumn<QString>("error");
-        QTest::newRow("restore from a missing folder") << "restore"
+        QTest::newRow("restore from a missing folder") << "restore --yes"
                                                        << "nenhuma" << false << "não existe";
-        QTest::newRow("restore from a backup missing a table") << "restore"
+        QTest::newRow("restore from a backup missing a table") << "restore --yes"
                                                                << "incompleto" << false << "IMAGES.DB";
         QTest::newRow("backup into the data folder itself") << "backup"
                                                             << "data" << false << "própria pasta";
@@ -129,7 +166,8 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(QDir(alias.directory).filePath(QStringLiteral("Contador.db"))));
         const Dump before = storeMissingATable ? Dump() : storeRows(alias);
 
-        const Result r = setup(configure(work, alias), {command, work.filePath(folder)});
+        const Result r =
+            setup(configure(work, alias), command.split(QLatin1Char(' ')) << work.filePath(folder));
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(error), qPrintable(r.err));
         QVERIFY2(!r.out.contains(QLatin1String("sucesso")) && !r.out.contains(QLatin1String("restaurado")),

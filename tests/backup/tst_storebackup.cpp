@@ -4,6 +4,7 @@
 #include "BackupFixture.h"
 #include "LoadWriter.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -243,7 +244,8 @@ class TestStoreBackup : public QObject
     // Made once: a store with exams and its backup, and a store with other rows for restores to
     // replace (embedded stores made by copying its files).
     std::unique_ptr<TestStore> m_sample;
-    QTemporaryDir m_sampleBackup;
+    QTemporaryDir m_work; // the sample's backup, and the folders restores keep beside it
+    QString m_sampleBackup;
     std::unique_ptr<TestStore> m_oldModel;
 
     std::unique_ptr<TestStore> oldStore(const QString& engine)
@@ -270,7 +272,8 @@ private Q_SLOTS:
     {
         m_sample = std::make_unique<TestStore>(QStringLiteral("sqlite"));
         fillStore(*m_sample->open(), QStringLiteral("ORIGEM"), 4, 0, 64 * 1024);
-        backupFolder(m_sample->directory(), m_sampleBackup.path());
+        m_sampleBackup = m_work.filePath(QStringLiteral("backup"));
+        backupFolder(m_sample->directory(), m_sampleBackup);
         m_oldModel = std::make_unique<TestStore>(QStringLiteral("sqlite"));
         fillStore(*m_oldModel->open(), QStringLiteral("ANTIGO"), 1, 0);
     }
@@ -346,6 +349,30 @@ private Q_SLOTS:
         QCOMPARE(photographsOfUnknownExams(destination.path()), QList<qint64>());
         // The workstation kept waiting was only delayed.
         if (!savedDuringBackup) QVERIFY(saveExam(source));
+    }
+
+    void aPhotographPostedWhileItsTableIsCopiedIsSaved()
+    {
+        // The copy of IMAGES.DB made to last longer than a workstation waits for the store (15 s):
+        // the photograph posted meanwhile is saved at once, and the backup, ending after it, holds it.
+        auto store = sampleCopy();
+        QTemporaryDir destination;
+        QProcess post;
+        bool finished = false;
+        storebackup::copyTableFiles(
+            store->directory(), storebackup::tableFiles(store->directory()), destination.path(),
+            [&](const QString& table) {
+                if (table != QLatin1String("IMAGES.DB")) return;
+                post.start(workerPath(), {QStringLiteral("post-photo"), store->directory()});
+                finished = post.waitForFinished(40000);
+            });
+        QVERIFY2(finished && post.exitCode() == 0, post.readAllStandardError().constData());
+        QCOMPARE(post.readAllStandardOutput().trimmed(), QByteArray("posted"));
+        const Dump copied = fileContents(destination.filePath(QStringLiteral("IMAGES.DB")));
+        QCOMPARE(copied[QStringLiteral("IMAGES")].size(), 4 * 6 + 1);
+        QVERIFY(
+            difference(fileContents(QDir(store->directory()).filePath(QStringLiteral("IMAGES.DB"))), copied)
+                .isEmpty());
     }
 
     void aDestinationThatRefusesTheCopyKeepsTheEarlierOne_data()
@@ -573,13 +600,16 @@ private Q_SLOTS:
         SKIP_UNAVAILABLE_ENGINE(to);
         TestStore source(from);
         fillStore(*source.open(), QStringLiteral("ORIGEM"), 4, deletedExams);
-        QTemporaryDir backup;
-        backupStore(source, backup.path());
+        QTemporaryDir work;
+        const QString backup = work.filePath(QStringLiteral("backup"));
+        QVERIFY(QDir().mkpath(backup));
+        backupStore(source, backup);
 
         auto target = newStore ? std::make_unique<TestStore>(to, false) : oldStore(to);
+        const Dump replaced = newStore ? Dump() : storeRows(target->alias);
         QStringList started;
-        storebackup::restoreStore(backup.path(), target->alias, aprumetaTables(),
-                                  [&](const QString& table) { started << table; });
+        const QString kept = storebackup::restoreStore(backup, target->alias, aprumetaTables(),
+                                                       [&](const QString& table) { started << table; });
         QStringList expected;
         for (const TableDef& t : aprumetaTables())
             expected << t.fileName;
@@ -587,6 +617,15 @@ private Q_SLOTS:
         const Dump before = storeRows(source.alias), after = storeRows(target->alias);
         QVERIFY2(difference(before, after).isEmpty(), qPrintable(difference(before, after)));
         if (to == QLatin1String("sqlite")) QCOMPARE(hiddenEntries(target->directory()), QStringList());
+        // The store as it was is kept beside it (an embedded store) or beside the backup (a server).
+        QCOMPARE(QFileInfo(kept).absolutePath(),
+                 QFileInfo(to == QLatin1String("sqlite") ? target->directory() : backup).absolutePath());
+        QVERIFY2(
+            QFileInfo(kept).fileName().contains(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))),
+            qPrintable(kept));
+        if (!newStore)
+            QVERIFY2(difference(replaced, storeRows(sqliteAlias(kept))).isEmpty(),
+                     qPrintable(difference(replaced, storeRows(sqliteAlias(kept)))));
 
         // The next exam takes a number no exam of the source ever had.
         auto db = target->open();
@@ -612,7 +651,7 @@ private Q_SLOTS:
         QFETCH(QString, engine);
         QFETCH(bool, onThisStore);
         SKIP_UNAVAILABLE_ENGINE(engine);
-        const QString backup = m_sampleBackup.path();
+        const QString backup = m_sampleBackup;
         auto target = oldStore(engine);
         TestStore other(engine);
         const Dump before = storeRows(target->alias);
@@ -654,6 +693,13 @@ private Q_SLOTS:
                                                       << "Tipos.db";
         QTest::newRow("no such folder") << sqlite << "folder"
                                         << "nenhuma";
+        // Carried into the store, these would run or be read there.
+        QTest::newRow("a table with a trigger") << sqlite << "trigger"
+                                                << "Clientes.db";
+        QTest::newRow("a file with a view") << sqlite << "view"
+                                            << "Tipos.db";
+        QTest::newRow("a file with another table") << sqlite << "extra"
+                                                   << "IMAGES.DB";
         // The backup is checked before either engine is touched; the server store shows it stays so.
         QTest::newRow("postgresql, a table missing") << "postgresql"
                                                      << "missing"
@@ -670,7 +716,7 @@ private Q_SLOTS:
         SKIP_UNAVAILABLE_ENGINE(engine);
         QTemporaryDir work;
         QString backup = work.filePath(QStringLiteral("backup"));
-        copyFolder(m_sampleBackup.path(), backup);
+        copyFolder(m_sampleBackup, backup);
         const QDir folder(backup);
         if (damage == QLatin1String("missing")) {
             QVERIFY(QFile::remove(folder.filePath(QStringLiteral("IMAGES.DB"))));
@@ -690,6 +736,16 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(folder.filePath(QStringLiteral("Tipos.db"))));
             QVERIFY(QFile::copy(folder.filePath(QStringLiteral("Admin.db")),
                                 folder.filePath(QStringLiteral("Tipos.db"))));
+        } else if (damage == QLatin1String("trigger")) {
+            sqliteExec(folder.filePath(QStringLiteral("Clientes.db")),
+                       QStringLiteral(
+                           "CREATE TRIGGER apaga AFTER INSERT ON Clientes BEGIN DELETE FROM Clientes; END"));
+        } else if (damage == QLatin1String("view")) {
+            sqliteExec(folder.filePath(QStringLiteral("Tipos.db")),
+                       QStringLiteral("CREATE VIEW todos AS SELECT 1"));
+        } else if (damage == QLatin1String("extra")) {
+            sqliteExec(folder.filePath(QStringLiteral("IMAGES.DB")),
+                       QStringLiteral("CREATE TABLE Extra (x); INSERT INTO Extra VALUES (1)"));
         } else {
             backup = work.filePath(QStringLiteral("nenhuma"));
         }
@@ -704,6 +760,67 @@ private Q_SLOTS:
         if (engine == QLatin1String("sqlite")) QCOMPARE(hiddenEntries(target->directory()), QStringList());
     }
 
+    void aRestoreKilledHalfWayIsUndoneWhenTheStoreIsOpened_data()
+    {
+        QTest::addColumn<QString>("killedAt");
+        QTest::newRow("after ControleAvaliacao.db") << QStringLiteral("IMAGES.DB");
+        QTest::newRow("after the photographs") << QStringLiteral("FaceVentral.db");
+        QTest::newRow("at the last table") << QStringLiteral("Contador.db");
+    }
+    void aRestoreKilledHalfWayIsUndoneWhenTheStoreIsOpened()
+    {
+        // The store has six exams; the backup four, with photographs large enough to reach the table
+        // file before the restore ends. Were the backup's exam counter in place beside the store's
+        // photographs, the next exam would take number 5 and the photographs of the old exam 5.
+        QFETCH(QString, killedAt);
+        TestStore source(QStringLiteral("sqlite"));
+        fillStore(*source.open(), QStringLiteral("BACKUP"), 4, 0, 512 * 1024);
+        QTemporaryDir work;
+        const QString backup = work.filePath(QStringLiteral("backup"));
+        backupFolder(source.directory(), backup);
+        TestStore store(QStringLiteral("sqlite"));
+        fillStore(*store.open(), QStringLiteral("LOJA"), 6, 0);
+        const Dump before = storeRows(store.alias);
+
+        QProcess restore;
+        restore.start(workerPath(), {QStringLiteral("restore"), backup, store.directory()});
+        QByteArray line;
+        while (line != "start " + killedAt.toUtf8()) {
+            if (!restore.canReadLine())
+                QVERIFY2(restore.waitForReadyRead(30000), restore.readAllStandardError().constData());
+            else
+                line = restore.readLine().trimmed();
+        }
+        ::kill(pid_t(restore.processId()), SIGKILL);
+        QVERIFY(restore.waitForFinished(10000));
+
+        // The restore is undone, or was whole if the kill came after its end.
+        const Dump after = storeRows(store.alias);
+        QVERIFY2(difference(before, after).isEmpty() || difference(storeRows(source.alias), after).isEmpty(),
+                 qPrintable(difference(before, after)));
+        // A new exam, as a workstation saves it: its number, then its six photographs.
+        auto db = store.open();
+        insertRow(*db, QStringLiteral("ControleAvaliacao"), {{QStringLiteral("CodCliente"), 1}});
+        QSqlQuery last = db->run(QStringLiteral("SELECT max(%1) FROM %2")
+                                     .arg(db->quoted(QStringLiteral("Controle")),
+                                          db->quoted(QStringLiteral("ControleAvaliacao"))));
+        QVERIFY(last.next());
+        const int exam = last.value(0).toInt();
+        QVERIFY(exam == 7 || exam == 5);
+        for (const QString& view : viewNames())
+            insertRow(*db, QStringLiteral("IMAGES"),
+                      {{QStringLiteral("Name"), view},
+                       {QStringLiteral("Codigo"), 1},
+                       {QStringLiteral("Controle"), exam},
+                       {QStringLiteral("Photo"), randomBytes(1024, 1)}});
+        QSqlQuery photos =
+            db->run(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = %3")
+                        .arg(db->quoted(QStringLiteral("IMAGES")), db->quoted(QStringLiteral("Controle")))
+                        .arg(exam));
+        QVERIFY(photos.next());
+        QCOMPARE(photos.value(0).toInt(), 6);
+    }
+
     void aRestoreFailingHalfWayLeavesTheStoreAsItWas_data()
     {
         QTest::addColumn<QString>("engine");
@@ -714,8 +831,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, engine);
         SKIP_UNAVAILABLE_ENGINE(engine);
-        QTemporaryDir backup;
-        copyFolder(m_sampleBackup.path(), backup.path());
+        QTemporaryDir work;
+        const QString backup = work.filePath(QStringLiteral("backup"));
+        copyFolder(m_sampleBackup, backup);
         auto target = oldStore(engine);
         const Dump before = storeRows(target->alias);
 
@@ -725,15 +843,15 @@ private Q_SLOTS:
         if (engine == QLatin1String("sqlite")) {
             FileSizeLimit limit(512 * 1024); // every table of the store fits, the backup's photographs do not
             error = errorOf(
-                [&] { storebackup::restoreStore(backup.path(), target->alias, aprumetaTables(), starting); });
+                [&] { storebackup::restoreStore(backup, target->alias, aprumetaTables(), starting); });
         } else {
             // A name too long for the server's column, which the embedded file does not limit.
             sqliteExec(
-                QDir(backup.path()).filePath(QStringLiteral("IMAGES.DB")),
+                QDir(backup).filePath(QStringLiteral("IMAGES.DB")),
                 QStringLiteral("UPDATE IMAGES SET Name = '%1' WHERE _rid = (SELECT max(_rid) FROM IMAGES)")
                     .arg(QString(40, QLatin1Char('x'))));
             error = errorOf(
-                [&] { storebackup::restoreStore(backup.path(), target->alias, aprumetaTables(), starting); });
+                [&] { storebackup::restoreStore(backup, target->alias, aprumetaTables(), starting); });
         }
         QVERIFY2(!error.isEmpty(), "the restore did not fail");
         QVERIFY2(started.contains(QStringLiteral("IMAGES.DB")), qPrintable(started.join(QLatin1Char(','))));
