@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <cstring>
 #include <fcntl.h>
@@ -97,21 +98,55 @@ QString InstallationSettings::choosePath(const QString& environment, const QStri
     return user;
 }
 
-InstallationSettings::InstallationSettings(const QString& path)
-    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+namespace {
+
+QMap<QString, QVariant> readIni(const QString& path)
 {
+    const QSettings file(path, QSettings::IniFormat);
+    QMap<QString, QVariant> values;
+    for (const QString& key : file.allKeys())
+        values.insert(key, file.value(key));
+    return values;
 }
+
+} // namespace
+
+InstallationSettings::InstallationSettings(const QString& path) : m_path(path), m_values(readIni(path)) {}
 
 InstallationSettings::~InstallationSettings() = default;
 
 QString InstallationSettings::path() const
 {
-    return m_settings->fileName();
+    return m_path;
+}
+
+QVariant InstallationSettings::value(const QString& key) const
+{
+    return m_values.value(key);
+}
+
+void InstallationSettings::set(const QString& key, const QVariant& value)
+{
+    m_values.insert(key, value);
+    m_changes.insert(key, value);
+}
+
+void InstallationSettings::removeGroup(const QString& group)
+{
+    const QString prefix = group + QLatin1Char('/');
+    for (auto it = m_values.begin(); it != m_values.end();) {
+        if (it.key().startsWith(prefix)) {
+            m_changes.insert(it.key(), std::nullopt);
+            it = m_values.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool InstallationSettings::hasAlias(const QString& alias) const
 {
-    return m_settings->contains(alias + QStringLiteral("/engine"));
+    return m_values.contains(alias + QStringLiteral("/engine"));
 }
 
 AliasConfig InstallationSettings::alias(const QString& alias) const
@@ -122,15 +157,15 @@ AliasConfig InstallationSettings::alias(const QString& alias) const
                                       "aprumeta-setup create --sqlite PASTA --evaluator \"NOME DA CLÍNICA\"")
                            .arg(alias, QDir::toNativeSeparators(path())));
     AliasConfig c;
-    const QString engine = m_settings->value(alias + QStringLiteral("/engine")).toString().toLower();
+    const QString engine = value(alias + QStringLiteral("/engine")).toString().toLower();
     if (engine == QLatin1String("sqlite")) {
         c.engine = AliasConfig::Engine::Sqlite;
-        c.directory = m_settings->value(alias + QStringLiteral("/directory")).toString();
+        c.directory = value(alias + QStringLiteral("/directory")).toString();
         if (c.directory.isEmpty())
             throw AppError(QStringLiteral("O alias %1 não indica a pasta de dados.").arg(alias));
     } else if (engine == QLatin1String("postgresql")) {
         c.engine = AliasConfig::Engine::PostgreSql;
-        c.connection = m_settings->value(alias + QStringLiteral("/connection")).toString();
+        c.connection = value(alias + QStringLiteral("/connection")).toString();
         if (c.connection.isEmpty())
             throw AppError(QStringLiteral("O alias %1 não indica o servidor de dados.").arg(alias));
     } else {
@@ -143,24 +178,25 @@ AliasConfig InstallationSettings::alias(const QString& alias) const
 void InstallationSettings::setAlias(const AliasConfig& config, const QString& alias)
 {
     keepPrivate();
-    m_settings->remove(alias);
+    removeGroup(alias);
     const bool sqlite = config.engine == AliasConfig::Engine::Sqlite;
-    m_settings->setValue(alias + QStringLiteral("/engine"), sqlite ? "sqlite" : "postgresql");
+    set(alias + QStringLiteral("/engine"), sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgresql"));
     if (sqlite)
-        m_settings->setValue(alias + QStringLiteral("/directory"), QDir(config.directory).absolutePath());
+        set(alias + QStringLiteral("/directory"), QDir(config.directory).absolutePath());
     else
-        m_settings->setValue(alias + QStringLiteral("/connection"), config.connection);
+        set(alias + QStringLiteral("/connection"), config.connection);
 }
 
 QString InstallationSettings::text(const QString& key, const QString& fallback) const
 {
-    return m_settings->value(kInstallation + key, fallback).toString();
+    const auto it = m_values.constFind(kInstallation + key);
+    return it == m_values.cend() ? fallback : it->toString();
 }
 
 void InstallationSettings::setValue(const QString& key, const QString& value)
 {
     keepPrivate();
-    m_settings->setValue(kInstallation + key, value);
+    set(kInstallation + key, value);
 }
 
 QString InstallationSettings::launchToken() const
@@ -240,9 +276,56 @@ void InstallationSettings::keepPrivate()
 void InstallationSettings::sync()
 {
     keepPrivate();
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
-        throw AppError(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(path())));
+    // QSettings replaces its file even when a full disk cut what it wrote, and says nothing. So the
+    // file as it now is, with this object's changes over it, is written beside it, read back whole,
+    // and only then put in its place; otherwise the old file stays as it was.
+    const QString side = m_path + QStringLiteral(".novo");
+    const auto fail = [&] {
+        QFile::remove(side);
+        throw AppError(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(m_path)));
+    };
+    QMap<QString, QVariant> values = readIni(m_path);
+    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
+        if (*it)
+            values.insert(it.key(), **it);
+        else
+            values.remove(it.key());
+    }
+    QFile::remove(side);
+    const int fd = ::open(QFile::encodeName(side).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) fail();
+    // The file in force keeps its permissions (the system-wide one is readable by every user).
+    struct stat current{};
+    if (::stat(QFile::encodeName(m_path).constData(), &current) == 0) ::fchmod(fd, current.st_mode & 07777);
+    ::close(fd);
+    {
+        QSettings out(side, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            out.setValue(it.key(), *it);
+        out.sync();
+        if (out.status() != QSettings::NoError) fail();
+    }
+    // Read back under a name no settings object of this process has seen: QSettings keeps what it
+    // wrote in memory and would not look at the file again.
+    static int checks = 0;
+    const QString checked = m_path + QStringLiteral(".conferido-%1").arg(++checks);
+    QFile::remove(checked);
+    if (::rename(QFile::encodeName(side).constData(), QFile::encodeName(checked).constData()) != 0) fail();
+    const auto failChecked = [&] {
+        QFile::remove(checked);
+        fail();
+    };
+    const QMap<QString, QVariant> written = readIni(checked);
+    if (written.size() != values.size()) failChecked();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (written.value(it.key()).toString() != it->toString()) failChecked();
+    const int checkedFd = ::open(QFile::encodeName(checked).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = checkedFd >= 0 && ::fsync(checkedFd) == 0;
+    if (checkedFd >= 0) ::close(checkedFd);
+    if (!synced || ::rename(QFile::encodeName(checked).constData(), QFile::encodeName(m_path).constData()) != 0)
+        failChecked();
+    m_values = written;
+    m_changes.clear();
 }
 
 namespace {

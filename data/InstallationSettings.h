@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QSettings>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <optional>
 #include <QString>
 #include <memory>
 
@@ -79,7 +82,14 @@ private:
     QString text(const QString& key, const QString& fallback) const;
     // Called before anything is changed: the file holds the access code's hash.
     void keepPrivate();
-    std::unique_ptr<QSettings> m_settings;
+    QVariant value(const QString& key) const;
+    void set(const QString& key, const QVariant& value);
+    void removeGroup(const QString& group);
+
+    QString m_path;
+    QMap<QString, QVariant> m_values; // as read, with the changes not yet written
+    // What sync() writes over the file as it then is: a value, or nothing for a removed key.
+    QMap<QString, std::optional<QVariant>> m_changes;
 };
 
 // Secrets are kept as libsodium's Argon2id strings ("$argon2id$v=19$..."). Values written by earlier

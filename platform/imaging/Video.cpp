@@ -4,6 +4,7 @@
 #include <QLibrary>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -59,13 +60,14 @@ const LibAv& libav()
 {
     static const LibAv lib = [] {
         LibAv l;
-        const auto open = [](const char* name, int major) {
-            auto* library = new QLibrary(QString::fromLatin1(name), major);
-            if (!library->load()) {
-                delete library;
-                return static_cast<QLibrary*>(nullptr);
-            }
-            return library; // never unloaded: decoders may keep static state
+        // Kept for the program's life; a QLibrary going away leaves its library loaded, which the
+        // decoders' static state needs.
+        static std::vector<std::unique_ptr<QLibrary>> kept;
+        const auto open = [](const char* name, int major) -> QLibrary* {
+            auto library = std::make_unique<QLibrary>(QString::fromLatin1(name), major);
+            if (!library->load()) return nullptr;
+            kept.push_back(std::move(library));
+            return kept.back().get();
         };
         QLibrary* util = open("avutil", LIBAVUTIL_VERSION_MAJOR);
         QLibrary* codec = open("avcodec", LIBAVCODEC_VERSION_MAJOR);

@@ -171,8 +171,6 @@ private Q_SLOTS:
         for (int round = 0; round < rounds(); ++round) {
             int code = -1;
             const QByteArray said = runInChild(output, path, &code);
-            if (output == QLatin1String("settings"))
-                QEXPECT_FAIL("", "QSettings commits a file cut by a full disk and reports no error", Abort);
             QVERIFY2(code == 0 && said.startsWith("error "), said.constData());
             QCOMPARE(contents(path), old);
         }

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const ReportPage& page : report.pages) {
         sheet.fill(Qt::white);
         QPainter painter(&sheet);
-        paintPage(painter, page, QRectF(sheet.rect()));
+        report::paintPage(painter, page, QRectF(sheet.rect()));
     }
     return 0;
 }

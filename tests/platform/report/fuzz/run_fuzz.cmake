@@ -22,7 +22,9 @@ if(NOT TARGET)
     set(TARGET fuzz_reportfile)
 endif()
 file(MAKE_DIRECTORY ${WORK_DIR}/corpus-${TARGET})
-execute_process(COMMAND ${build}/${TARGET} -max_total_time=${SECONDS} -max_len=16384 -timeout=10
+execute_process(COMMAND ${CMAKE_COMMAND} -E env
+                        LSAN_OPTIONS=suppressions=${SOURCE_DIR}/tests/platform/report/fuzz/lsan.supp
+                        ${build}/${TARGET} -max_total_time=${SECONDS} -max_len=16384 -timeout=10
                         -rss_limit_mb=2048 -artifact_prefix=${WORK_DIR}/${TARGET}- ${WORK_DIR}/corpus-${TARGET}
                         ${WORK_DIR}/corpus
                 RESULT_VARIABLE rc)
