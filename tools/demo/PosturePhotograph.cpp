@@ -107,9 +107,12 @@ void drawProfile(QPainter& p, const exam::PointSet& at, double forward)
     p.fillRect(rect(f(-5), 0, f(18), 4), kSkin.darker(115));
     QPainterPath trunk;
     const QPointF apex = at.value("ApicePosterior"), lumbar = at.value("ApiceLordose");
-    trunk.moveTo(px(f(-9), 140));
-    trunk.quadTo(apex, QPointF(lumbar.x(), lumbar.y()));
-    trunk.quadTo(px(f(-12), 95), px(f(-10), 84));
+    // The back runs through its markers: C7, the posterior apex, the lumbar apex.
+    trunk.moveTo(at.value("C7"));
+    trunk.lineTo(apex);
+    trunk.lineTo(lumbar);
+    trunk.lineTo(px(f(-12), 95));
+    trunk.lineTo(px(f(-10), 84));
     trunk.lineTo(px(f(12), 84));
     trunk.lineTo(px(f(12), 110));
     trunk.quadTo(px(f(14), 128), px(f(8), 140));
@@ -119,7 +122,7 @@ void drawProfile(QPainter& p, const exam::PointSet& at, double forward)
     p.fillRect(rect(f(-12.5), 84, f(12.5), 97), kShorts);
     drawLimb(p, at.value("TuberculoMaior"), px(f(1), 102), 8, kSkin.darker(105));
     drawLimb(p, px(f(1), 102), px(f(5), 76), 7, kSkin.darker(105));
-    p.fillRect(rect(f(-4), 140, f(4), 147), kSkin);
+    p.fillRect(rect(f(-6), 138, f(4), 148), kSkin);
     // The head around the ear, the face ahead of it.
     const QPointF tragus = at.value("Tragus");
     p.setBrush(kSkin);
