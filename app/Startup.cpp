@@ -36,7 +36,7 @@ Shell::Shell(const InstallationSettings& settings) : m_db(openDataStore(settings
             if (entry.helpContext > 0) setHelpContext(window, entry.helpContext);
             m_order << entry.className;
         }
-        m_main->addWindow(entry.className, window, entry.placeholder);
+        m_main->addWindow(entry.className, window);
     }
 }
 

@@ -170,16 +170,15 @@ void TForm2::FormCreate()
     }
 }
 
-void TForm2::addWindow(const QString& className, QDialog* window, bool placeholder)
+void TForm2::addWindow(const QString& className, QDialog* window)
 {
     m_windows.insert(className, window);
-    if (placeholder) m_placeholders.insert(className);
 }
 
 void TForm2::showWindow(const QString& className)
 {
     QDialog* w = m_windows.value(className);
-    if (!w || m_placeholders.contains(className)) {
+    if (!w) {
         ui().message(notAvailableMessage(), Interaction::Icon::Information);
         return;
     }

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QMainWindow>
-#include <QSet>
 #include <functional>
 
 class Database;
@@ -28,8 +27,8 @@ public:
     TForm2(Database& db, const InstallationSettings& settings, QWidget* parent = nullptr);
     ~TForm2() override;
 
-    // The long-lived windows it shows, by class name; a placeholder one is not shown yet.
-    void addWindow(const QString& className, QDialog* window, bool placeholder);
+    // The long-lived windows it shows, by class name; one that could not be created says so.
+    void addWindow(const QString& className, QDialog* window);
     QDialog* window(const QString& className) const { return m_windows.value(className); }
 
     // Fills the given area of the screen (the work area by default).
@@ -105,6 +104,5 @@ private:
     DesignCanvas* m_canvas = nullptr;
     ExportToolLauncher m_launcher;
     QHash<QString, QDialog*> m_windows;
-    QSet<QString> m_placeholders;
     bool m_fillsWorkArea = false;
 };

@@ -19,17 +19,11 @@ struct WindowContext
 
 // The long-lived windows after the main window, in the order they are created at start-up. Each
 // is created once, lives until the program ends and is shown modally from the main window.
-//
-// A window that is not built yet has no `create`: its menu items and tiles then say that the
-// function is not available yet. Building a window means filling in its `create` here, e.g.
-//     {"TFrmCadPacientes", 300, [](WindowContext& c) { return new TFrmCadPacientes(c.db, c.mainWindow); }},
 struct WindowEntry
 {
     QString className;
     int helpContext = 0; // set on the window when it is created
     std::function<QDialog*(WindowContext&)> create;
-    // Created at start-up but not yet usable by the person (shown as not available yet).
-    bool placeholder = false;
 };
 
 const std::vector<WindowEntry>& windowTable();
