@@ -138,26 +138,25 @@ DemoContents fillDemoStore(Database& db, const QString& evaluator)
                                         "joao@exemplo.com.br"});
 
         exam::ExamSession session(db);
-        Posture before;
-        before.rightShoulderDrop = 1.5;
-        before.rightPelvisDrop = 0.8;
-        before.headShift = 1.2;
-        before.headForward = 2.5;
-        before.kyphosis = 2;
-        before.lordosis = 1.5;
-        before.rightScapulaDrop = 1.2;
-        before.rightWaistDeeper = 1.5;
-        before.rightHump = 1.8;
-        Posture after; // six months of treatment later
-        after.rightShoulderDrop = 0.6;
-        after.rightPelvisDrop = 0.4;
-        after.headShift = 0.5;
-        after.headForward = 1;
-        after.kyphosis = 0.8;
-        after.lordosis = 0.5;
-        after.rightScapulaDrop = 0.5;
-        after.rightWaistDeeper = 0.6;
-        after.rightHump = 0.7;
+        const Posture before{.rightShoulderDrop = 1.5,
+                             .rightPelvisDrop = 0.8,
+                             .headShift = 1.2,
+                             .headForward = 2.5,
+                             .kyphosis = 2,
+                             .lordosis = 1.5,
+                             .rightScapulaDrop = 1.2,
+                             .rightWaistDeeper = 1.5,
+                             .rightHump = 1.8};
+        // Six months of treatment later: the same person, nearer the upright posture.
+        const Posture after{.rightShoulderDrop = 0.6,
+                            .rightPelvisDrop = 0.4,
+                            .headShift = 0.5,
+                            .headForward = 1,
+                            .kyphosis = 0.8,
+                            .lordosis = 0.5,
+                            .rightScapulaDrop = 0.5,
+                            .rightWaistDeeper = 0.6,
+                            .rightHump = 0.7};
         made.exams << makeExam(session, made.client, QDate(2025, 9, 15), before, true, evaluator)
                    << makeExam(session, made.client, QDate(2026, 3, 16), after, true, evaluator);
         made.otherExam = makeExam(session, made.otherClient, QDate(2026, 11, 30), Posture{}, false, evaluator);
