@@ -1,6 +1,7 @@
 #include "exportar/metafile/Metafile.h"
 #include "exportar/metafile/Records.h"
 #include "platform/imaging/Dib.h"
+#include "platform/imaging/EmfRecords.h"
 
 #include <cmath>
 
@@ -9,6 +10,7 @@ namespace metafile {
 namespace {
 
 using namespace records;
+namespace emf = imaging::emf;
 
 class Emf
 {
@@ -19,30 +21,30 @@ public:
     {
         const QSize device = referenceSize(m_page);
         const qint32 w = lu(m_page.size.width()), h = lu(m_page.size.height());
-        record(17, [](Bytes& b) { b.u32(8); }); // SETMAPMODE MM_ANISOTROPIC
-        record(9, [&](Bytes& b) {
+        record(emf::kSetMapMode, [](Bytes& b) { b.u32(8); }); // SETMAPMODE MM_ANISOTROPIC
+        record(emf::kSetWindowExt, [&](Bytes& b) {
             b.i32(w);
             b.i32(h);
         }); // SETWINDOWEXTEX
-        record(10, [](Bytes& b) {
+        record(emf::kSetWindowOrg, [](Bytes& b) {
             b.i32(0);
             b.i32(0);
         }); // SETWINDOWORGEX
-        record(11, [&](Bytes& b) {
+        record(emf::kSetViewportExt, [&](Bytes& b) {
             b.i32(device.width());
             b.i32(device.height());
         }); // SETVIEWPORTEXTEX
-        record(12, [](Bytes& b) {
+        record(emf::kSetViewportOrg, [](Bytes& b) {
             b.i32(0);
             b.i32(0);
         });                                     // SETVIEWPORTORGEX
-        record(18, [](Bytes& b) { b.u32(1); }); // SETBKMODE TRANSPARENT
-        record(22, [](Bytes& b) { b.u32(0); }); // SETTEXTALIGN TA_TOP|TA_LEFT
+        record(emf::kSetBkMode, [](Bytes& b) { b.u32(1); }); // SETBKMODE TRANSPARENT
+        record(emf::kSetTextAlign, [](Bytes& b) { b.u32(0); }); // SETTEXTALIGN TA_TOP|TA_LEFT
         // White paper over the whole page: readers that size a picture by what it draws keep the page.
         draw(RectItem{QRectF(QPointF(0, 0), m_page.size), PenSpec{QColor(), 0.0}, QColor(Qt::white)});
         for (const PageItem& item : m_page.items)
             std::visit([this](const auto& i) { draw(i); }, item);
-        record(14, [](Bytes& b) {
+        record(emf::kEof, [](Bytes& b) {
             b.u32(0);
             b.u32(16);
             b.u32(20);
@@ -55,7 +57,7 @@ public:
         const quint32 descOffset = 108;
         quint32 headSize = descOffset + quint32(description.size());
         headSize = (headSize + 3) & ~3u;
-        head.u32(1);
+        head.u32(emf::kHeader);
         head.u32(headSize);
         head.i32(0);
         head.i32(0);
@@ -118,9 +120,9 @@ private:
             b.u32(quint32(slot));
             fill(b);
         });
-        record(37, [&](Bytes& b) { b.u32(quint32(slot)); });
+        record(emf::kSelectObject, [&](Bytes& b) { b.u32(quint32(slot)); });
         if (current > 0) {
-            record(40, [&](Bytes& b) { b.u32(quint32(current)); });
+            record(emf::kDeleteObject, [&](Bytes& b) { b.u32(quint32(current)); });
             m_slots.release(current - 1);
         }
         current = slot;
@@ -131,7 +133,7 @@ private:
         if (m_hasPen && pen == m_pen) return;
         m_hasPen = true;
         m_pen = pen;
-        replace(m_penSlot, 38, [&](Bytes& b) {
+        replace(m_penSlot, emf::kCreatePen, [&](Bytes& b) {
             b.u32(pen.color.isValid() ? 0 : 5); // PS_SOLID or PS_NULL
             b.i32(pen.width > 0 ? std::max(1, lu(pen.width)) : 0);
             b.i32(0);
@@ -143,7 +145,7 @@ private:
         if (m_hasBrush && brush == m_brush) return;
         m_hasBrush = true;
         m_brush = brush;
-        replace(m_brushSlot, 39, [&](Bytes& b) {
+        replace(m_brushSlot, emf::kCreateBrush, [&](Bytes& b) {
             b.u32(brush.isValid() ? 0 : 1); // BS_SOLID or BS_NULL
             b.u32(brush.isValid() ? colorRef(brush) : 0);
             b.u32(0);
@@ -154,7 +156,7 @@ private:
         if (m_hasFont && f == m_font) return;
         m_hasFont = true;
         m_font = f;
-        replace(m_fontSlot, 82, [&](Bytes& b) {
+        replace(m_fontSlot, emf::kExtCreateFont, [&](Bytes& b) {
             b.i32(fontHeight(f));
             b.i32(0);
             b.i32(0);
@@ -178,7 +180,7 @@ private:
         if (m_hasTextColor && c == m_textColor) return;
         m_hasTextColor = true;
         m_textColor = c;
-        record(24, [&](Bytes& b) { b.u32(colorRef(c)); });
+        record(emf::kSetTextColor, [&](Bytes& b) { b.u32(colorRef(c)); });
     }
 
     void draw(const TextRun& t)
@@ -195,7 +197,7 @@ private:
         const QByteArray text = utf16(t.text);
         const quint32 stringOffset = 76;
         const quint32 dxOffset = stringOffset + ((quint32(text.size()) + 3) & ~3u);
-        record(84, [&](Bytes& b) {
+        record(emf::kExtTextOutW, [&](Bytes& b) {
             b.i32(x);
             b.i32(y);
             b.i32(x + width);
@@ -222,11 +224,11 @@ private:
     void draw(const LineItem& l)
     {
         selectPen(l.pen);
-        record(27, [&](Bytes& b) {
+        record(emf::kMoveTo, [&](Bytes& b) {
             b.i32(lu(l.from.x()));
             b.i32(lu(l.from.y()));
         });
-        record(54, [&](Bytes& b) {
+        record(emf::kLineTo, [&](Bytes& b) {
             b.i32(lu(l.to.x()));
             b.i32(lu(l.to.y()));
         });
@@ -235,7 +237,7 @@ private:
     {
         selectPen(r.pen);
         selectBrush(r.brush);
-        record(43, [&](Bytes& b) {
+        record(emf::kRectangle, [&](Bytes& b) {
             b.i32(lu(r.rect.left()));
             b.i32(lu(r.rect.top()));
             b.i32(lu(r.rect.right()));
@@ -248,7 +250,7 @@ private:
         if (rgb.isNull()) return;
         const qint32 x = lu(i.rect.left()), y = lu(i.rect.top());
         const qint32 cx = lu(i.rect.width()), cy = lu(i.rect.height());
-        record(81, [&](Bytes& b) {
+        record(emf::kStretchDiBits, [&](Bytes& b) {
             b.i32(x);
             b.i32(y);
             b.i32(x + cx);

@@ -1,6 +1,10 @@
 #include "platform/imaging/Dib.h"
 
 #include "core/AppError.h"
+#include "platform/imaging/Picture.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 #include <QtEndian>
 #include <cstring>
@@ -90,6 +94,32 @@ DibSizes appendDib(QByteArray& out, const QImage& source)
         }
     }
     return {40 + tableSize, quint32(bitsSize)};
+}
+
+QImage decodeDib(QByteArrayView info, QByteArrayView bits, qint64 maxPixels)
+{
+    const auto u32 = [&info](qsizetype at) { return at + 4 <= info.size() ? qFromLittleEndian<quint32>(info.data() + at) : 0u; };
+    const auto i16 = [&info](qsizetype at) { return at + 2 <= info.size() ? qFromLittleEndian<qint16>(info.data() + at) : qint16(0); };
+    const quint32 headerSize = u32(0);
+    if (headerSize < 12 || headerSize > quint32(info.size())) return {};
+    const qint64 width = headerSize == 12 ? qint64(quint16(i16(4))) : qint64(qint32(u32(4)));
+    const qint64 height = headerSize == 12 ? qint64(quint16(i16(6))) : std::abs(qint64(qint32(u32(8))));
+    if (!sizeAllowed(width, height, maxPixels)) return {};
+    // The BMP reader does the pixel formats once a file header is put in front.
+    QByteArray file;
+    file.reserve(14 + info.size() + bits.size());
+    const quint32 total = quint32(14 + info.size() + bits.size()), offset = quint32(14 + info.size());
+    file.append("BM", 2);
+    file.append(reinterpret_cast<const char*>(&total), 4); // little-endian hosts only
+    file.append(QByteArray(4, '\0'));
+    file.append(reinterpret_cast<const char*>(&offset), 4);
+    file.append(info.data(), info.size());
+    file.append(bits.data(), bits.size());
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    QImage image = reader.read();
+    return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace imaging

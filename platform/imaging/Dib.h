@@ -19,4 +19,8 @@ struct DibSizes
 // too large for the format's 32-bit sizes.
 DibSizes appendDib(QByteArray& out, const QImage& image);
 
+// A DIB (BITMAPINFO and bits, as metafiles carry them) as pixels; null when unreadable or larger
+// than maxPixels.
+QImage decodeDib(QByteArrayView info, QByteArrayView bits, qint64 maxPixels);
+
 } // namespace imaging

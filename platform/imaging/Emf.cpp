@@ -1,5 +1,8 @@
 #include "platform/imaging/Emf.h"
 
+#include "platform/imaging/Dib.h"
+#include "platform/imaging/EmfRecords.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -16,67 +19,8 @@ namespace imaging {
 
 namespace {
 
-enum Record : quint32
-{
-    kHeader = 1,
-    kPolyBezier = 2,
-    kPolygon = 3,
-    kPolyline = 4,
-    kPolyBezierTo = 5,
-    kPolylineTo = 6,
-    kPolyPolyline = 7,
-    kPolyPolygon = 8,
-    kSetWindowExt = 9,
-    kSetWindowOrg = 10,
-    kSetViewportExt = 11,
-    kSetViewportOrg = 12,
-    kEof = 14,
-    kSetMapMode = 17,
-    kSetBkMode = 18,
-    kSetPolyFillMode = 19,
-    kSetTextAlign = 22,
-    kSetTextColor = 24,
-    kSetBkColor = 25,
-    kMoveTo = 27,
-    kIntersectClipRect = 30,
-    kScaleViewportExt = 31,
-    kScaleWindowExt = 32,
-    kSaveDc = 33,
-    kRestoreDc = 34,
-    kSetWorldTransform = 35,
-    kModifyWorldTransform = 36,
-    kSelectObject = 37,
-    kCreatePen = 38,
-    kCreateBrush = 39,
-    kDeleteObject = 40,
-    kEllipse = 42,
-    kRectangle = 43,
-    kRoundRect = 44,
-    kLineTo = 54,
-    kBeginPath = 59,
-    kEndPath = 60,
-    kCloseFigure = 61,
-    kFillPath = 62,
-    kStrokeAndFillPath = 63,
-    kStrokePath = 64,
-    kAbortPath = 68,
-    kExtSelectClipRgn = 75,
-    kBitBlt = 76,
-    kStretchBlt = 77,
-    kSetDiBitsToDevice = 80,
-    kStretchDiBits = 81,
-    kExtCreateFont = 82,
-    kExtTextOutA = 83,
-    kExtTextOutW = 84,
-    kPolyBezier16 = 85,
-    kPolygon16 = 86,
-    kPolyline16 = 87,
-    kPolyBezierTo16 = 88,
-    kPolylineTo16 = 89,
-    kPolyPolyline16 = 90,
-    kPolyPolygon16 = 91,
-    kExtCreatePen = 95,
-};
+using namespace emf;
+
 
 constexpr int kMaxSavedStates = 1024;
 // What one file may ask for, whatever its size: records played, points drawn, objects held and
@@ -823,31 +767,6 @@ bool looksLikeEmf(QByteArrayView d)
 {
     const Bytes b(d);
     return b.has(0, 88) && b.u32(0) == kHeader && b.u32(40) == 0x464D4520;
-}
-
-QImage decodeDib(QByteArrayView info, QByteArrayView bits, qint64 maxPixels)
-{
-    const Bytes h(info);
-    const quint32 headerSize = h.u32(0);
-    if (headerSize < 12 || headerSize > quint32(info.size())) return {};
-    const qint64 width = headerSize == 12 ? qint64(quint16(h.i16(4))) : h.i32(4);
-    const qint64 height = headerSize == 12 ? qint64(quint16(h.i16(6))) : std::abs(qint64(h.i32(8)));
-    if (!sizeAllowed(width, height, maxPixels)) return {};
-    // The BMP reader does the pixel formats once a file header is put in front.
-    QByteArray file;
-    file.reserve(14 + info.size() + bits.size());
-    const quint32 total = quint32(14 + info.size() + bits.size()), offset = quint32(14 + info.size());
-    file.append("BM", 2);
-    file.append(reinterpret_cast<const char*>(&total), 4); // little-endian hosts only
-    file.append(QByteArray(4, '\0'));
-    file.append(reinterpret_cast<const char*>(&offset), 4);
-    file.append(info.data(), info.size());
-    file.append(bits.data(), bits.size());
-    QBuffer buffer(&file);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    QImage image = reader.read();
-    return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
 }
 
 Picture decodeEmf(QByteArrayView d, QString* problem, qint64 maxPixels)

@@ -16,8 +16,4 @@ Picture decodeEmf(QByteArrayView data, QString* problem, qint64 maxPixels = kMax
 
 bool looksLikeEmf(QByteArrayView data);
 
-// A device-independent bitmap (BITMAPINFO and bits, as metafiles carry them) as pixels; null when
-// unreadable or larger than maxPixels.
-QImage decodeDib(QByteArrayView info, QByteArrayView bits, qint64 maxPixels);
-
 } // namespace imaging
