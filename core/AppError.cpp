@@ -4,17 +4,17 @@ namespace errors {
 
 AppError requiredField(const QString& field)
 {
-    return AppError(QStringLiteral("Field '%1' must have a value").arg(field));
+    return AppError(QStringLiteral("Field '%1' must have a value").arg(field), ErrorKind::RequiredField);
 }
 
 AppError invalidDate(const QString& text)
 {
-    return AppError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return AppError(QStringLiteral("'%1' is not a valid date").arg(text), ErrorKind::InvalidDate);
 }
 
 AppError invalidTime(const QString& text)
 {
-    return AppError(QStringLiteral("'%1' is not a valid time").arg(text));
+    return AppError(QStringLiteral("'%1' is not a valid time").arg(text), ErrorKind::InvalidTime);
 }
 
 AppError invalidFloat(const QString& text)
@@ -24,27 +24,31 @@ AppError invalidFloat(const QString& text)
 
 AppError keyViolation(const QString& table)
 {
-    return AppError(QStringLiteral("Key violation in table %1").arg(table));
+    return AppError(QStringLiteral("Key violation in table %1").arg(table), ErrorKind::KeyViolation);
 }
 
 AppError invalidInput(const QString& text, const QString& field)
 {
-    return AppError(QStringLiteral("Input value '%1' is not valid for field %2").arg(text, field));
+    return AppError(QStringLiteral("Input value '%1' is not valid for field %2").arg(text, field),
+                    ErrorKind::InvalidInput);
 }
 
 AppError masterHasDetailRecords(const QString& table)
 {
-    return AppError(QStringLiteral("Master has detail records in table %1").arg(table));
+    return AppError(QStringLiteral("Master has detail records in table %1").arg(table),
+                    ErrorKind::DetailRecords);
 }
 
 AppError recordLocked(const QString& table)
 {
-    return AppError(QStringLiteral("Record locked by another user. Table: %1").arg(table));
+    return AppError(QStringLiteral("Record locked by another user. Table: %1").arg(table),
+                    ErrorKind::RecordLocked);
 }
 
 AppError storeBusy(const QString& table)
 {
-    return AppError(QStringLiteral("Store busy: another workstation is writing. Table: %1").arg(table));
+    return AppError(QStringLiteral("Store busy: another workstation is writing. Table: %1").arg(table),
+                    ErrorKind::StoreBusy);
 }
 
 // Messages without a translation of their own reach the user upper-cased behind a Portuguese

@@ -4,20 +4,41 @@
 #include <QString>
 #include <exception>
 
+// What kind of failure an error is, for the message the user is shown. The factories below set it;
+// an error of another kind (an engine's own text, say) is told by its text.
+enum class ErrorKind
+{
+    Other,
+    InvalidDate,
+    RequiredField,
+    KeyViolation,
+    InvalidInput,
+    InvalidTime,
+    DetailRecords,
+    RecordLocked,
+    StoreBusy,
+};
+
 // The one error type of the system. Database, validation and conversion failures are raised as
-// AppError; the application's error handler turns its text into a Portuguese message, so the texts
-// made by the factories below keep the English phrases the handler looks for.
+// AppError; the application's error handler turns it into a Portuguese message. The texts made by
+// the factories below keep the English phrases an engine would write, for logs and for errors that
+// reach the handler as text only.
 class AppError : public std::exception
 {
 public:
-    explicit AppError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit AppError(QString message, ErrorKind kind = ErrorKind::Other)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_kind(kind)
+    {
+    }
 
     const QString& message() const noexcept { return m_message; }
+    ErrorKind kind() const noexcept { return m_kind; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
     QByteArray m_utf8;
+    ErrorKind m_kind = ErrorKind::Other;
 };
 
 namespace errors {

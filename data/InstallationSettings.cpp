@@ -295,7 +295,9 @@ void InstallationSettings::sync()
     const int fd = ::open(QFile::encodeName(side).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) fail();
     // The file in force keeps its permissions (the system-wide one is readable by every user).
-    struct stat current{};
+    struct stat current
+    {
+    };
     if (::stat(QFile::encodeName(m_path).constData(), &current) == 0) ::fchmod(fd, current.st_mode & 07777);
     ::close(fd);
     {
@@ -322,7 +324,8 @@ void InstallationSettings::sync()
     const int checkedFd = ::open(QFile::encodeName(checked).constData(), O_RDONLY | O_CLOEXEC);
     const bool synced = checkedFd >= 0 && ::fsync(checkedFd) == 0;
     if (checkedFd >= 0) ::close(checkedFd);
-    if (!synced || ::rename(QFile::encodeName(checked).constData(), QFile::encodeName(m_path).constData()) != 0)
+    if (!synced ||
+        ::rename(QFile::encodeName(checked).constData(), QFile::encodeName(m_path).constData()) != 0)
         failChecked();
     m_values = written;
     m_changes.clear();

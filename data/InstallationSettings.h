@@ -3,9 +3,8 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
-#include <optional>
-#include <QString>
 #include <memory>
+#include <optional>
 
 // The alias every table names.
 inline const QString kAliasName = QStringLiteral("Aprumeta_V_3_0");

@@ -10,7 +10,6 @@
 #include "platform/imageview/PhotoBlob.h"
 
 #include <QBuffer>
-
 #include <memory>
 
 namespace exam {
@@ -19,7 +18,8 @@ namespace {
 
 // Photograph records start with the editor's usual settings: whole zoom, no scale yet, the default
 // precision.
-QVariantMap newPhotoRecord(int client, int exam, const QString& clientName, const QDate& day, const QString& view)
+QVariantMap newPhotoRecord(int client, int exam, const QString& clientName, const QDate& day,
+                           const QString& view)
 {
     return {{QStringLiteral("Name"), view},
             {QStringLiteral("Controle"), exam},
@@ -46,12 +46,13 @@ std::unique_ptr<Query> openValues(Database& db, int exam)
     auto values = openRecords(db, QStringLiteral("FaceVentral"), QStringLiteral("where Controle = :exam"),
                               {{QStringLiteral("exam"), QString::number(exam)}});
     if (!values->isEmpty()) return values;
-    const auto control = openRecords(db, QStringLiteral("ControleAvaliacao"),
-                                     QStringLiteral("where Controle = :exam"),
-                                     {{QStringLiteral("exam"), QString::number(exam)}});
+    const auto control =
+        openRecords(db, QStringLiteral("ControleAvaliacao"), QStringLiteral("where Controle = :exam"),
+                    {{QStringLiteral("exam"), QString::number(exam)}});
     if (control->isEmpty()) throw AppError(QStringLiteral("O exame %1 não existe.").arg(exam));
     values->append();
-    values->fieldByName(QStringLiteral("CodCliente")).setValue(control->fieldByName(QStringLiteral("CodCliente")).value());
+    values->fieldByName(QStringLiteral("CodCliente"))
+        .setValue(control->fieldByName(QStringLiteral("CodCliente")).value());
     values->fieldByName(QStringLiteral("Controle")).setValue(exam);
     values->post();
     return values;
@@ -79,14 +80,16 @@ NewExam ExamSession::createExam(int client, const QDate& day)
 {
     NewExam created;
     m_db.transaction([&] {
-        const auto clients = openRecords(m_db, QStringLiteral("Clientes"), QStringLiteral("where Codigo = :client"),
-                                         {{QStringLiteral("client"), QString::number(client)}});
+        const auto clients =
+            openRecords(m_db, QStringLiteral("Clientes"), QStringLiteral("where Codigo = :client"),
+                        {{QStringLiteral("client"), QString::number(client)}});
         if (clients->isEmpty()) throw AppError(QStringLiteral("O cliente %1 não existe.").arg(client));
 
         // The exam's type is the first type of evaluation there is, as the exam list shows it.
         const auto types = m_db.select(QStringLiteral("SELECT MIN(Codigo) FROM \"TiposAvaliacao.db\""));
         QVariantMap control{{QStringLiteral("CodCliente"), client}, {QStringLiteral("Data"), day}};
-        if (types->next() && !types->value(0).isNull()) control[QStringLiteral("CodAvaliacao")] = types->value(0);
+        if (types->next() && !types->value(0).isNull())
+            control[QStringLiteral("CodAvaliacao")] = types->value(0);
         const int exam = int(m_db.insertRow(m_db.table(QStringLiteral("ControleAvaliacao.db")), control));
         created = NewExam{exam, std::nullopt};
 
@@ -127,11 +130,12 @@ void ExamSession::importPhoto(int exam, const QString& view, const Photo& photo,
 {
     viewNamed(view);
     const QByteArray blob = encodePhotoBlob(photo, objects);
-    const auto record = openRecords(m_db, QStringLiteral("Images"),
-                                    QStringLiteral("where Controle = :exam and Name = :view"),
-                                    {{QStringLiteral("exam"), QString::number(exam)}, {QStringLiteral("view"), view}});
+    const auto record =
+        openRecords(m_db, QStringLiteral("Images"), QStringLiteral("where Controle = :exam and Name = :view"),
+                    {{QStringLiteral("exam"), QString::number(exam)}, {QStringLiteral("view"), view}});
     if (record->isEmpty())
-        throw AppError(QStringLiteral("O exame %1 não tem registro de foto para \"%2\".").arg(exam).arg(view));
+        throw AppError(
+            QStringLiteral("O exame %1 não tem registro de foto para \"%2\".").arg(exam).arg(view));
     record->edit();
     record->fieldByName(QStringLiteral("Photo")).setValue(blob);
     // A new photograph is seen whole first, as after an import in the workspace.

@@ -7,6 +7,7 @@
 #include "editor/ImageEditor.h"
 #include "editor/ResizeDialog.h"
 #include "exam/ExamSession.h"
+#include "exam/LandmarkCatalogue.h"
 #include "platform/controls/Clickable.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBGrid.h"
@@ -59,9 +60,6 @@ namespace {
 const QString kName = QStringLiteral("Name");
 const QString kPhoto = QStringLiteral("Photo");
 
-// The evaluation photograph column of each view, in the order of viewNames().
-const char* const kPhotoColumns[] = {"FotoPerfilDireito", "FotoPerfilEsquerdo", "FotoVentral",
-                                     "FotoPosterior",     "FotoFlexaoVentral",  "FotoFlexaoPerfil"};
 // The thumbnails' places: top row right profile, ventral, ventral flexion; bottom row the others.
 const QPoint kThumbnailCell[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {1, 2}};
 
@@ -269,12 +267,12 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     for (int i = 0; i < 6; ++i) {
         auto* t = new DBImage(column);
         const QString view = viewNames()[i];
-        t->setObjectName(QStringLiteral("ImageEnDBView_%1").arg(QLatin1String(kPhotoColumns[i])));
+        t->setObjectName(QStringLiteral("ImageEnDBView_%1").arg(exam::views()[i].photoColumn));
         t->setToolTip(view);
         t->setPlaceholderText(view);
         t->setCursor(Qt::PointingHandCursor);
         t->setFixedSize(84, 112);
-        t->setDataSource(DataSource3, QLatin1String(kPhotoColumns[i]));
+        t->setDataSource(DataSource3, exam::views()[i].photoColumn);
         connectGuarded(t, &DBImage::clicked, this, [this, view] { ThumbnailClick(view); });
         thumbs->addWidget(t, kThumbnailCell[i].x(), kThumbnailCell[i].y());
         thumbnails << t;
@@ -648,7 +646,7 @@ void TAvaliadorArticular::BtnNovoExameClick()
     const exam::NewExam created = exam::ExamSession(m_db).createExam(client.toInt());
     setExam(QString::number(created.number));
     // The client's age on the day of the exam was written with it.
-    TbClientes->refresh();
+    if (TbClientes->isActive()) TbClientes->refresh();
 
     reopen(Query2, {{QStringLiteral("var1"), client}});
     Query2->locate(QStringLiteral("Controle"), m_exam.toInt());

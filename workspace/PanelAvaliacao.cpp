@@ -39,21 +39,17 @@ namespace {
 struct ViewParts
 {
     const char* tab;
-    const char* photoColumn;
     const char* ruleButton;
     const char* thumbnail;
     const char* memo;
 };
 const ViewParts kViews[] = {
-    {"Perfil Direito", "FotoPerfilDireito", "BtnAvaliarPerfil_D", "ImageEnDBViewPerfil_D", "Observ_Perfil"},
-    {"Perfil Esquerdo", "FotoPerfilEsquerdo", "BtnAvaliarPerfil_E", "ImageEnDBViewPerfil_E",
-     "Observ_Perfil_E"},
-    {"Ventral", "FotoVentral", "BtnVentral", "ImageEnDBViewVentral", "Observ_Ventral"},
-    {"Posterior", "FotoPosterior", "BtnPosterior", "ImageEnDBViewPosterior", "Observ_Posterior"},
-    {"Flexão A. Ventral", "FotoFlexaoVentral", "BtnAvaliarF_ventral", "ImageEnDBViewF_Ventral",
-     "Observ_Flex_Ventral"},
-    {"Flexão A. Perfil", "FotoFlexaoPerfil", "BtnAvaliarF_Perfil", "ImageEnDBViewF_Perfil",
-     "Observ_Flex_Perfil"},
+    {"Perfil Direito", "BtnAvaliarPerfil_D", "ImageEnDBViewPerfil_D", "Observ_Perfil"},
+    {"Perfil Esquerdo", "BtnAvaliarPerfil_E", "ImageEnDBViewPerfil_E", "Observ_Perfil_E"},
+    {"Ventral", "BtnVentral", "ImageEnDBViewVentral", "Observ_Ventral"},
+    {"Posterior", "BtnPosterior", "ImageEnDBViewPosterior", "Observ_Posterior"},
+    {"Flexão A. Ventral", "BtnAvaliarF_ventral", "ImageEnDBViewF_Ventral", "Observ_Flex_Ventral"},
+    {"Flexão A. Perfil", "BtnAvaliarF_Perfil", "ImageEnDBViewF_Perfil", "Observ_Flex_Perfil"},
 };
 // The order of the tabs: ventral and posterior first, as the tabs were laid out.
 const int kTabOrder[] = {2, 3, 0, 1, 4, 5};
@@ -164,7 +160,7 @@ PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&worksp
         t->setPlaceholderText(view);
         t->setCursor(Qt::PointingHandCursor);
         t->setFixedSize(96, 128);
-        t->setDataSource(values, QLatin1String(kViews[i].photoColumn));
+        t->setDataSource(values, exam::views()[i].photoColumn);
         connectGuarded(t, &DBImage::clicked, this, [this, view] { openOnView(view); });
         thumbs->addWidget(t);
         thumbnails << t;
@@ -344,7 +340,7 @@ void PanelAvaliacao::showView(int view)
     for (int i = 0; i < 6; ++i)
         PageControl1->setTabVisible(PageControl1->indexOf(pages[i]), i == view);
     PageControl1->setCurrentWidget(pages[view]);
-    ImageEnDBView1->setDataField(QLatin1String(kViews[view].photoColumn));
+    ImageEnDBView1->setDataField(exam::views()[view].photoColumn);
 }
 
 void PanelAvaliacao::openFromPhoto()

@@ -15,14 +15,26 @@ ErrorHandler& currentHandler()
 
 } // namespace
 
-void setErrorHandler(ErrorHandler handler) { currentHandler() = std::move(handler); }
+void setErrorHandler(ErrorHandler handler)
+{
+    currentHandler() = std::move(handler);
+}
+
+namespace {
+
+void report(const AppError& error)
+{
+    if (currentHandler())
+        currentHandler()(error);
+    else
+        ui().message(error.message(), Interaction::Icon::Error);
+}
+
+} // namespace
 
 void reportError(const QString& message)
 {
-    if (currentHandler())
-        currentHandler()(message);
-    else
-        ui().message(message, Interaction::Icon::Error);
+    report(AppError(message));
 }
 
 bool guarded(const std::function<void()>& f)
@@ -31,7 +43,7 @@ bool guarded(const std::function<void()>& f)
         f();
         return true;
     } catch (const AppError& e) {
-        reportError(e.message());
+        report(e);
     } catch (const std::exception& e) {
         reportError(QString::fromLocal8Bit(e.what()));
     }

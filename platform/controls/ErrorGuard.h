@@ -6,10 +6,12 @@
 #include <functional>
 #include <type_traits>
 
+class AppError;
+
 // Nothing throws through Qt's event loop: every event handler runs through guarded(), which catches
-// an escaping error and hands its text to the error handler in force. The main program installs its
+// an escaping error and hands it to the error handler in force. The main program installs its
 // Portuguese translation; until then (and in the export tool) a plain error box is shown.
-using ErrorHandler = std::function<void(const QString& message)>;
+using ErrorHandler = std::function<void(const AppError& error)>;
 void setErrorHandler(ErrorHandler handler);
 // Shows the error through the handler in force.
 void reportError(const QString& message);

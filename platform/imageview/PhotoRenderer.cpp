@@ -115,8 +115,11 @@ void PhotoRenderer::drawObjects(QPainter& painter) const
 QString PhotoRenderer::objectLabel(const VectorObject& o) const
 {
     if (o.kind == ObjectKind::Ruler)
-        return measure::lengthText(measure::distance(o.points[0], o.points[1], measure::pixelSize(o.rulerUnit, m_document.dpiX(), m_document.dpiY(), m_document.measureScale())),
-                                   o.rulerUnit, m_digits, m_precision);
+        return measure::lengthText(
+            measure::distance(o.points[0], o.points[1],
+                              measure::pixelSize(o.rulerUnit, m_document.dpiX(), m_document.dpiY(),
+                                                 m_document.measureScale())),
+            o.rulerUnit, m_digits, m_precision);
     if (o.kind == ObjectKind::Angle)
         return measure::angleText(measure::angleDegrees(o.points[0], o.points[1], o.points[2]), m_digits,
                                   m_precision);

@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-
 #include <QtEndian>
 #include <cstring>
 #include <limits>
@@ -98,8 +97,12 @@ DibSizes appendDib(QByteArray& out, const QImage& source)
 
 QImage decodeDib(QByteArrayView info, QByteArrayView bits, qint64 maxPixels)
 {
-    const auto u32 = [&info](qsizetype at) { return at + 4 <= info.size() ? qFromLittleEndian<quint32>(info.data() + at) : 0u; };
-    const auto i16 = [&info](qsizetype at) { return at + 2 <= info.size() ? qFromLittleEndian<qint16>(info.data() + at) : qint16(0); };
+    const auto u32 = [&info](qsizetype at) {
+        return at + 4 <= info.size() ? qFromLittleEndian<quint32>(info.data() + at) : 0u;
+    };
+    const auto i16 = [&info](qsizetype at) {
+        return at + 2 <= info.size() ? qFromLittleEndian<qint16>(info.data() + at) : qint16(0);
+    };
     const quint32 headerSize = u32(0);
     if (headerSize < 12 || headerSize > quint32(info.size())) return {};
     const qint64 width = headerSize == 12 ? qint64(quint16(i16(4))) : qint64(qint32(u32(4)));

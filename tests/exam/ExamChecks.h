@@ -51,9 +51,11 @@ inline QString wholeExamsProblem(Database& db, int* exams = nullptr)
         sorted.sort();
         expected.sort();
         if (sorted != expected)
-            problems << QStringLiteral("exam %1 has photographs [%2]").arg(it.key()).arg(it.value().join(u','));
+            problems
+                << QStringLiteral("exam %1 has photographs [%2]").arg(it.key()).arg(it.value().join(u','));
         if (values.value(it.key()) != 1)
-            problems << QStringLiteral("exam %1 has %2 values records").arg(it.key()).arg(values.value(it.key()));
+            problems
+                << QStringLiteral("exam %1 has %2 values records").arg(it.key()).arg(values.value(it.key()));
     }
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         if (!views.contains(it.key())) problems << QStringLiteral("values of no exam (%1)").arg(it.key());

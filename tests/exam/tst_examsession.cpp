@@ -63,10 +63,12 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QVariant>("age");
         QTest::addColumn<bool>("ageProblem");
-        QTest::newRow("the day before the birthday") << "10/03/1980" << QDate(2026, 3, 9) << QVariant(45) << false;
+        QTest::newRow("the day before the birthday")
+            << "10/03/1980" << QDate(2026, 3, 9) << QVariant(45) << false;
         QTest::newRow("on the birthday") << "10/03/1980" << QDate(2026, 3, 10) << QVariant(46) << false;
         QTest::newRow("no birth date keeps the age") << "" << QDate(2026, 3, 10) << QVariant(33) << false;
-        QTest::newRow("a date that does not exist") << "31/02/1990" << QDate(2026, 3, 10) << QVariant(33) << true;
+        QTest::newRow("a date that does not exist")
+            << "31/02/1990" << QDate(2026, 3, 10) << QVariant(33) << true;
     }
     void createExam()
     {
@@ -83,17 +85,21 @@ private Q_SLOTS:
         const QString problem = wholeExamsProblem(*m_db, &exams);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(exams, 1);
-        const QVariantMap control = row(*m_db, QStringLiteral("ControleAvaliacao"), QStringLiteral("Controle"), created.number);
+        const QVariantMap control =
+            row(*m_db, QStringLiteral("ControleAvaliacao"), QStringLiteral("Controle"), created.number);
         QCOMPARE(control.value(QStringLiteral("CodCliente")).toInt(), client);
         QCOMPARE(control.value(QStringLiteral("Data")).toDate(), day);
         QCOMPARE(control.value(QStringLiteral("CodAvaliacao")).toInt(), 1);
-        const QVariantMap photo = row(*m_db, QStringLiteral("Images"), QStringLiteral("Controle"), created.number);
+        const QVariantMap photo =
+            row(*m_db, QStringLiteral("Images"), QStringLiteral("Controle"), created.number);
         QCOMPARE(photo.value(QStringLiteral("Nome")).toString(), QStringLiteral("ANA SOUZA"));
         QCOMPARE(photo.value(QStringLiteral("Zoom")).toString(), QStringLiteral("100"));
         QCOMPARE(photo.value(QStringLiteral("Escala")).toString(), QStringLiteral("1"));
         QCOMPARE(photo.value(QStringLiteral("Precisao")).toString(), QStringLiteral("15"));
         QCOMPARE(photo.value(QStringLiteral("Data")).toDate(), day);
-        QCOMPARE(row(*m_db, QStringLiteral("Clientes"), QStringLiteral("Codigo"), client).value(QStringLiteral("Idade")).toInt(),
+        QCOMPARE(row(*m_db, QStringLiteral("Clientes"), QStringLiteral("Codigo"), client)
+                     .value(QStringLiteral("Idade"))
+                     .toInt(),
                  age.toInt());
     }
 
@@ -151,8 +157,8 @@ private Q_SLOTS:
         QVERIFY(notAPicture.open(QIODevice::WriteOnly));
         notAPicture.write("not a picture");
         notAPicture.close();
-        QVERIFY_THROWS_EXCEPTION(AppError, session.importPhoto(number, QStringLiteral("Perfil Direito"),
-                                                               notAPicture.fileName()));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, session.importPhoto(number, QStringLiteral("Perfil Direito"), notAPicture.fileName()));
         QVERIFY_THROWS_EXCEPTION(AppError, session.importPhoto(number, QStringLiteral("Lateral"), file));
         QVERIFY(storedPhotoViews(number) == QStringList{QStringLiteral("Face Ventral")});
     }
@@ -163,9 +169,11 @@ private Q_SLOTS:
         exam::ExamSession session(*m_db);
         const int number = session.createExam(addClient(*m_db, QStringLiteral("ANA SOUZA"))).number;
         using exam::MeasuredUnit;
-        QCOMPARE(session.storeMeasurement(number, QStringLiteral("AcromioDireito"), {145.75, MeasuredUnit::Centimetres, 2}),
+        QCOMPARE(session.storeMeasurement(number, QStringLiteral("AcromioDireito"),
+                                          {145.75, MeasuredUnit::Centimetres, 2}),
                  1.458);
-        QCOMPARE(session.storeMeasurement(number, QStringLiteral("AcromioEsquerdo"), {1452.0, MeasuredUnit::Millimetres, 0}),
+        QCOMPARE(session.storeMeasurement(number, QStringLiteral("AcromioEsquerdo"),
+                                          {1452.0, MeasuredUnit::Millimetres, 0}),
                  1.452);
         QVERIFY_THROWS_EXCEPTION(AppError, session.storeMeasurement(number, QStringLiteral("Glabela"),
                                                                     {12.5, MeasuredUnit::Degrees, 1}));
@@ -178,15 +186,17 @@ private Q_SLOTS:
         QVERIFY(stored().value(QStringLiteral("Glabela")).isNull());
 
         // Without the glabela the rule stops, and nothing of it is written.
-        QVERIFY_THROWS_EXCEPTION(AppError, session.evaluate(number, QStringLiteral("Face Ventral"), QLocale(QLocale::Portuguese, QLocale::Brazil)));
+        QVERIFY_THROWS_EXCEPTION(AppError, session.evaluate(number, QStringLiteral("Face Ventral"),
+                                                            QLocale(QLocale::Portuguese, QLocale::Brazil)));
         QVERIFY(stored().value(QStringLiteral("ResultadoVentral")).toString().isEmpty());
 
         session.storeMeasurement(number, QStringLiteral("Glabela"), {0.5, MeasuredUnit::Centimetres, 1});
-        const rules::RuleResult result =
-            session.evaluate(number, QStringLiteral("Face Ventral"), QLocale(QLocale::Portuguese, QLocale::Brazil));
+        const rules::RuleResult result = session.evaluate(number, QStringLiteral("Face Ventral"),
+                                                          QLocale(QLocale::Portuguese, QLocale::Brazil));
         const QString report = stored().value(QStringLiteral("ResultadoVentral")).toString();
         QCOMPARE(report, result.reportText());
-        QVERIFY2(report.contains(QStringLiteral("O Acrômio direito está distanciado em 1,458 mt do solo e o esquerdo 1,452 mt")),
+        QVERIFY2(report.contains(QStringLiteral(
+                     "O Acrômio direito está distanciado em 1,458 mt do solo e o esquerdo 1,452 mt")),
                  qPrintable(report));
         QCOMPARE(stored().value(QStringLiteral("DiferencaAcromio")).toDouble(), 0.006);
 

@@ -3,6 +3,7 @@
 // The start of a worker process that plays another workstation with the real workspace window,
 // offscreen: the store from arguments 1 and 2, the client code from argument 3 picked, every error
 // shown counted as a failure.
+#include "core/AppError.h"
 #include "data/DataStore.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/ErrorGuard.h"
@@ -29,8 +30,8 @@ inline int runWorkspaceWorker(int argc, char** argv,
     QTextStream out(stdout);
     QTextStream err(stderr);
     int failures = 0;
-    setErrorHandler([&](const QString& message) {
-        err << message << "\n";
+    setErrorHandler([&](const AppError& error) {
+        err << error.message() << "\n";
         ++failures;
     });
     auto db = openDataStore(workerStoreAlias(args));

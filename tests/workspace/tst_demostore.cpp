@@ -17,7 +17,8 @@ class TestDemoStore : public QObject
     QProcess* setup(const QString& config, const QStringList& arguments)
     {
         auto* p = new QProcess(this);
-        p->start(QStringLiteral(APRUMETA_SETUP_PROGRAM), QStringList{QStringLiteral("--config"), config} + arguments);
+        p->start(QStringLiteral(APRUMETA_SETUP_PROGRAM),
+                 QStringList{QStringLiteral("--config"), config} + arguments);
         p->waitForFinished(120000);
         return p;
     }
@@ -55,7 +56,8 @@ private Q_SLOTS:
             QVERIFY2(!w.Query3->fieldByName(view.reportColumn).asString().isEmpty(), qPrintable(view.name));
             QVERIFY2(!w.Query3->fieldByName(view.photoColumn).asBytes().isEmpty(), qPrintable(view.name));
         }
-        QCOMPARE(w.Query3->fieldByName(QStringLiteral("Avaliador")).asString(), QStringLiteral("CLÍNICA TESTE"));
+        QCOMPARE(w.Query3->fieldByName(QStringLiteral("Avaliador")).asString(),
+                 QStringLiteral("CLÍNICA TESTE"));
         for (DBImage* t : w.thumbnails)
             QVERIFY(!t->image().isNull());
         QVERIFY(script.messages().isEmpty());

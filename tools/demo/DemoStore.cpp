@@ -69,12 +69,12 @@ ObjectBlock ventralDrawing(const exam::PostureInput& truth)
 {
     const QPointF acromion = truth.points.value(QStringLiteral("AcromioDireito"));
     ObjectBlock block;
-    block.objects << measuringObject(ObjectKind::Line, acromion, truth.points.value(QStringLiteral("AcromioEsquerdo")),
-                                     Qt::red)
+    block.objects << measuringObject(ObjectKind::Line, acromion,
+                                     truth.points.value(QStringLiteral("AcromioEsquerdo")), Qt::red)
                   << measuringObject(ObjectKind::Line, truth.points.value(QStringLiteral("EIASDireita")),
                                      truth.points.value(QStringLiteral("EIASEsquerda")), Qt::red)
-                  << measuringObject(ObjectKind::Ruler, acromion, QPointF(acromion.x(), truth.references.floor->y1()),
-                                     Qt::blue);
+                  << measuringObject(ObjectKind::Ruler, acromion,
+                                     QPointF(acromion.x(), truth.references.floor->y1()), Qt::blue);
     return block;
 }
 
@@ -97,7 +97,8 @@ int makeExam(exam::ExamSession& session, int client, const QDate& day, const Pos
         session.importPhoto(number, view.name, photo, drawing);
         if (!measured) continue;
 
-        const exam::PostureResult values = exam::analysePosture(*exam::findProtocol(view.name), picture.truth);
+        const exam::PostureResult values =
+            exam::analysePosture(*exam::findProtocol(view.name), picture.truth);
         for (const exam::BoxValue& value : values.values) {
             const exam::Box* box = exam::findBox(value.column);
             session.storeMeasurement(number, value.column,
@@ -126,16 +127,15 @@ DemoContents fillDemoStore(Database& db, const QString& evaluator)
     db.transaction([&] {
         const auto clients = db.select(QStringLiteral("SELECT COUNT(*) FROM \"Clientes.db\""));
         if (clients->next() && clients->value(0).toInt() > 0)
-            throw AppError(QStringLiteral("O banco de dados já tem clientes: os dados de demonstração só entram "
-                                          "num banco novo."));
-        made.client = storeClient(db,
-                                  {kClient, "11/03/1990", "Feminino", "Nadador", "RUA DAS ACÁCIAS, 120",
-                                   "JARDIM AMÉRICA", "CAMPINAS", "SP", "13070-000", "(19) 3232-4545",
-                                   "maria@exemplo.com.br"});
-        made.otherClient = storeClient(db,
-                                       {kOtherClient, "02/07/1978", "Masculino", "Corredor", "AVENIDA BRASIL, 455",
-                                        "CENTRO", "RIBEIRÃO PRETO", "SP", "14010-000", "(16) 3610-2020",
-                                        "joao@exemplo.com.br"});
+            throw AppError(
+                QStringLiteral("O banco de dados já tem clientes: os dados de demonstração só entram "
+                               "num banco novo."));
+        made.client = storeClient(db, {kClient, "11/03/1990", "Feminino", "Nadador", "RUA DAS ACÁCIAS, 120",
+                                       "JARDIM AMÉRICA", "CAMPINAS", "SP", "13070-000", "(19) 3232-4545",
+                                       "maria@exemplo.com.br"});
+        made.otherClient = storeClient(db, {kOtherClient, "02/07/1978", "Masculino", "Corredor",
+                                            "AVENIDA BRASIL, 455", "CENTRO", "RIBEIRÃO PRETO", "SP",
+                                            "14010-000", "(16) 3610-2020", "joao@exemplo.com.br"});
 
         exam::ExamSession session(db);
         const Posture before{.rightShoulderDrop = 1.5,
@@ -159,7 +159,8 @@ DemoContents fillDemoStore(Database& db, const QString& evaluator)
                             .rightHump = 0.7};
         made.exams << makeExam(session, made.client, QDate(2025, 9, 15), before, true, evaluator)
                    << makeExam(session, made.client, QDate(2026, 3, 16), after, true, evaluator);
-        made.otherExam = makeExam(session, made.otherClient, QDate(2026, 11, 30), Posture{}, false, evaluator);
+        made.otherExam =
+            makeExam(session, made.otherClient, QDate(2026, 11, 30), Posture{}, false, evaluator);
     });
     return made;
 }

@@ -69,7 +69,8 @@ void drawFrontal(QPainter& p, const exam::PointSet& at, bool back)
 {
     // The client's right is on the picture's left from the front, on its right from behind.
     const double right = back ? 1 : -1;
-    const QPointF shoulder[2] = {at.value(QStringLiteral("AcromioDireito")), at.value(QStringLiteral("AcromioEsquerdo"))};
+    const QPointF shoulder[2] = {at.value(QStringLiteral("AcromioDireito")),
+                                 at.value(QStringLiteral("AcromioEsquerdo"))};
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 2; ++i) {
         const double s = i == 0 ? right : -right;
@@ -189,7 +190,9 @@ void drawMarkers(QPainter& p, const exam::PointSet& points)
 exam::PointSet landmarks(const exam::ViewProtocol& view, const Posture& s)
 {
     exam::PointSet at;
-    const auto put = [&](const char* id, double x, double h) { at.insert(QString::fromLatin1(id), px(x, h)); };
+    const auto put = [&](const char* id, double x, double h) {
+        at.insert(QString::fromLatin1(id), px(x, h));
+    };
     switch (view.facing) {
     case exam::Facing::Camera:
         if (view.key == QLatin1String("flexao-ventral")) {
