@@ -9,7 +9,7 @@ PREFIX    ?= /usr/local
 SCREENSHOTS ?= $(BUILD)/screenshots
 ASAN_BUILD ?= build-asan
 
-.PHONY: all deps configure build run test test-asan soak bench screenshots screenshots-1366 install package package-check clean
+.PHONY: all deps configure build run test test-asan soak bench screenshots screenshots-1366 format install package package-check clean
 
 all: build
 
@@ -55,6 +55,10 @@ screenshots: deps configure
 screenshots-1366: deps configure
 	cmake --build $(BUILD) --target aprumeta-screenshots
 	tools/desktop-screenshots.sh $(BUILD) $(BUILD)/screenshots-1366 1366x768
+
+# Formats every C++ file as .clang-format says (the format test checks it).
+format:
+	tools/check-format.sh --fix
 
 # Installs the programs and their files under PREFIX (the configuration template always in /etc).
 install: build

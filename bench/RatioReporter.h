@@ -1,7 +1,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -14,7 +13,9 @@
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs) : m_pairs(std::move(pairs)) {}
+    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs) : m_pairs(std::move(pairs))
+    {
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -28,7 +29,8 @@ public:
         ConsoleReporter::Finalize();
         for (const auto& [ours, reference] : m_pairs) {
             if (!m_time.count(ours) || !m_time.count(reference) || m_time[reference] <= 0) continue;
-            std::printf("ratio %s / %s = %.2fx\n", ours.c_str(), reference.c_str(), m_time[ours] / m_time[reference]);
+            std::printf("ratio %s / %s = %.2fx\n", ours.c_str(), reference.c_str(),
+                        m_time[ours] / m_time[reference]);
         }
     }
 
@@ -38,4 +40,7 @@ private:
 };
 
 // Small sizes when ctest only checks that the benchmark still runs.
-inline bool benchSmoke() { return std::getenv("APRUMETA_BENCH_SMOKE") != nullptr; }
+inline bool benchSmoke()
+{
+    return std::getenv("APRUMETA_BENCH_SMOKE") != nullptr;
+}

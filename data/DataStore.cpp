@@ -10,7 +10,8 @@
 
 std::unique_ptr<Database> openDataStore(const AliasConfig& alias)
 {
-    if (alias.engine == AliasConfig::Engine::Sqlite) return Database::openSqlite(alias.directory, aprumetaTables());
+    if (alias.engine == AliasConfig::Engine::Sqlite)
+        return Database::openSqlite(alias.directory, aprumetaTables());
     return Database::openPostgres(alias.connection, aprumetaTables());
 }
 
@@ -36,8 +37,9 @@ void createDataStore(const AliasConfig& alias, const QString& evaluator, bool co
 {
     const bool isNew = !dataStoreExists(alias);
     if (!isNew && !completeExisting)
-        throw AppError(QStringLiteral("Já existe um banco de dados em %1; nada foi alterado.")
-                           .arg(alias.engine == AliasConfig::Engine::Sqlite ? alias.directory : alias.connection));
+        throw AppError(
+            QStringLiteral("Já existe um banco de dados em %1; nada foi alterado.")
+                .arg(alias.engine == AliasConfig::Engine::Sqlite ? alias.directory : alias.connection));
     if (alias.engine == AliasConfig::Engine::Sqlite)
         Database::createSqlite(alias.directory, aprumetaTables());
     else
@@ -46,7 +48,8 @@ void createDataStore(const AliasConfig& alias, const QString& evaluator, bool co
     auto db = openDataStore(alias);
     db->transaction([&] {
         auto count = [&](const char* table) {
-            QSqlQuery q = db->run(QStringLiteral("SELECT count(*) FROM %1").arg(db->quoted(QLatin1String(table))));
+            QSqlQuery q =
+                db->run(QStringLiteral("SELECT count(*) FROM %1").arg(db->quoted(QLatin1String(table))));
             return q.next() ? q.value(0).toInt() : 0;
         };
         if (count("Admin") == 0)
@@ -54,12 +57,14 @@ void createDataStore(const AliasConfig& alias, const QString& evaluator, bool co
                         .arg(db->quoted(QStringLiteral("Admin")), db->quoted(QStringLiteral("Avaliador"))),
                     {{QStringLiteral(":name"), evaluator}});
         if (count("Contador") == 0)
-            db->run(QStringLiteral("INSERT INTO %1 (%2) VALUES (0)")
-                        .arg(db->quoted(QStringLiteral("Contador")), db->quoted(QStringLiteral("ContadorFoto"))));
+            db->run(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (0)")
+                    .arg(db->quoted(QStringLiteral("Contador")), db->quoted(QStringLiteral("ContadorFoto"))));
         if (count("TiposAvaliacao") == 0)
-            db->run(QStringLiteral("INSERT INTO %1 (%2) VALUES (:tipo)")
-                        .arg(db->quoted(QStringLiteral("TiposAvaliacao")), db->quoted(QStringLiteral("Tipo"))),
-                    {{QStringLiteral(":tipo"), QStringLiteral("Avaliação Postural")}});
+            db->run(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (:tipo)")
+                    .arg(db->quoted(QStringLiteral("TiposAvaliacao")), db->quoted(QStringLiteral("Tipo"))),
+                {{QStringLiteral(":tipo"), QStringLiteral("Avaliação Postural")}});
         // A new store offers the usual contact types at once; an existing one keeps its own list.
         if (isNew)
             for (const QString& tipo : defaultContactTypes())
@@ -78,8 +83,9 @@ const QStringList& defaultContactTypes()
 
 QString evaluatorName(Database& db)
 {
-    QSqlQuery q = db.run(QStringLiteral("SELECT %1 FROM %2 ORDER BY codigo")
-                             .arg(db.quoted(QStringLiteral("Avaliador")), db.quoted(QStringLiteral("Admin"))));
+    QSqlQuery q =
+        db.run(QStringLiteral("SELECT %1 FROM %2 ORDER BY codigo")
+                   .arg(db.quoted(QStringLiteral("Avaliador")), db.quoted(QStringLiteral("Admin"))));
     return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -104,8 +110,9 @@ int nextCounterValue(Database& db, const QString& tableName, const QString& colu
     const QString column = db.quoted(columnName);
     // Each statement is atomic on its own; the counter row is never held between them.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QSqlQuery bump = db.run(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(table, column),
-                                {}, file);
+        QSqlQuery bump =
+            db.run(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(table, column),
+                   {}, file);
         if (bump.next()) {
             const int value = bump.value(0).toInt();
             bump.finish();
@@ -117,9 +124,10 @@ int nextCounterValue(Database& db, const QString& tableName, const QString& colu
         db.transaction([&] {
             if (db.engine() == Database::Engine::PostgreSql)
                 db.run(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table), {}, file);
-            QSqlQuery insert = db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM %1)")
-                                          .arg(table, column),
-                                      {}, file);
+            QSqlQuery insert =
+                db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM %1)")
+                           .arg(table, column),
+                       {}, file);
             created = insert.numRowsAffected();
         });
         if (created == 1) return 1;

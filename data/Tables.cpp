@@ -6,12 +6,16 @@ FieldDef str(const char* name, int size, bool required = false)
 {
     return {QLatin1String(name), FieldType::String, size, required};
 }
-FieldDef of(const char* name, FieldType type) { return {QLatin1String(name), type, 0, false}; }
+FieldDef of(const char* name, FieldType type)
+{
+    return {QLatin1String(name), type, 0, false};
+}
 
 QList<FieldDef> floats(std::initializer_list<const char*> names)
 {
     QList<FieldDef> out;
-    for (const char* n : names) out << of(n, FieldType::Float);
+    for (const char* n : names)
+        out << of(n, FieldType::Float);
     return out;
 }
 
@@ -49,10 +53,15 @@ QList<TableDef> build()
                   {QStringLiteral("CodCliente")},
                   {}};
 
-    t << TableDef{QStringLiteral("Tipos.db"), QStringLiteral("Tipos"),
-                  {of("Codigo", T::AutoInc), str("Tipo", 30)}, {}, {}, {}};
+    t << TableDef{QStringLiteral("Tipos.db"),
+                  QStringLiteral("Tipos"),
+                  {of("Codigo", T::AutoInc), str("Tipo", 30)},
+                  {},
+                  {},
+                  {}};
 
-    t << TableDef{QStringLiteral("Controle.DB"), QStringLiteral("Controle"), {of("Cliente", T::Integer)}, {}, {}, {}};
+    t << TableDef{
+        QStringLiteral("Controle.DB"), QStringLiteral("Controle"), {of("Cliente", T::Integer)}, {}, {}, {}};
 
     t << TableDef{QStringLiteral("Avaliador.db"),
                   QStringLiteral("Avaliador"),
@@ -63,11 +72,19 @@ QList<TableDef> build()
                   {},
                   {}};
 
-    t << TableDef{QStringLiteral("TiposAvaliacao.db"), QStringLiteral("TiposAvaliacao"),
-                  {of("Codigo", T::AutoInc), str("Tipo", 30)}, {}, {}, {}};
+    t << TableDef{QStringLiteral("TiposAvaliacao.db"),
+                  QStringLiteral("TiposAvaliacao"),
+                  {of("Codigo", T::AutoInc), str("Tipo", 30)},
+                  {},
+                  {},
+                  {}};
 
-    t << TableDef{QStringLiteral("Admin.db"), QStringLiteral("Admin"),
-                  {of("codigo", T::Float), str("Avaliador", 255)}, {}, {}, {}};
+    t << TableDef{QStringLiteral("Admin.db"),
+                  QStringLiteral("Admin"),
+                  {of("codigo", T::Float), str("Avaliador", 255)},
+                  {},
+                  {},
+                  {}};
 
     t << TableDef{QStringLiteral("ControleAvaliacao.db"),
                   QStringLiteral("ControleAvaliacao"),
@@ -81,7 +98,8 @@ QList<TableDef> build()
                   QStringLiteral("IMAGES"),
                   {str("Name", 30), of("Codigo", T::Integer), str("Nome", 40), of("Controle", T::Integer),
                    of("Data", T::Date), str("NumeroAvaliacao", 20), str("Zoom", 10), str("Escala", 30),
-                   str("Precisao", 10), str("CodigoAvaliacao", 10), str("Avaliacao", 30), of("Photo", T::Blob)},
+                   str("Precisao", 10), str("CodigoAvaliacao", 10), str("Avaliacao", 30),
+                   of("Photo", T::Blob)},
                   {},
                   {QStringLiteral("Controle")},
                   {}};
@@ -99,9 +117,9 @@ QList<TableDef> build()
                       "CristaIliacaPerfil_E", "AVL_PavilhaoAuditivo_E", "AVL_AcromioPerfil_E",
                       "AVL_LordoseLombar_E", "AVL_CristaIliacaPerfil_E"});
     values << of("ResultadoPerfil_E", T::Memo) << of("Observ_Perfil_E", T::Memo);
-    values << floats({"AcromioDireito", "AcromioEsquerdo", "CristaIliacaDireita", "CristaIliacaEsquerda", "Glabela",
-                      "CinturaEscapular", "CinturaEscapular_E", "DiferencaAcromio", "DiferencaCristaIliaca",
-                      "DifCinturaEscapular"});
+    values << floats({"AcromioDireito", "AcromioEsquerdo", "CristaIliacaDireita", "CristaIliacaEsquerda",
+                      "Glabela", "CinturaEscapular", "CinturaEscapular_E", "DiferencaAcromio",
+                      "DiferencaCristaIliaca", "DifCinturaEscapular"});
     values << of("ResultadoVentral", T::Memo) << of("Observ_Ventral", T::Memo);
     values << floats({"Escapula", "Escapula_E", "AnguloTale", "AnguloTale_E", "Diferenca_Escapula",
                       "Diferenca_AnguloTale"});
@@ -110,11 +128,19 @@ QList<TableDef> build()
     values << of("ResultadoFlexaoVentral", T::Memo) << of("Observ_Flex_Ventral", T::Memo);
     values << floats({"EspinhaIliaca", "ApiceTorax", "Diferenca_Espinha_Torax"});
     values << of("ResultadoFlexaoPerfil", T::Memo) << of("Observ_Flex_Perfil", T::Memo);
-    t << TableDef{QStringLiteral("FaceVentral.db"), QStringLiteral("FaceVentral"), values, {},
-                  {QStringLiteral("Controle")}, {}};
+    t << TableDef{QStringLiteral("FaceVentral.db"),
+                  QStringLiteral("FaceVentral"),
+                  values,
+                  {},
+                  {QStringLiteral("Controle")},
+                  {}};
 
-    t << TableDef{QStringLiteral("Contador.db"), QStringLiteral("Contador"), {of("ContadorFoto", T::Integer)}, {},
-                  {}, {}};
+    t << TableDef{QStringLiteral("Contador.db"),
+                  QStringLiteral("Contador"),
+                  {of("ContadorFoto", T::Integer)},
+                  {},
+                  {},
+                  {}};
     return t;
 }
 

@@ -34,7 +34,15 @@ public:
 
     static const QStringList& filters();
     // The entries of filters(), numbered from 1 as the save dialog reports them.
-    enum Entry { PdfHigh = 1, PdfLow, Jpeg, Bitmap, Enhanced, Windows };
+    enum Entry
+    {
+        PdfHigh = 1,
+        PdfLow,
+        Jpeg,
+        Bitmap,
+        Enhanced,
+        Windows
+    };
 
 Q_SIGNALS:
     // Every text the progress label shows, in order (the first one before the window shows).

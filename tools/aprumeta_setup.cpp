@@ -31,7 +31,6 @@
 #include "backup/StoreBackup.h"
 #include "core/AppError.h"
 #include "data/DataStore.h"
-#include "tools/demo/DemoStore.h"
 #include "data/InstallationSettings.h"
 #include "data/Tables.h"
 #include "exam/PointsJson.h"
@@ -39,6 +38,7 @@
 #include "platform/imaging/PictureFile.h"
 #include "platform/report/ReportFile.h"
 #include "platform/report/ReportPdf.h"
+#include "tools/demo/DemoStore.h"
 #include "workspace/ExamRecords.h"
 #include "workspace/ExamValuesTable.h"
 

@@ -4,8 +4,8 @@
 #include "core/Decimal.h"
 #include "core/TextForm.h"
 #include "exam/LandmarkCatalogue.h"
-#include "platform/dataset/Query.h"
 #include "exam/StoreReads.h"
+#include "platform/dataset/Query.h"
 
 #include <algorithm>
 

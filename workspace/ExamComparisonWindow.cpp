@@ -267,9 +267,10 @@ ComparisonReportData ExamComparisonWindow::reportData() const
         const QByteArray after = m_after.photos.value(rule.view);
         const auto [zoomBefore, zoomAfter] =
             sameScaleZooms(photoExtent(before), photoExtent(after), QSizeF(pixels));
-        d.pictures.insert(rule.view,
-                          {before.isEmpty() ? QByteArray() : png(renderPhotoBlob(before, zoomBefore * 100.0, pixels)),
-                           after.isEmpty() ? QByteArray() : png(renderPhotoBlob(after, zoomAfter * 100.0, pixels))});
+        d.pictures.insert(
+            rule.view,
+            {before.isEmpty() ? QByteArray() : png(renderPhotoBlob(before, zoomBefore * 100.0, pixels)),
+             after.isEmpty() ? QByteArray() : png(renderPhotoBlob(after, zoomAfter * 100.0, pixels))});
     }
     return d;
 }

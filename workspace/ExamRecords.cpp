@@ -1,9 +1,9 @@
 #include "workspace/ExamRecords.h"
 
 #include "core/AppError.h"
+#include "exam/StoreReads.h"
 #include "platform/dataset/Query.h"
 #include "platform/imageview/PhotoBlob.h"
-#include "exam/StoreReads.h"
 #include "platform/imaging/ImageBytes.h"
 
 using storereads::openQuery;

@@ -3,8 +3,8 @@
 #include "core/TextForm.h"
 #include "data/Age.h"
 #include "exam/LandmarkCatalogue.h"
-#include "platform/dataset/Query.h"
 #include "exam/StoreReads.h"
+#include "platform/dataset/Query.h"
 
 #include <QDate>
 #include <QLocale>

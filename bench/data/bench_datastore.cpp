@@ -28,22 +28,27 @@ struct Fixture
         createDataStore(alias, QStringLiteral("BENCH"));
         db = openDataStore(alias);
         clients = benchSmoke() ? 500 : 100000;
-        static const char* first[] = {"MARIA", "JOSÉ", "ANA", "JOÃO", "ANTÔNIO", "FRANCISCO", "CARLOS", "PAULO",
-                                      "LUCAS", "LUIZ", "MÁRCIA", "SÔNIA", "ÂNGELA", "CÉLIA", "SILVIA", "SIMONE"};
-        static const char* last[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES",
-                                     "PEREIRA", "LIMA", "GOMES", "RIBEIRO", "CARVALHO", "ARAÚJO", "MELO"};
+        static const char* first[] = {"MARIA",  "JOSÉ",  "ANA",    "JOÃO",  "ANTÔNIO", "FRANCISCO",
+                                      "CARLOS", "PAULO", "LUCAS",  "LUIZ",  "MÁRCIA",  "SÔNIA",
+                                      "ÂNGELA", "CÉLIA", "SILVIA", "SIMONE"};
+        static const char* last[] = {"SILVA",    "SANTOS",   "OLIVEIRA", "SOUZA", "RODRIGUES",
+                                     "FERREIRA", "ALVES",    "PEREIRA",  "LIMA",  "GOMES",
+                                     "RIBEIRO",  "CARVALHO", "ARAÚJO",   "MELO"};
         db->transaction([&] {
             for (int i = 1; i <= clients; ++i) {
-                const QString name = QStringLiteral("%1 %2 %3")
-                                         .arg(QString::fromUtf8(first[i % 16]), QString::fromUtf8(last[(i / 16) % 14]))
-                                         .arg(i);
+                const QString name =
+                    QStringLiteral("%1 %2 %3")
+                        .arg(QString::fromUtf8(first[i % 16]), QString::fromUtf8(last[(i / 16) % 14]))
+                        .arg(i);
                 db->run(QStringLiteral("INSERT INTO Clientes (Codigo, Nome) VALUES (:c, :n)"),
                         {{QStringLiteral(":c"), i}, {QStringLiteral(":n"), name}});
             }
             const QByteArray photo(10 * 1024 * 1024, 'j');
             for (int v = 0; v < 6; ++v)
-                db->run(QStringLiteral("INSERT INTO IMAGES (Name, Codigo, Controle, Photo) VALUES (:n, 1, 1, :p)"),
-                        {{QStringLiteral(":n"), QStringLiteral("V%1").arg(v)}, {QStringLiteral(":p"), photo}});
+                db->run(
+                    QStringLiteral(
+                        "INSERT INTO IMAGES (Name, Codigo, Controle, Photo) VALUES (:n, 1, 1, :p)"),
+                    {{QStringLiteral(":n"), QStringLiteral("V%1").arg(v)}, {QStringLiteral(":p"), photo}});
         });
     }
     QString file(const char* name) const { return QDir(alias.directory).filePath(QLatin1String(name)); }
@@ -110,10 +115,22 @@ void searchRaw(benchmark::State& state, const char* typed)
     sqlite3_close(raw);
 }
 
-void BM_SearchAll_Ours(benchmark::State& s) { searchOurs(s, ""); }
-void BM_SearchAll_RawSqlite(benchmark::State& s) { searchRaw(s, ""); }
-void BM_SearchPrefix_Ours(benchmark::State& s) { searchOurs(s, "SI"); }
-void BM_SearchPrefix_RawSqlite(benchmark::State& s) { searchRaw(s, "SI"); }
+void BM_SearchAll_Ours(benchmark::State& s)
+{
+    searchOurs(s, "");
+}
+void BM_SearchAll_RawSqlite(benchmark::State& s)
+{
+    searchRaw(s, "");
+}
+void BM_SearchPrefix_Ours(benchmark::State& s)
+{
+    searchOurs(s, "SI");
+}
+void BM_SearchPrefix_RawSqlite(benchmark::State& s)
+{
+    searchRaw(s, "SI");
+}
 
 void BM_PostClient_Ours(benchmark::State& state)
 {
@@ -138,8 +155,8 @@ void BM_PostClient_RawSqlite(benchmark::State& state)
     static int code = 20'000'000;
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO Clientes (Codigo, Nome, Pontos) VALUES (?, ?, 0) RETURNING _rid", -1,
-                           &stmt, nullptr);
+        sqlite3_prepare_v2(raw, "INSERT INTO Clientes (Codigo, Nome, Pontos) VALUES (?, ?, 0) RETURNING _rid",
+                           -1, &stmt, nullptr);
         sqlite3_bind_int(stmt, 1, ++code);
         sqlite3_bind_text(stmt, 2, "NOVO CLIENTE", -1, SQLITE_STATIC);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -171,10 +188,12 @@ void BM_OpenPhoto_RawSqlite(benchmark::State& state)
     sqlite3* raw = openRaw(f.file("IMAGES.DB"));
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT Photo FROM IMAGES WHERE Codigo LIKE '1' AND Controle LIKE '1' LIMIT 1", -1,
+        sqlite3_prepare_v2(raw,
+                           "SELECT Photo FROM IMAGES WHERE Codigo LIKE '1' AND Controle LIKE '1' LIMIT 1", -1,
                            &stmt, nullptr);
         if (sqlite3_step(stmt) == SQLITE_ROW) {
-            QByteArray copy(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+            QByteArray copy(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                            sqlite3_column_bytes(stmt, 0));
             benchmark::DoNotOptimize(copy.size());
         }
         sqlite3_finalize(stmt);

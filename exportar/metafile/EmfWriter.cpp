@@ -37,8 +37,8 @@ public:
         record(emf::kSetViewportOrg, [](Bytes& b) {
             b.i32(0);
             b.i32(0);
-        });                                     // SETVIEWPORTORGEX
-        record(emf::kSetBkMode, [](Bytes& b) { b.u32(1); }); // SETBKMODE TRANSPARENT
+        });                                                     // SETVIEWPORTORGEX
+        record(emf::kSetBkMode, [](Bytes& b) { b.u32(1); });    // SETBKMODE TRANSPARENT
         record(emf::kSetTextAlign, [](Bytes& b) { b.u32(0); }); // SETTEXTALIGN TA_TOP|TA_LEFT
         // White paper over the whole page: readers that size a picture by what it draws keep the page.
         draw(RectItem{QRectF(QPointF(0, 0), m_page.size), PenSpec{QColor(), 0.0}, QColor(Qt::white)});

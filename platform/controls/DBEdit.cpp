@@ -22,7 +22,9 @@ void DBEdit::setDataSource(DataSource* source, const QString& fieldName)
     m_source = source;
     m_fieldName = fieldName;
     setFieldName(fieldName);
-    if (source) source->bindControl(this, fieldName, [this] { refresh(); }, [this] { commit(); });
+    if (source)
+        source->bindControl(
+            this, fieldName, [this] { refresh(); }, [this] { commit(); });
     refresh();
 }
 
@@ -105,7 +107,9 @@ void DBComboBox::setDataSource(DataSource* source, const QString& fieldName)
     if (m_source) disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     m_fieldName = fieldName;
-    if (source) source->bindControl(this, fieldName, [this] { refresh(); }, [this] { commit(); });
+    if (source)
+        source->bindControl(
+            this, fieldName, [this] { refresh(); }, [this] { commit(); });
     refresh();
 }
 

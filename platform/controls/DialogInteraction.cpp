@@ -12,7 +12,10 @@
 
 namespace {
 
-QWidget* activeParent() { return QApplication::activeWindow(); }
+QWidget* activeParent()
+{
+    return QApplication::activeWindow();
+}
 
 QString captionOr(const QString& caption)
 {
@@ -39,11 +42,21 @@ void prepareBox(QMessageBox& box, const QString& text, Interaction::Icon icon, c
     // An address or a path in a message can be copied from it.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (icon) {
-    case Interaction::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Interaction::Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Interaction::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Interaction::Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Interaction::Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Interaction::Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Interaction::Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Interaction::Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Interaction::Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Interaction::Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
 }
 
@@ -55,18 +68,28 @@ Interaction::Answer DialogInteraction::message(const QString& text, Icon icon, B
     QMessageBox box(activeParent());
     prepareBox(box, text, icon, caption);
     switch (buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    default:
+        return Answer::Cancel;
     }
 }
 
@@ -116,7 +139,10 @@ std::optional<QColor> DialogInteraction::chooseColor(const QColor& initial, cons
     return c;
 }
 
-int DialogInteraction::execModal(QDialog& dialog) { return dialog.exec(); }
+int DialogInteraction::execModal(QDialog& dialog)
+{
+    return dialog.exec();
+}
 
 std::optional<QImage> DialogInteraction::captureScreenRect()
 {

@@ -14,7 +14,10 @@ Interaction& ui()
     return g_installed ? *g_installed : dialogs;
 }
 
-void installInteraction(Interaction* interaction) { g_installed = interaction; }
+void installInteraction(Interaction* interaction)
+{
+    g_installed = interaction;
+}
 
 QString notAvailableMessage()
 {

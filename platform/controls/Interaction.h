@@ -16,9 +16,28 @@ class QWidget;
 class Interaction
 {
 public:
-    enum class Icon { None, Information, Warning, Error, Question };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Icon
+    {
+        None,
+        Information,
+        Warning,
+        Error,
+        Question
+    };
+    enum class Buttons
+    {
+        Ok,
+        OkCancel,
+        YesNo,
+        YesNoCancel
+    };
+    enum class Answer
+    {
+        Ok,
+        Cancel,
+        Yes,
+        No
+    };
 
     struct FileRequest
     {
@@ -66,7 +85,10 @@ Interaction& ui();
 void installInteraction(Interaction* interaction);
 
 // Shorthand for the most common call: a plain notice with an OK button.
-inline void showMessage(const QString& text) { ui().message(text); }
+inline void showMessage(const QString& text)
+{
+    ui().message(text);
+}
 
 // The text shown for a function that this version does not offer yet.
 QString notAvailableMessage();

@@ -3,9 +3,15 @@
 #include <QApplication>
 #include <QDialog>
 
-ScriptedInteraction::ScriptedInteraction() { installInteraction(this); }
+ScriptedInteraction::ScriptedInteraction()
+{
+    installInteraction(this);
+}
 
-ScriptedInteraction::~ScriptedInteraction() { installInteraction(nullptr); }
+ScriptedInteraction::~ScriptedInteraction()
+{
+    installInteraction(nullptr);
+}
 
 QStringList ScriptedInteraction::messages() const
 {
@@ -19,13 +25,18 @@ Interaction::Answer ScriptedInteraction::message(const QString& text, Icon icon,
                                                  const QString& caption)
 {
     m_shown.append({QStringLiteral("message"),
-                    caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text, icon, buttons});
+                    caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text, icon,
+                    buttons});
     if (!m_answers.isEmpty()) return m_answers.dequeue();
     switch (buttons) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::OkCancel: return Answer::Cancel;
-    case Buttons::YesNo: return Answer::No;
-    case Buttons::YesNoCancel: return Answer::Cancel;
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::OkCancel:
+        return Answer::Cancel;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
     }
     return Answer::Cancel;
 }
@@ -34,8 +45,11 @@ Interaction::Answer ScriptedInteraction::ask(const QString& text, Icon icon, con
                                              const QString& reject, const QString& caption)
 {
     m_shown.append({QStringLiteral("message"),
-                    caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text, icon,
-                    Buttons::OkCancel, {accept, reject}});
+                    caption.isEmpty() ? QApplication::applicationDisplayName() : caption,
+                    text,
+                    icon,
+                    Buttons::OkCancel,
+                    {accept, reject}});
     return m_answers.isEmpty() ? Answer::Cancel : m_answers.dequeue();
 }
 

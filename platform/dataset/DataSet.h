@@ -18,7 +18,9 @@ class DataSet;
 class Field
 {
 public:
-    Field(DataSet* owner, FieldDef def, int column) : m_owner(owner), m_def(std::move(def)), m_column(column) {}
+    Field(DataSet* owner, FieldDef def, int column) : m_owner(owner), m_def(std::move(def)), m_column(column)
+    {
+    }
 
     const QString& name() const { return m_def.name; }
     const FieldDef& def() const { return m_def; }
@@ -29,8 +31,8 @@ public:
     bool isNull() const;
     // The text form: numbers in general format with the locale's separator, dates "dd/mm/yyyy".
     QString asString() const;
-    double asFloat() const;                 // numeric read: empty is 0
-    double asFloatStrict() const;           // strict read: empty raises the required-field error
+    double asFloat() const;       // numeric read: empty is 0
+    double asFloatStrict() const; // strict read: empty raises the required-field error
     int asInteger() const { return int(asFloat()); }
     QDate asDate() const;
     QByteArray asBytes() const;
@@ -56,7 +58,13 @@ class DataSet : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Inactive, Browse, Insert, Edit };
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Insert,
+        Edit
+    };
 
     explicit DataSet(Database& db, QObject* parent = nullptr);
     ~DataSet() override;

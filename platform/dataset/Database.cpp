@@ -127,7 +127,8 @@ qint64 Database::insertRow(const TableDef& table, const QVariantMap& values)
     QVariantMap bound;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const FieldDef* field = table.field(it.key());
-        if (!field) throw AppError(QStringLiteral("A tabela %1 não tem o campo %2.").arg(table.fileName, it.key()));
+        if (!field)
+            throw AppError(QStringLiteral("A tabela %1 não tem o campo %2.").arg(table.fileName, it.key()));
         const QString param = QStringLiteral(":p%1").arg(columns.size());
         columns << quoted(field->name);
         params << param;
@@ -138,8 +139,8 @@ qint64 Database::insertRow(const TableDef& table, const QVariantMap& values)
         columns.isEmpty()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(quoted(table.name), returning)
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                  .arg(quoted(table.name), columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")),
-                       returning);
+                  .arg(quoted(table.name), columns.join(QStringLiteral(", ")),
+                       params.join(QStringLiteral(", ")), returning);
     QSqlQuery q = run(sql, bound, table.fileName);
     if (!q.next()) throw AppError(QStringLiteral("A inclusão na tabela %1 falhou.").arg(table.fileName));
     const qint64 id = q.value(0).toLongLong();

@@ -17,7 +17,8 @@ const char16_t* foldTable()
 {
     static const auto table = [] {
         static char16_t t[0x250];
-        for (char16_t c = 0; c < 0x250; ++c) t[c] = foldChar(c);
+        for (char16_t c = 0; c < 0x250; ++c)
+            t[c] = foldChar(c);
         return t;
     }();
     return table;

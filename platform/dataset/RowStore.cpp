@@ -61,11 +61,13 @@ QList<QVariant> RowStore::values(int row) const
 {
     QList<QVariant> out;
     out.reserve(columnCount());
-    for (int c = 0; c < columnCount(); ++c) out << cell(row, c);
+    for (int c = 0; c < columnCount(); ++c)
+        out << cell(row, c);
     return out;
 }
 
 void RowStore::setValues(int row, const QList<QVariant>& values)
 {
-    for (int c = 0; c < columnCount() && c < values.size(); ++c) setCell(row, c, values[c]);
+    for (int c = 0; c < columnCount() && c < values.size(); ++c)
+        setCell(row, c, values[c]);
 }

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-
 #include <vector>
 
 // Cells live in two flat arrays, one for text columns and one for the rest, so a large result costs a

@@ -6,7 +6,17 @@
 
 // What a table looks like: enough for the engines to create it and for data sets to check values
 // before anything is written.
-enum class FieldType { String, Integer, SmallInt, Float, Date, AutoInc, Memo, Blob };
+enum class FieldType
+{
+    String,
+    Integer,
+    SmallInt,
+    Float,
+    Date,
+    AutoInc,
+    Memo,
+    Blob
+};
 
 struct FieldDef
 {
@@ -25,8 +35,8 @@ struct TableDef
     QString fileName; // "Clientes.db": how the system names the table
     QString name;     // "Clientes": its name in SQL
     QList<FieldDef> fields;
-    QString uniqueKey;     // a field whose values are unique ("Codigo"), or empty
-    QStringList indexes;   // secondary indexes: a field, or fields separated by commas
+    QString uniqueKey;      // a field whose values are unique ("Codigo"), or empty
+    QStringList indexes;    // secondary indexes: a field, or fields separated by commas
     QStringList sortedText; // text fields sorted and compared as Portuguese names
 
     const FieldDef* field(const QString& fieldName) const

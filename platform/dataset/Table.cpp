@@ -21,7 +21,8 @@ DataSet::Source Table::source() const
         if (f.type != FieldType::Blob) cols << db.quoted(f.name);
     Source src;
     src.table = m_table;
-    src.sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), db.quoted(m_table->name));
+    src.sql =
+        QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), db.quoted(m_table->name));
     if (hasMaster()) {
         const QVariant key = masterValue();
         if (key.isNull() || !key.isValid()) {
@@ -33,6 +34,7 @@ DataSet::Source Table::source() const
     }
     const QString order = m_table->uniqueKey.isEmpty() ? m_table->rowIdField() : m_table->uniqueKey;
     src.sql += QStringLiteral(" ORDER BY %1").arg(db.quoted(order));
-    if (order != m_table->rowIdField()) src.sql += QStringLiteral(", %1").arg(db.quoted(m_table->rowIdField()));
+    if (order != m_table->rowIdField())
+        src.sql += QStringLiteral(", %1").arg(db.quoted(m_table->rowIdField()));
     return src;
 }

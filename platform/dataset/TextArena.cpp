@@ -49,8 +49,8 @@ QString TextArena::fromUtf8(const char* utf8, qsizetype bytes)
     }
     if (done < bytes) {
         QStringDecoder& decoder = done == 0 ? m_decoder : m_decoderAfterStart;
-        end = reinterpret_cast<char16_t*>(decoder.appendToBuffer(
-            reinterpret_cast<QChar*>(end), QByteArrayView(utf8 + done, bytes - done)));
+        end = reinterpret_cast<char16_t*>(
+            decoder.appendToBuffer(reinterpret_cast<QChar*>(end), QByteArrayView(utf8 + done, bytes - done)));
     }
     *end = u'\0';
     const qsizetype size = end - begin;

@@ -21,7 +21,6 @@ namespace {
 
 using namespace emf;
 
-
 constexpr int kMaxSavedStates = 1024;
 // What one file may ask for, whatever its size: records played, points drawn, objects held and
 // bitmap pixels decoded. A picture from a real writer stays far below.

@@ -1,5 +1,5 @@
-#include "data/Age.h"
 #include "core/AppError.h"
+#include "data/Age.h"
 
 #include <QtTest>
 

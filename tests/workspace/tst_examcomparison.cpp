@@ -37,10 +37,11 @@ int addExam(Database& db, const QDate& date, const QVariantMap& values, const QB
 {
     const int exam = addExam(db, 7, date, values);
     if (!ventralPhoto.isEmpty())
-        db.run(QStringLiteral("UPDATE \"IMAGES.DB\" SET Photo = :photo WHERE Controle = :exam AND Name = :view"),
-               {{QStringLiteral(":photo"), ventralPhoto},
-                {QStringLiteral(":exam"), exam},
-                {QStringLiteral(":view"), QStringLiteral("Face Ventral")}});
+        db.run(
+            QStringLiteral("UPDATE \"IMAGES.DB\" SET Photo = :photo WHERE Controle = :exam AND Name = :view"),
+            {{QStringLiteral(":photo"), ventralPhoto},
+             {QStringLiteral(":exam"), exam},
+             {QStringLiteral(":view"), QStringLiteral("Face Ventral")}});
     return exam;
 }
 

@@ -46,7 +46,6 @@ class TestPanel : public WorkspaceTest
 {
     Q_OBJECT
 
-
     TAvaliadorArticular& open(const QString& engine, int exams = 1)
     {
         newStore(engine);

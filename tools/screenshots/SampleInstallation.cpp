@@ -3,8 +3,6 @@
 #include "core/AppError.h"
 #include "data/DataStore.h"
 #include "editor/ImageEditor.h"
-#include "tools/demo/DemoStore.h"
-#include "tools/demo/PosturePhotograph.h"
 #include "exam/ExamSession.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/dataset/Database.h"
@@ -12,6 +10,8 @@
 #include "platform/imageview/VectorDocument.h"
 #include "platform/report/ReportFile.h"
 #include "registers/ConsPacientes.h"
+#include "tools/demo/DemoStore.h"
+#include "tools/demo/PosturePhotograph.h"
 #include "workspace/ExamRecords.h"
 #include "workspace/FrmAvaliadorArticular.h"
 
@@ -122,4 +122,3 @@ QString SampleInstallation::reportPath() const
 {
     return m_dir.filePath(QStringLiteral("ventral.qrp"));
 }
-

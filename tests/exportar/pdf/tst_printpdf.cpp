@@ -692,8 +692,9 @@ private Q_SLOTS:
         int patches = 0;
         for (int y = photo.top(); y + Patch <= photo.bottom(); y += Patch)
             for (int x = photo.left(); x + Patch <= photo.right(); x += Patch) {
-                const auto m = means(QRect(QPoint(int(left + x * sx), int(y * sy)),
-                                           QPoint(int(left + (x + Patch) * sx) - 1, int((y + Patch) * sy) - 1)));
+                const auto m =
+                    means(QRect(QPoint(int(left + x * sx), int(y * sy)),
+                                QPoint(int(left + (x + Patch) * sx) - 1, int((y + Patch) * sy) - 1)));
                 const double e = std::hypot(m[0] - m[3], m[1] - m[4], m[2] - m[5]);
                 total += e;
                 worst = std::max(worst, e);

@@ -18,14 +18,20 @@ private Q_SLOTS:
         QTest::newRow("ascii then accent") << QByteArray("SIMONE ALVES 1234567890 CÉLIA");
         QTest::newRow("outside the basic plane") << QByteArray("A \xF0\x9F\x98\x80 B");
         QTest::newRow("leading byte order mark") << QByteArray("\xEF\xBB\xBFTEXTO");
-        QTest::newRow("byte order mark further on") << QByteArray("AB\xEF\xBB\xBF" "CD");
-        QTest::newRow("byte order mark after an accent") << QByteArray("\xC3\x89\xEF\xBB\xBF" "CD");
-        QTest::newRow("invalid bytes") << QByteArray("AB\xC3\x28\xFF" "CD");
+        QTest::newRow("byte order mark further on") << QByteArray("AB\xEF\xBB\xBF"
+                                                                  "CD");
+        QTest::newRow("byte order mark after an accent") << QByteArray("\xC3\x89\xEF\xBB\xBF"
+                                                                       "CD");
+        QTest::newRow("invalid bytes") << QByteArray("AB\xC3\x28\xFF"
+                                                     "CD");
         QTest::newRow("truncated sequence at the end") << QByteArray("ABC\xE2\x82");
         QTest::newRow("lead byte at the end") << QByteArray("AB\xC3");
-        QTest::newRow("overlong") << QByteArray("A\xC0\x80\xC1\xBF" "B");
-        QTest::newRow("continuation alone") << QByteArray("\x80" "A\xBF");
-        QTest::newRow("accents around a four-byte character") << QByteArray("\xC3\x87\xF0\x9F\x98\x80\xC3\x89");
+        QTest::newRow("overlong") << QByteArray("A\xC0\x80\xC1\xBF"
+                                                "B");
+        QTest::newRow("continuation alone") << QByteArray("\x80"
+                                                          "A\xBF");
+        QTest::newRow("accents around a four-byte character")
+            << QByteArray("\xC3\x87\xF0\x9F\x98\x80\xC3\x89");
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("longer than a block") << QByteArray(40000, 'x');
     }
@@ -68,7 +74,8 @@ private Q_SLOTS:
                 kept << arena.fromUtf8(text.constData(), text.size());
             }
         }
-        for (int i = 0; i < kept.size(); ++i) QCOMPARE(kept[i], QStringLiteral("NOME %1").arg(i));
+        for (int i = 0; i < kept.size(); ++i)
+            QCOMPARE(kept[i], QStringLiteral("NOME %1").arg(i));
 
         // Changing one string, shared block or sole owner, leaves its neighbours as they were.
         QString first = kept[0];
