@@ -19,9 +19,8 @@ const QString kFunctionalTitle = QStringLiteral("Avaliação Postural Funcional"
 
 struct Section
 {
-    const char* photo;
     const char* title;
-    const char* view;    // its landmark rows and report text, from the catalogue
+    const char* view;    // its photograph, landmark rows and report text, from the catalogue
     double resultHeight; // a clipped report text keeps to this height
     bool resultGrows;
     const char* observation;
@@ -50,17 +49,14 @@ std::vector<Section> sectionsOf(ExamReport report)
 {
     switch (report) {
     case ExamReport::QuickRepVentral:
-        return {{"FotoVentral", "Face Ventral", "Face Ventral", kGrowingResultHeight, true, "Observ_Ventral"},
-                {"FotoPosterior", "Face Posterior", "Face Posterior", 42.6, false, "Observ_Posterior"}};
+        return {{"Face Ventral", "Face Ventral", kGrowingResultHeight, true, "Observ_Ventral"},
+                {"Face Posterior", "Face Posterior", 42.6, false, "Observ_Posterior"}};
     case ExamReport::QuickRepPerfil:
-        return {{"FotoPerfilDireito", "Perfil Direito", "Perfil Direito", kGrowingResultHeight, true,
-                 "Observ_Perfil"},
-                {"FotoPerfilEsquerdo", "Perfil Esquerdo", "Perfil Esquerdo", kGrowingResultHeight, true,
-                 "Observ_Perfil_E"}};
+        return {{"Perfil Direito", "Perfil Direito", kGrowingResultHeight, true, "Observ_Perfil"},
+                {"Perfil Esquerdo", "Perfil Esquerdo", kGrowingResultHeight, true, "Observ_Perfil_E"}};
     case ExamReport::QuickRepFlexao:
-        return {{"FotoFlexaoVentral", "Flexão Anterior ", "Flexão A. Ventral", kGrowingResultHeight, true,
-                 "Observ_Flex_Ventral"},
-                {"FotoFlexaoPerfil", "Flexão Perfil", "Flexão A. Perfil", 34.0, false, "Observ_Flex_Perfil"}};
+        return {{"Flexão Anterior ", "Flexão A. Ventral", kGrowingResultHeight, true, "Observ_Flex_Ventral"},
+                {"Flexão Perfil", "Flexão A. Perfil", 34.0, false, "Observ_Flex_Perfil"}};
     case ExamReport::QuickRep2:
         break;
     }
@@ -72,14 +68,15 @@ QString memo(const ExamReportData& d, const char* column)
     return d.values.value(QLatin1String(column));
 }
 
-QByteArray photo(const ExamReportData& d, const char* column)
+// The view's evaluation photograph.
+QByteArray photo(const ExamReportData& d, const char* viewName)
 {
-    return d.photos.value(QLatin1String(column));
+    return d.photos.value(exam::findView(QString::fromUtf8(viewName))->photoColumn);
 }
 
 void addSection(Band& band, double top, const Section& s, const ExamReportData& d)
 {
-    band.image(ImageBox{QRectF(QPointF(kPhotoX, top), kPhotoSize), photo(d, s.photo)});
+    band.image(ImageBox{QRectF(QPointF(kPhotoX, top), kPhotoSize), photo(d, s.view)});
     const FontSpec heading = font(14, true);
     band.text(label(kTitleX, top, kTitleWidth, QString::fromUtf8(s.title), heading, Qt::AlignHCenter));
     const FontSpec plain = font(10);
@@ -119,14 +116,14 @@ QList<Band> sectionBands(ExamReport report, const ExamReportData& d)
 Band functionalBand(const ExamReportData& d)
 {
     Band band(examlayout::kDetailBandHeight);
-    const char* columns[3][2] = {{"FotoPerfilDireito", "FotoPerfilEsquerdo"},
-                                 {"FotoVentral", "FotoPosterior"},
-                                 {"FotoFlexaoVentral", "FotoFlexaoPerfil"}};
+    const char* views[3][2] = {{"Perfil Direito", "Perfil Esquerdo"},
+                               {"Face Ventral", "Face Posterior"},
+                               {"Flexão A. Ventral", "Flexão A. Perfil"}};
     const double rows[3] = {3.7, 52.4, 103.2};
     const double lefts[2] = {4.2, 99.5};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 2; ++c)
-            band.image(ImageBox{QRectF(lefts[c], rows[r], 80.7, 47.4), photo(d, columns[r][c])});
+            band.image(ImageBox{QRectF(lefts[c], rows[r], 80.7, 47.4), photo(d, views[r][c])});
     band.text(TextBox{QRectF(4.2, 154.5, 180.0, examlayout::kDetailBandHeight - 154.5),
                       memo(d, "Observ_Perfil_E"), font(9), Qt::AlignLeft, true, true});
     return band;

@@ -242,7 +242,9 @@ QList<QRgb> medianCut(std::vector<Bin> bins, int colours)
     }
     for (const Box& box : boxes) {
         const auto [n, s] = totalOf(bins, box);
-        const auto channel = [&](int k) { return std::clamp(int(s[size_t(k)] / n + 0.5), 0, 255); };
+        const auto channel = [&, n = n, &s = s](int k) {
+            return std::clamp(int(s[size_t(k)] / n + 0.5), 0, 255);
+        };
         out.append(qRgb(channel(0), channel(1), channel(2)));
     }
     return out;

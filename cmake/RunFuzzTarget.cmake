@@ -1,0 +1,34 @@
+# ctest -P script: runs one fuzz target for a short while on its seeds; a fault fails the test and
+# leaves its input in WORK_DIR.
+# Variables: PROGRAM, WORK_DIR, SECONDS, MAX_LEN, LSAN_SUPPRESSIONS, and the seeds: SEED_DIR, or
+# SEED_GENERATOR with an optional SEED_SUBDIR.
+file(REMOVE_RECURSE ${WORK_DIR}/seeds)
+file(MAKE_DIRECTORY ${WORK_DIR}/corpus ${WORK_DIR}/seeds)
+set(seeds)
+if(SEED_DIR)
+    list(APPEND seeds ${SEED_DIR})
+endif()
+if(SEED_GENERATOR)
+    execute_process(COMMAND ${SEED_GENERATOR} ${WORK_DIR}/seeds RESULT_VARIABLE rc)
+    if(rc)
+        message(FATAL_ERROR "writing the seed corpus failed")
+    endif()
+    if(SEED_SUBDIR)
+        list(APPEND seeds ${WORK_DIR}/seeds/${SEED_SUBDIR})
+    else()
+        list(APPEND seeds ${WORK_DIR}/seeds)
+        file(GLOB entries LIST_DIRECTORIES true ${WORK_DIR}/seeds/*)
+        foreach(entry IN LISTS entries)
+            if(IS_DIRECTORY ${entry})
+                list(APPEND seeds ${entry})
+            endif()
+        endforeach()
+    endif()
+endif()
+set(ENV{LSAN_OPTIONS} suppressions=${LSAN_SUPPRESSIONS})
+execute_process(COMMAND ${PROGRAM} -max_total_time=${SECONDS} -max_len=${MAX_LEN} -timeout=10
+                        -rss_limit_mb=2048 -artifact_prefix=${WORK_DIR}/ ${WORK_DIR}/corpus ${seeds}
+                RESULT_VARIABLE rc)
+if(rc)
+    message(FATAL_ERROR "the fuzz target found a fault (its input is in ${WORK_DIR})")
+endif()
