@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -52,6 +53,46 @@ private Q_SLOTS:
         QCOMPARE(harness.editor()->document()->objects(), drawn);
         QCOMPARE(harness.editor()->document()->dpiX(), 72.0);
         QCOMPARE(harness.editor()->document()->photo().image.size(), QSize(300, 200));
+        QVERIFY(ui.messages().isEmpty());
+    }
+
+    // The harness keeps a view's points in memory, beside the file: marking them leaves the record
+    // alone, reloading the record shows them again, another view starts with none.
+    void pointsKeptBesideTheFile()
+    {
+        ScriptedInteraction ui;
+        QTemporaryDir dir;
+        const QString picture = dir.filePath("foto.png");
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(QColor(200, 180, 160));
+        QVERIFY(image.save(picture));
+        EditorHarness harness;
+        harness.resize(1000, 700);
+        harness.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&harness));
+        harness.editor()->activate();
+        harness.importPicture(picture);
+        QFile stored(dir.filePath("foto.apf"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray blob = stored.readAll();
+        stored.close();
+
+        ImageEditor* editor = harness.editor();
+        QTest::mouseClick(editor->findChild<QToolButton*>("SpeedButtonPontos"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(editor->findChild<QLabel*>("LabelPonto")->text(), QStringLiteral("Clique na Glabela"));
+        QTest::mouseClick(editor->view()->viewport(), Qt::LeftButton, {},
+                          editor->view()->toView({150, 30}).toPoint());
+        QCOMPARE(harness.points().points.size(), 1);
+        QVERIFY(!harness.editing());
+        harness.reload();
+        QCOMPARE(editor->document()->pointLayer().points, harness.points().points);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), blob);
+
+        harness.setViewName("Perfil Direito");
+        QVERIFY(editor->document()->pointLayer().isEmpty());
+        QCOMPARE(editor->findChild<QLabel*>("LabelPonto")->text(), QStringLiteral("Clique no Trágus"));
         QVERIFY(ui.messages().isEmpty());
     }
 };
