@@ -219,6 +219,8 @@ void VectorDocument::setPointLayer(PointLayer layer)
 {
     if (layer == m_points) return;
     m_points = std::move(layer);
+    m_undo.clear();
+    m_redo.clear();
     Q_EMIT pointsChanged();
 }
 

@@ -74,7 +74,8 @@ public:
 
     // The anatomical points and references: not part of the blob.
     const PointLayer& pointLayer() const { return m_points; }
-    // Shows points kept elsewhere: no undo step.
+    // Shows points kept elsewhere (another photo's, another view's): a new undo history starts, as
+    // when a photo is loaded, so no step brings back points that do not belong here.
     void setPointLayer(PointLayer layer);
     void placePoint(const QString& id, QPointF position);
     void removePoint(const QString& id);

@@ -8,32 +8,50 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <memory>
 
 // The harness stands in for the workspace: a picture imported, drawn on, stored and shown again.
 class TestEditorHarness : public QObject
 {
     Q_OBJECT
+private:
+    std::unique_ptr<ScriptedInteraction> m_ui;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<EditorHarness> m_harness;
+
 private Q_SLOTS:
-    void importDrawStoreReload()
+    // Each test starts with a picture of 300 x 200 at 72 dpi just imported.
+    void init()
     {
-        ScriptedInteraction ui;
-        QTemporaryDir dir;
-        const QString picture = dir.filePath("foto.png");
+        m_ui = std::make_unique<ScriptedInteraction>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString picture = m_dir->filePath("foto.png");
         QImage image(300, 200, QImage::Format_RGB32);
         image.fill(QColor(200, 180, 160));
         image.setDotsPerMeterX(2835); // 72 dpi
         image.setDotsPerMeterY(2835);
         QVERIFY(image.save(picture));
+        m_harness = std::make_unique<EditorHarness>();
+        m_harness->resize(1000, 700);
+        m_harness->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_harness.get()));
+        m_harness->editor()->activate();
+        m_harness->importPicture(picture);
+    }
+    void cleanup()
+    {
+        QVERIFY(m_ui->messages().isEmpty());
+        m_harness.reset();
+        m_dir.reset();
+        m_ui.reset();
+    }
 
-        EditorHarness harness;
-        harness.resize(1000, 700);
-        harness.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&harness));
-        harness.editor()->activate();
-        harness.importPicture(picture);
+    void importDrawStoreReload()
+    {
+        EditorHarness& harness = *m_harness;
         QVERIFY(!harness.editing()); // stored at once
         QCOMPARE(harness.zoomField(), QStringLiteral("Fit"));
-        QVERIFY(QFile::exists(dir.filePath("foto.apf")));
+        QVERIFY(QFile::exists(m_dir->filePath("foto.apf")));
 
         ImageView* view = harness.editor()->view();
         QTest::mouseClick(harness.editor()->findChild<QToolButton*>("SpeedButton17"),
@@ -53,26 +71,14 @@ private Q_SLOTS:
         QCOMPARE(harness.editor()->document()->objects(), drawn);
         QCOMPARE(harness.editor()->document()->dpiX(), 72.0);
         QCOMPARE(harness.editor()->document()->photo().image.size(), QSize(300, 200));
-        QVERIFY(ui.messages().isEmpty());
     }
 
     // The harness keeps a view's points in memory, beside the file: marking them leaves the record
     // alone, reloading the record shows them again, another view starts with none.
     void pointsKeptBesideTheFile()
     {
-        ScriptedInteraction ui;
-        QTemporaryDir dir;
-        const QString picture = dir.filePath("foto.png");
-        QImage image(300, 200, QImage::Format_RGB32);
-        image.fill(QColor(200, 180, 160));
-        QVERIFY(image.save(picture));
-        EditorHarness harness;
-        harness.resize(1000, 700);
-        harness.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&harness));
-        harness.editor()->activate();
-        harness.importPicture(picture);
-        QFile stored(dir.filePath("foto.apf"));
+        EditorHarness& harness = *m_harness;
+        QFile stored(m_dir->filePath("foto.apf"));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         const QByteArray blob = stored.readAll();
         stored.close();
@@ -93,7 +99,6 @@ private Q_SLOTS:
         harness.setViewName("Perfil Direito");
         QVERIFY(editor->document()->pointLayer().isEmpty());
         QCOMPARE(editor->findChild<QLabel*>("LabelPonto")->text(), QStringLiteral("Clique no Trágus"));
-        QVERIFY(ui.messages().isEmpty());
     }
 };
 
