@@ -5,6 +5,7 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
 
+#include <QActionGroup>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +51,16 @@ EditorHarness::EditorHarness(QWidget* parent) : QMainWindow(parent), m_editor(ne
     edit->addAction(m_editor->selectAllAction());
     connectGuarded(edit->addAction(QStringLiteral("Redimensionar Imagem")), &QAction::triggered, this,
                    [this](bool) { m_editor->RedimencionarImagem1Click(); });
+    QMenu* views = menuBar()->addMenu(QStringLiteral("&Vista"));
+    auto* group = new QActionGroup(views);
+    for (const exam::ViewProtocol& protocol : exam::viewProtocols()) {
+        QAction* a = views->addAction(protocol.view);
+        a->setCheckable(true);
+        a->setChecked(protocol.view == m_viewName);
+        group->addAction(a);
+        const QString view = protocol.view;
+        connectGuarded(a, &QAction::triggered, this, [this, view](bool) { setViewName(view); });
+    }
     resize(1280, 860);
     updateStatus();
 }
@@ -66,6 +77,9 @@ void EditorHarness::importPicture(const QString& path)
         return;
     }
     m_editor->document()->setPhoto(std::move(photo));
+    // Another picture: the points marked on the last one do not belong to it.
+    m_points = {};
+    m_editor->showPoints();
     m_path = QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() +
              QStringLiteral(".apf");
     m_editor->setZoomText(QStringLiteral("Fit"));
@@ -121,6 +135,31 @@ void EditorHarness::closeEditorWindow()
     close();
 }
 
+void EditorHarness::setViewName(const QString& view)
+{
+    m_viewName = view;
+    m_points = {};
+    m_editor->showPoints();
+    updateStatus();
+}
+
+const exam::ViewProtocol* EditorHarness::pointsProtocol() const
+{
+    return exam::findProtocol(m_viewName);
+}
+
+exam::PostureInput EditorHarness::storedPoints() const
+{
+    return m_points;
+}
+
+void EditorHarness::pointsChanged(const exam::PostureInput& input)
+{
+    m_points = input;
+    ++m_pointChanges;
+    updateStatus();
+}
+
 void EditorHarness::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
@@ -129,6 +168,13 @@ void EditorHarness::changeEvent(QEvent* event)
 
 void EditorHarness::updateStatus()
 {
+    QString points;
+    if (!m_points.points.isEmpty() || m_points.references.floor || m_points.references.plumb)
+        points = QStringLiteral("  —  %1: %2 ponto(s)%3%4")
+                     .arg(m_viewName)
+                     .arg(m_points.points.size())
+                     .arg(m_points.references.floor ? QStringLiteral(", chão") : QString(),
+                          m_points.references.plumb ? QStringLiteral(", prumo") : QString());
     m_status->setText((m_path.isEmpty() ? QStringLiteral("Nenhuma foto") : m_path) +
-                      (m_editing ? QStringLiteral("  —  em edição") : QString()));
+                      (m_editing ? QStringLiteral("  —  em edição") : QString()) + points);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exam/PostureGeometry.h"
 #include "platform/imageview/Measure.h"
 
 #include <QList>
@@ -44,4 +45,14 @@ public:
     };
     virtual QList<LandmarkBox> landmarkBoxes(const Measurement& /*measurement*/) const { return {}; }
     virtual void takeMeasurement(const QString& /*column*/, double /*value*/) {}
+
+    // The anatomical points of the photo shown, asked for whenever a photo is shown (and by
+    // ImageEditor::showPoints). The protocol of the photo's view gives the points in the order the
+    // "Pontos" mode asks for them; nullptr offers no "Pontos" for this photo.
+    virtual const exam::ViewProtocol* pointsProtocol() const { return nullptr; }
+    // What is stored for the photo: points and references in photo pixels (the scale is the editor's).
+    virtual exam::PostureInput storedPoints() const { return {}; }
+    // Each change the user makes to the points, the references or the scale while points are shown,
+    // undo and redo included: the whole set, with the scale in force. Never called for showing.
+    virtual void pointsChanged(const exam::PostureInput& /*input*/) {}
 };

@@ -6,6 +6,7 @@
 #include "editor/EditorHost.h"
 #include "editor/ResizeDialog.h"
 #include "editor/UpDownEdit.h"
+#include "exam/PostureGeometry.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
@@ -42,6 +43,8 @@ namespace {
 
 // The help page of the adjustment dialogs and the clipboard.
 constexpr int kAdjustmentsHelpTopic = 630;
+// The help page of the "Pontos" mode.
+constexpr int kPointsHelpTopic = 670;
 
 // "Estilo da Linha" lists the brush styles in its own order; each entry maps by name.
 const FillStyle kFillStyleOfEntry[] = {FillStyle::Solid,      FillStyle::Clear,   FillStyle::BDiagonal,
@@ -79,10 +82,16 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
     tools->setWidget(panel);
     tools->setFixedWidth(panel->minimumSizeHint().width() + tools->verticalScrollBar()->sizeHint().width());
 
+    auto* viewColumn = new QVBoxLayout;
+    viewColumn->setContentsMargins(0, 0, 0, 0);
+    viewColumn->setSpacing(0);
+    viewColumn->addWidget(m_view, 1);
+    viewColumn->addWidget(buildPointsBar());
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(m_view, 1);
+    layout->addLayout(viewColumn, 1);
     layout->addWidget(m_sidePanel);
     layout->addWidget(tools);
 
@@ -98,6 +107,18 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
     connectGuarded(document(), &VectorDocument::edited, this, [this] { editRecord(); });
     connectGuarded(document(), &VectorDocument::calibrated, this,
                    [this](double scale) { applyCalibratedScale(scale); });
+    connectGuarded(m_view, &ImageView::pointClicked, this, [this](QPointF at) { placePoint(at); });
+    connectGuarded(m_view, &ImageView::pointKeyPressed, this, [this](int key) { pointKey(key); });
+    connect(m_view, &ImageView::modesChanged, this, &ImageEditor::updatePointsBar);
+    connectGuarded(document(), &VectorDocument::pointsEdited, this, [this] {
+        followPoints();
+        tellPoints();
+    });
+    // A scale typed by the user changes every length measured from the points.
+    connectGuarded(m_scaleEdit, &QLineEdit::textEdited, this, [this](const QString&) {
+        ComboBox2Change();
+        if (!document()->pointLayer().isEmpty()) tellPoints();
+    });
 
     m_deleteAction = new QAction(QStringLiteral("E&xcluir Objeto Selecionado"), this);
     m_deleteAction->setObjectName(QStringLiteral("ExcluirObjetoSelecionado1"));
@@ -195,6 +216,12 @@ void ImageEditor::buildToolPanel(QWidget* panel)
     calibrate->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     measures->layout()->addWidget(calibrate);
     connectGuarded(calibrate, &QToolButton::clicked, this, [this](bool) { CalibrarClick(); });
+    m_pointsTool =
+        addTool(measures, QStringLiteral("SpeedButtonPontos"), QStringLiteral("Pontos"), noMouse, vmPoints);
+    m_pointsTool->setToolTip(
+        QStringLiteral("Marcar os pontos anatômicos da vista e as linhas do chão e do prumo"));
+    m_pointsTool->setEnabled(false);
+    setHelpContext(m_pointsTool, kPointsHelpTopic);
     v->addWidget(measures);
 
     auto* insert = groupBox(QStringLiteral("GroupBoxInserir"), QStringLiteral("Inserir Objetos"), panel);
@@ -389,6 +416,9 @@ void ImageEditor::toolClick(QToolButton* sender)
         editRecord();
         m_view->setMUnit(m_unitList->currentIndex());
         break;
+    case vmPoints:
+        PontosClick();
+        break;
     default:
         break;
     }
@@ -439,6 +469,7 @@ void ImageEditor::showBlob(const QByteArray& blob)
     const PhotoBlobRead read = decodePhotoBlob(blob, PhotoPixels::Deferred);
     document()->load(read);
     if (!read.problem.isEmpty()) ui().message(read.problem, Interaction::Icon::Warning);
+    showPoints();
 }
 
 void ImageEditor::setScaleText(const QString& text)
@@ -632,6 +663,217 @@ QMenu* ImageEditor::measurementMenu(int objectIndex)
     return menu;
 }
 
+// ---------------------------------------------------------------- anatomical points
+
+QWidget* ImageEditor::buildPointsBar()
+{
+    m_pointsBar = new QWidget(this);
+    m_pointsBar->setObjectName(QStringLiteral("PanelPontos"));
+    m_pointsBar->setToolTip(
+        QStringLiteral("Clique: marca o ponto pedido · Espaço ou Pular: pula o ponto · Backspace ou Voltar: "
+                       "volta um ponto · Esc: para · Arraste na horizontal: linha do chão · Arraste na "
+                       "vertical: prumo · Arraste um ponto ou uma linha para corrigi-los"));
+    auto* row = new QHBoxLayout(m_pointsBar);
+    row->setContentsMargins(4, 2, 4, 2);
+    m_pointPrompt = new QLabel(m_pointsBar);
+    m_pointPrompt->setObjectName(QStringLiteral("LabelPonto"));
+    QFont bold = m_pointPrompt->font();
+    bold.setBold(true);
+    m_pointPrompt->setFont(bold);
+    m_pointHint = new QLabel(m_pointsBar);
+    m_pointHint->setObjectName(QStringLiteral("LabelDicaPonto"));
+    m_pointHint->setStyleSheet(QStringLiteral("color: #505050;"));
+    // Long hints must not widen the editor on a small screen.
+    m_pointHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_missingReferences = new QLabel(m_pointsBar);
+    m_missingReferences->setObjectName(QStringLiteral("LabelReferencias"));
+    m_missingReferences->setStyleSheet(QStringLiteral("color: #a04000;"));
+    row->addWidget(m_pointPrompt);
+    row->addWidget(m_pointHint, 1);
+    row->addWidget(m_missingReferences);
+    const auto addButton = [&](const char* name, const char* caption, const char* tip,
+                               void (ImageEditor::*handler)()) {
+        // Tool buttons take no focus: the keys keep going to the photo.
+        auto* b = new QToolButton(m_pointsBar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setToolTip(QString::fromUtf8(tip));
+        row->addWidget(b);
+        connectGuarded(b, &QToolButton::clicked, this, [this, handler](bool) { (this->*handler)(); });
+    };
+    addButton("BtnVoltarPonto", "Voltar", "Volta ao ponto anterior e o apaga (Backspace)",
+              &ImageEditor::backPoint);
+    addButton("BtnPularPonto", "Pular", "Deixa este ponto sem marcar e pede o próximo (Espaço)",
+              &ImageEditor::skipPoint);
+    setHelpContext(m_pointsBar, kPointsHelpTopic);
+    m_pointsBar->hide();
+    return m_pointsBar;
+}
+
+void ImageEditor::showPoints()
+{
+    m_protocol = m_host ? m_host->pointsProtocol() : nullptr;
+    PointLayer layer;
+    QStringList order;
+    QHash<QString, QString> names;
+    if (m_protocol) {
+        const exam::PostureInput stored = m_host->storedPoints();
+        layer.points = stored.points;
+        layer.floor = stored.references.floor;
+        layer.plumb = stored.references.plumb;
+        for (const exam::Landmark& l : m_protocol->landmarks) {
+            order << l.id;
+            names.insert(l.id, l.name);
+        }
+    }
+    document()->setPointLayer(layer);
+    m_view->setPointNames(names);
+    m_lastPoints = layer.points;
+    m_guide = PointGuide(order);
+    m_pointsTool->setEnabled(m_protocol != nullptr);
+    if (m_view->vectorInteract() & vmPoints) {
+        if (m_protocol) {
+            m_guide.start(layer.points);
+        } else {
+            m_view->setVectorInteract(TVectorInteract(vmObjectSelect));
+            refreshToolLooks();
+        }
+    }
+    updatePointsBar();
+}
+
+void ImageEditor::PontosClick()
+{
+    if (!m_protocol) return;
+    if (!(m_view->vectorInteract() & vmPoints)) {
+        m_view->setVectorInteract(TVectorInteract(vmPoints));
+        refreshToolLooks();
+        m_view->removeSelection();
+    }
+    m_guide.start(document()->pointLayer().points);
+    m_view->setFocus();
+    updatePointsBar();
+}
+
+void ImageEditor::placePoint(QPointF imagePoint)
+{
+    const QString id = m_guide.current();
+    if (id.isEmpty()) return;
+    document()->placePoint(id, imagePoint);
+}
+
+void ImageEditor::pointKey(int key)
+{
+    if (key == Qt::Key_Backspace)
+        backPoint();
+    else if (key == Qt::Key_Space)
+        skipPoint();
+    else if (key == Qt::Key_Escape)
+        stopPoints();
+}
+
+void ImageEditor::backPoint()
+{
+    const QString id = m_guide.back();
+    if (id.isEmpty()) return;
+    // The point asked for again is cleared, so the next click places it afresh.
+    document()->removePoint(id);
+    updatePointsBar();
+}
+
+void ImageEditor::skipPoint()
+{
+    if (m_guide.current().isEmpty()) return;
+    m_guide.next(document()->pointLayer().points);
+    updatePointsBar();
+}
+
+void ImageEditor::stopPoints()
+{
+    m_guide.stop();
+    updatePointsBar();
+}
+
+void ImageEditor::followPoints()
+{
+    const PointGuide::Placed& now = document()->pointLayer().points;
+    // Undoing a placement asks for that point again; placing it (or redoing it) moves on.
+    for (const QString& id : m_guide.order())
+        if (m_lastPoints.contains(id) && !now.contains(id)) {
+            m_guide.goTo(id);
+            break;
+        }
+    const QString current = m_guide.current();
+    if (!current.isEmpty() && now.contains(current)) m_guide.next(now);
+    m_lastPoints = now;
+    updatePointsBar();
+}
+
+exam::PostureInput ImageEditor::postureInput() const
+{
+    exam::PostureInput input;
+    const PointLayer& layer = document()->pointLayer();
+    input.points = layer.points;
+    input.references.floor = layer.floor;
+    input.references.plumb = layer.plumb;
+    // The scale the rulers use: the photo's resolution and "Escala" (set by "Calibrar").
+    const measure::PixelSize cm = m_view->pixelSize(ieuCENTIMETERS);
+    const double pxPerCm = (1.0 / cm.sx + 1.0 / cm.sy) / 2.0;
+    input.references.pxPerCm = std::isfinite(pxPerCm) && pxPerCm > 0 ? pxPerCm : 0.0;
+    return input;
+}
+
+void ImageEditor::tellPoints()
+{
+    if (m_host && m_protocol) m_host->pointsChanged(postureInput());
+}
+
+void ImageEditor::updatePointsBar()
+{
+    const bool on = m_view->vectorInteract() & vmPoints;
+    m_pointsBar->setVisible(on);
+    // F1 on the photo explains the mode it is in.
+    setHelpContext(m_view, on ? kPointsHelpTopic : 0);
+    if (!on) return;
+    const PointLayer& layer = document()->pointLayer();
+    QString prompt, hint, tip;
+    if (const QString id = m_guide.current(); !id.isEmpty()) {
+        const exam::Landmark* landmark = m_protocol ? m_protocol->landmark(id) : nullptr;
+        const QString name = landmark ? landmark->name : id;
+        prompt = clickPrompt(name);
+        tip = landmark ? landmark->hint : QString();
+        // The hint repeats the name before saying where the point is.
+        const QString lead = name + QStringLiteral(": ");
+        hint = tip.startsWith(lead) ? tip.mid(lead.size()) : tip;
+    } else if (m_guide.atEnd()) {
+        qsizetype missing = 0;
+        for (const QString& id : m_guide.order())
+            if (!layer.points.contains(id)) ++missing;
+        if (missing == 0)
+            prompt = QStringLiteral("Todos os pontos da vista estão marcados.");
+        else if (missing == 1)
+            prompt = QStringLiteral("Fim da lista: falta 1 ponto. Clique em Pontos para marcá-lo.");
+        else
+            prompt = QStringLiteral("Fim da lista: faltam %1 pontos. Clique em Pontos para marcá-los.")
+                         .arg(missing);
+    } else {
+        prompt = QStringLiteral(
+            "Marcação parada. Arraste um ponto para corrigi-lo ou clique em Pontos para continuar.");
+    }
+    m_pointPrompt->setText(prompt);
+    m_pointPrompt->setToolTip(tip);
+    m_pointHint->setText(hint);
+    m_pointHint->setToolTip(tip);
+    QStringList references;
+    if (!layer.floor) references << QStringLiteral("chão (arraste na horizontal)");
+    if (!layer.plumb) references << QStringLiteral("prumo (arraste na vertical)");
+    m_missingReferences->setText(
+        references.isEmpty() ? QString() : QStringLiteral("Falta: ") + references.join(QStringLiteral(", ")));
+    m_pointsBar->findChild<QToolButton*>(QStringLiteral("BtnPularPonto"))
+        ->setEnabled(!m_guide.current().isEmpty());
+    m_pointsBar->findChild<QToolButton*>(QStringLiteral("BtnVoltarPonto"))->setEnabled(m_guide.canGoBack());
+}
+
 // ---------------------------------------------------------------- the photo's pixels
 
 void ImageEditor::CalibrarClick()
@@ -682,6 +924,7 @@ void ImageEditor::applyCalibratedScale(double scale)
         const QString stored = m_host->writeScaleField(text);
         if (stored != text) m_scaleEdit->setText(stored);
     }
+    if (!document()->pointLayer().isEmpty()) tellPoints();
 }
 
 void ImageEditor::RedimencionarImagem1Click()

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "editor/PointGuide.h"
 #include "platform/imageview/ImageView.h"
 
 #include <QColor>
 #include <QWidget>
 
 class EditorHost;
+namespace exam {
+struct PostureInput;
+struct ViewProtocol;
+} // namespace exam
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -35,9 +41,12 @@ public:
     // reports the problem once.
     void showRecord(const QByteArray& blob, const QString& zoom, const QString& scale,
                     const QString& precision);
-    // The part of showRecord that follows the record: its blob into the view. A blob whose objects
-    // cannot be read shows its photo and reports the problem once.
+    // The part of showRecord that follows the record: its blob into the view, then its points. A blob
+    // whose objects cannot be read shows its photo and reports the problem once.
     void showBlob(const QByteArray& blob);
+    // Asks the host again for the photo's protocol and stored points and shows them; "Pontos" is
+    // offered only with a protocol.
+    void showPoints();
     // The scale box "Escala" takes the text and applies it; a text that is no number raises.
     void setScaleText(const QString& text);
     // The precision box of the measuring settings.
@@ -74,6 +83,18 @@ public:
     // makes it measure that; one undo step.
     void CalibrarClick();
 
+    // "Pontos": guided placement of the view's points, from the first one not placed yet. A click
+    // places the point asked for; Backspace goes back one point, Space skips it, Esc stops. Dragging
+    // moves a point or a reference line, or draws a reference (horizontally the floor, vertically
+    // the plumb line).
+    void PontosClick();
+    void backPoint();
+    void skipPoint();
+    void stopPoints();
+    const PointGuide& pointGuide() const { return m_guide; }
+    // The points and references shown, with the scale in force in pixels per centimetre.
+    exam::PostureInput postureInput() const;
+
     // The menu a right click on a measuring object opens: one entry per landmark box the host
     // offers, each taking the object's value into that box. None for other objects or hosts.
     QMenu* measurementMenu(int objectIndex);
@@ -89,6 +110,12 @@ private:
     };
 
     void buildToolPanel(QWidget* panel);
+    QWidget* buildPointsBar();
+    void placePoint(QPointF imagePoint);
+    void pointKey(int key);
+    void followPoints();
+    void tellPoints();
+    void updatePointsBar();
     void buildSidePanel();
     void adjust(bool effects);
     QToolButton* addTool(QWidget* box, const QString& name, const QString& caption, TMouseInteractItem mouse,
@@ -141,4 +168,13 @@ private:
     QComboBox* m_endMark = nullptr;
     QAction* m_deleteAction = nullptr;
     QAction* m_selectAllAction = nullptr;
+    // Pontos
+    QToolButton* m_pointsTool = nullptr;
+    QWidget* m_pointsBar = nullptr;
+    QLabel* m_pointPrompt = nullptr;
+    QLabel* m_pointHint = nullptr;
+    QLabel* m_missingReferences = nullptr;
+    const exam::ViewProtocol* m_protocol = nullptr;
+    PointGuide m_guide;
+    PointGuide::Placed m_lastPoints; // as the guide last saw them, to follow undo and redo
 };

@@ -1,5 +1,6 @@
 #include "platform/imageview/HitTest.h"
 
+#include <QLineF>
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,38 @@ GripHit gripAt(const ObjectList& objects, const QList<int>& selected, const View
             const QPointF d = m.toView(g[k]) - at;
             if (std::fabs(d.x()) <= kGripReach && std::fabs(d.y()) <= kGripReach) return {i, int(k)};
         }
+    }
+    return {};
+}
+
+QString pointAt(const PointLayer& layer, const ViewMapping& m, QPointF at)
+{
+    // Points lie close together (patella and tibial tuberosity): the nearest one is meant.
+    QString nearest;
+    double best = kGripReach;
+    for (auto it = layer.points.cbegin(); it != layer.points.cend(); ++it) {
+        const double d = QLineF(m.toView(*it), at).length();
+        if (d < best || (d == best && (nearest.isEmpty() || it.key() < nearest))) {
+            best = d;
+            nearest = it.key();
+        }
+    }
+    return nearest;
+}
+
+ReferenceHit referenceAt(const PointLayer& layer, const ViewMapping& m, QPointF at)
+{
+    for (const Reference which : {Reference::Floor, Reference::Plumb}) {
+        const std::optional<QLineF>& line = layer.reference(which);
+        if (!line) continue;
+        const QPointF ends[2] = {m.toView(line->p1()), m.toView(line->p2())};
+        for (int k = 0; k < 2; ++k)
+            if (QLineF(ends[k], at).length() <= kGripReach) return {which, k};
+    }
+    for (const Reference which : {Reference::Floor, Reference::Plumb}) {
+        const std::optional<QLineF>& line = layer.reference(which);
+        if (line && segmentDistance(at, m.toView(line->p1()), m.toView(line->p2())) <= kTolerance)
+            return {which, -1};
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/imageview/PointLayer.h"
 #include "platform/imageview/VectorObject.h"
 
 #include <QList>
@@ -39,5 +40,17 @@ struct GripHit
 // The topmost grip under the point among the visible objects listed in `selected`.
 GripHit gripAt(const ObjectList& objects, const QList<int>& selected, const ViewMapping& mapping,
                QPointF viewPoint);
+
+// The anatomical point nearest to the view point within kGripReach, or an empty identifier.
+QString pointAt(const PointLayer& layer, const ViewMapping& mapping, QPointF viewPoint);
+
+struct ReferenceHit
+{
+    std::optional<Reference> reference; // none under the point
+    int end = -1;                       // 0 or 1: an end of the drawn line; -1: the line itself
+};
+// The reference line under the view point: its ends first (within kGripReach), then the drawn line
+// (within kTolerance); the floor before the plumb line.
+ReferenceHit referenceAt(const PointLayer& layer, const ViewMapping& mapping, QPointF viewPoint);
 
 } // namespace hittest

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -24,6 +25,7 @@ ImageView::ImageView(QWidget* parent)
     connect(m_document, &VectorDocument::photoChanged, this, &ImageView::photoChanged);
     connect(m_document, &VectorDocument::objectsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_document, &VectorDocument::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_document, &VectorDocument::pointsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_document, &VectorDocument::scaleChanged, this, [this] {
         updateHint(m_hintPos);
         viewport()->update();
@@ -103,7 +105,7 @@ void ImageView::photoChanged()
     m_selection.clear();
     m_openPolygon.clear();
     m_anglePoints.clear();
-    m_drag = Drag::None;
+    endDrag();
     updateScrollBars();
     viewport()->update();
 }
@@ -121,12 +123,29 @@ void ImageView::scrollContentsBy(int, int)
 
 // ---------------------------------------------------------------- modes
 
+void ImageView::endDrag()
+{
+    // A drag cut short still closes its undo step, or the document would take no other.
+    switch (m_drag) {
+    case Drag::Move:
+    case Drag::Resize:
+    case Drag::MovePoint:
+    case Drag::MoveReference:
+    case Drag::MoveReferenceEnd:
+        m_document->endChange();
+        break;
+    default:
+        break;
+    }
+    m_drag = Drag::None;
+}
+
 void ImageView::setMouseInteract(TMouseInteract modes)
 {
     m_modes.setMouseInteract(modes);
     if (!m_modes.selecting()) m_openPolygon.clear();
     m_anglePoints.clear();
-    m_drag = Drag::None;
+    endDrag();
     if (!(m_modes.vectorInteract() & (TVectorInteract(vmArea) | vmPerimeter))) hideHint();
     updateCursor();
     viewport()->update();
@@ -139,7 +158,7 @@ void ImageView::setVectorInteract(TVectorInteract modes)
     m_modes.setVectorInteract(modes);
     if (m_modes.vectorInteract() == before) return;
     m_anglePoints.clear();
-    m_drag = Drag::None;
+    endDrag();
     if (!m_modes.selecting()) m_openPolygon.clear();
     if (m_modes.vectorInteract() & (TVectorInteract(vmArea) | vmPerimeter))
         updateHint(m_pointerInside ? m_pointerView
@@ -375,6 +394,8 @@ void ImageView::mousePressEvent(QMouseEvent* event)
         }
     } else if (vector & (TVectorInteract(vmLine) | vmBox | vmRuler)) {
         m_drag = Drag::NewObject;
+    } else if (vector & vmPoints) {
+        pressPoints(pos);
     }
     m_pointerView = pos;
     viewport()->update();
@@ -406,6 +427,13 @@ void ImageView::mouseMoveEvent(QMouseEvent* event)
     }
     case Drag::Resize:
         resizeGrip(m_dragIndex, m_dragGrip, img);
+        break;
+    case Drag::PointPress:
+    case Drag::MovePoint:
+    case Drag::MoveReference:
+    case Drag::MoveReferenceEnd:
+    case Drag::NewReference:
+        dragPoints(pos);
         break;
     default:
         break;
@@ -448,6 +476,13 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event)
     case Drag::Resize:
         m_document->endChange();
         break;
+    case Drag::PointPress:
+    case Drag::MovePoint:
+    case Drag::MoveReference:
+    case Drag::MoveReferenceEnd:
+    case Drag::NewReference:
+        releasePoints(pos);
+        break;
     case Drag::None:
         break;
     }
@@ -480,8 +515,113 @@ void ImageView::closePolygon()
     viewport()->update();
 }
 
+// ---------------------------------------------------------------- anatomical points
+
+namespace {
+// Screen pixels the pointer must travel before a press in vmPoints is a drag and not a click.
+constexpr double kDragStart = 4.0;
+} // namespace
+
+void ImageView::setPointNames(const QHash<QString, QString>& names)
+{
+    m_pointNames = names;
+    viewport()->update();
+}
+
+QPointF ImageView::insidePhoto(QPointF p) const
+{
+    const QSize s = m_document->photoSize();
+    return {std::clamp(p.x(), 0.0, double(s.width())), std::clamp(p.y(), 0.0, double(s.height()))};
+}
+
+void ImageView::pressPoints(QPointF pos)
+{
+    // What lies under the press is only taken hold of once the pointer moves: a click always asks
+    // for a point, even on top of another one.
+    m_drag = Drag::PointPress;
+    const PointLayer& layer = m_document->pointLayer();
+    m_pressedPoint = hittest::pointAt(layer, mapping(), pos);
+    m_pressedReference =
+        m_pressedPoint.isEmpty() ? hittest::referenceAt(layer, mapping(), pos) : hittest::ReferenceHit();
+    m_grabOffset = {};
+    if (!m_pressedPoint.isEmpty()) {
+        m_grabOffset = layer.points.value(m_pressedPoint) - m_pressImage;
+    } else if (m_pressedReference.reference && m_pressedReference.end >= 0) {
+        const QLineF line = *layer.reference(*m_pressedReference.reference);
+        m_grabOffset = (m_pressedReference.end == 0 ? line.p1() : line.p2()) - m_pressImage;
+    }
+}
+
+void ImageView::dragPoints(QPointF pos)
+{
+    const QPointF img = toImage(pos);
+    if (m_drag == Drag::PointPress) {
+        if (QLineF(m_pressView, pos).length() < kDragStart) return;
+        if (!m_pressedPoint.isEmpty())
+            m_drag = Drag::MovePoint;
+        else if (m_pressedReference.reference)
+            m_drag = m_pressedReference.end >= 0 ? Drag::MoveReferenceEnd : Drag::MoveReference;
+        else
+            m_drag = Drag::NewReference;
+        if (m_drag != Drag::NewReference) m_document->beginChange();
+    }
+    switch (m_drag) {
+    case Drag::MovePoint:
+        m_document->placePoint(m_pressedPoint, insidePhoto(img + m_grabOffset));
+        break;
+    case Drag::MoveReferenceEnd: {
+        const Reference which = *m_pressedReference.reference;
+        QLineF line = *m_document->pointLayer().reference(which);
+        const QPointF end = insidePhoto(img + m_grabOffset);
+        if (m_pressedReference.end == 0)
+            line.setP1(end);
+        else
+            line.setP2(end);
+        // An end pulled past the diagonal would turn the floor into a plumb line: it stays put.
+        m_document->setReference(which, line);
+        break;
+    }
+    case Drag::MoveReference: {
+        const Reference which = *m_pressedReference.reference;
+        const QLineF line = *m_document->pointLayer().reference(which);
+        m_document->setReference(which, line.translated(img - m_lastImage));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ImageView::releasePoints(QPointF pos)
+{
+    const QPointF img = toImage(pos);
+    switch (m_drag) {
+    case Drag::PointPress: {
+        const QSize s = m_document->photoSize();
+        if (QRectF(0, 0, s.width(), s.height()).contains(img)) Q_EMIT pointClicked(img);
+        break;
+    }
+    case Drag::NewReference: {
+        const QLineF line(insidePhoto(m_pressImage), insidePhoto(img));
+        m_document->setReference(referenceOfLine(line), line);
+        break;
+    }
+    default:
+        m_document->endChange();
+        break;
+    }
+    m_pressedPoint.clear();
+    m_pressedReference = {};
+}
+
 void ImageView::keyPressEvent(QKeyEvent* event)
 {
+    if ((m_modes.vectorInteract() & vmPoints) &&
+        (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape ||
+         event->key() == Qt::Key_Space)) {
+        Q_EMIT pointKeyPressed(event->key());
+        return;
+    }
     if (event->key() == Qt::Key_Escape && (!m_openPolygon.isEmpty() || !m_anglePoints.isEmpty())) {
         m_openPolygon.clear();
         m_anglePoints.clear();
@@ -523,6 +663,7 @@ void ImageView::paintContent(QPainter& painter, const QRect& rect)
     m_renderer.setPlacement(m_zoom, origin());
     m_renderer.drawPhoto(painter, rect);
     m_renderer.drawObjects(painter);
+    m_renderer.drawPointLayer(painter, m_pointNames);
     if (!m_document->objectsHidden()) {
         // Grips of the selected objects.
         painter.setPen(QPen(Qt::black, 1));
@@ -604,6 +745,10 @@ void ImageView::drawGestures(QPainter& painter) const
         o.style = d;
         o.rulerUnit = measure::unitFromInt(m_unit);
         drawObject(painter, o);
+    } else if (m_drag == Drag::NewReference) {
+        const QLineF line(insidePhoto(m_pressImage), insidePhoto(toImage(m_pointerView)));
+        m_renderer.setPlacement(m_zoom, origin());
+        m_renderer.drawReference(painter, referenceOfLine(line), line);
     } else if (!m_anglePoints.isEmpty()) {
         painter.setPen(QPen(d.lineColor, std::max(1.0, d.lineWidth * m_zoom / 100.0)));
         QPolygonF arms;

@@ -77,6 +77,9 @@ public:
     void setEditingMarksHidden(bool hidden);
     bool editingMarksHidden() const { return m_editingMarksHidden; }
 
+    // The names the anatomical points are labelled with, by identifier.
+    void setPointNames(const QHash<QString, QString>& names);
+
     // Paints the view's content into `painter` over `rect` (view coordinates); used by paintEvent.
     void paintContent(QPainter& painter, const QRect& rect);
 
@@ -85,6 +88,10 @@ Q_SIGNALS:
     void MeasureHint(const QString& text, double value);
     void zoomChanged(double zoom);
     void modesChanged();
+    // vmPoints: a click that moved nothing, on the photo, in image pixels; the holder places a point.
+    void pointClicked(QPointF imagePoint);
+    // vmPoints: Backspace, Escape or Space, for the holder's guided placement.
+    void pointKeyPressed(int key);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,7 +114,12 @@ private:
         Distance,
         NewObject,
         Move,
-        Resize
+        Resize,
+        PointPress,    // vmPoints: a click, or the start of a drag
+        MovePoint,     // an anatomical point
+        MoveReference, // a whole reference line
+        MoveReferenceEnd,
+        NewReference,
     };
 
     QPointF origin() const;
@@ -123,6 +135,11 @@ private:
     void resizeGrip(int index, int grip, QPointF imagePoint);
     void closePolygon();
     void updateCursor();
+    void endDrag();
+    void pressPoints(QPointF viewPoint);
+    void dragPoints(QPointF viewPoint);
+    void releasePoints(QPointF viewPoint);
+    QPointF insidePhoto(QPointF imagePoint) const;
 
     void drawObject(QPainter& painter, const VectorObject& object) const;
     void drawSelection(QPainter& painter) const;
@@ -148,6 +165,11 @@ private:
     bool m_pointerInside = false;
     int m_dragIndex = -1;
     int m_dragGrip = -1;
+    // What a press in vmPoints took hold of.
+    QString m_pressedPoint;
+    hittest::ReferenceHit m_pressedReference;
+    QPointF m_grabOffset; // image pixels from the pointer to what is dragged
+    QHash<QString, QString> m_pointNames;
 
     bool m_hintVisible = false;
     bool m_editingMarksHidden = false;

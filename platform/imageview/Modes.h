@@ -28,6 +28,8 @@ enum TVectorInteractItem : unsigned
     vmLine = 0x20,
     vmBox = 0x40,
     vmRuler = 0x80,
+    // Anatomical points and reference lines: a click asks for a point, a drag draws or moves.
+    vmPoints = 0x100,
 };
 Q_DECLARE_FLAGS(TVectorInteract, TVectorInteractItem)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TVectorInteract)

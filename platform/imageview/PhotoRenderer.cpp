@@ -6,8 +6,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace {
 
@@ -63,6 +65,48 @@ const QFont& labelFont()
 {
     static const QFont font(QStringLiteral("Arial"), 10);
     return font;
+}
+
+const QFont& pointFont()
+{
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Arial"), 9);
+        f.setBold(true);
+        return f;
+    }();
+    return font;
+}
+
+// A bright line over a dark one of twice its width: visible on a white wall and on dark clothes.
+void drawOutlined(QPainter& painter, QLineF line, const QColor& color, double width, Qt::PenStyle style)
+{
+    painter.setPen(QPen(QColor(0, 0, 0, 200), width + 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(line);
+    painter.setPen(QPen(color, width, style, Qt::RoundCap));
+    painter.drawLine(line);
+}
+
+// The part of the infinite line through `line` that crosses `rect`; empty when it misses it.
+QLineF lineAcross(QLineF line, const QRectF& rect)
+{
+    const QPointF d = line.p2() - line.p1();
+    double lo = -1e300, hi = 1e300;
+    const double start[2] = {line.p1().x(), line.p1().y()};
+    const double step[2] = {d.x(), d.y()};
+    const double low[2] = {rect.left(), rect.top()};
+    const double high[2] = {rect.right(), rect.bottom()};
+    for (int k = 0; k < 2; ++k) {
+        if (step[k] == 0) {
+            if (start[k] < low[k] || start[k] > high[k]) return {};
+            continue;
+        }
+        double a = (low[k] - start[k]) / step[k], b = (high[k] - start[k]) / step[k];
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    }
+    if (lo > hi) return {};
+    return {line.p1() + d * lo, line.p1() + d * hi};
 }
 
 double screenAngle(QPointF from, QPointF to) // degrees, counter-clockwise on the screen
@@ -247,6 +291,104 @@ void PhotoRenderer::drawObject(QPainter& painter, const VectorObject& o) const
         break;
     }
     }
+}
+
+QColor PhotoRenderer::referenceColor(Reference which)
+{
+    return which == Reference::Floor ? QColor(60, 255, 60) : QColor(255, 60, 255);
+}
+
+QColor PhotoRenderer::pointColor()
+{
+    return QColor(255, 230, 0);
+}
+
+void PhotoRenderer::drawReference(QPainter& painter, Reference which, QLineF line) const
+{
+    const QColor color = referenceColor(which);
+    const QLineF shown(toView(line.p1()), toView(line.p2()));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // The geometry takes the whole line, not the part drawn: its continuation is shown dashed.
+    const QLineF across = lineAcross(shown, QRectF(m_origin, contentSize()));
+    if (!across.isNull()) drawOutlined(painter, across, color, 1.0, Qt::DashLine);
+    drawOutlined(painter, shown, color, 2.5, Qt::SolidLine);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setBrush(color);
+    for (const QPointF& end : {shown.p1(), shown.p2()})
+        painter.drawEllipse(end, 4.0, 4.0);
+    const QString name = which == Reference::Floor ? QStringLiteral("Chão") : QStringLiteral("Prumo");
+    const QImage& label = labelImage(name, pointFont(), color);
+    // Beside the end further right (floor) or higher up (plumb), away from the line.
+    const QPointF end = which == Reference::Floor
+                            ? (shown.p1().x() > shown.p2().x() ? shown.p1() : shown.p2())
+                            : (shown.p1().y() < shown.p2().y() ? shown.p1() : shown.p2());
+    const QPointF at = which == Reference::Floor ? end + QPointF(8, -label.height() - 2)
+                                                 : end + QPointF(8, -label.height() / 2.0);
+    painter.drawImage(at, label);
+    painter.restore();
+}
+
+void PhotoRenderer::drawPointLayer(QPainter& painter, const QHash<QString, QString>& names) const
+{
+    const PointLayer& layer = m_document.pointLayer();
+    for (const Reference which : {Reference::Floor, Reference::Plumb})
+        if (const std::optional<QLineF>& line = layer.reference(which)) drawReference(painter, which, *line);
+    if (layer.points.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // The cross grows with the zoom within bounds: findable on a whole photo, not a blot close up.
+    const double arm = std::clamp(8.0 * m_zoom / 100.0, 6.0, 12.0);
+    const double middle = m_document.photoSize().width() / 2.0;
+    // From the top down, so the names of neighbours (knee and patella) settle the same way each time.
+    QList<QString> ids = layer.points.keys();
+    std::sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) {
+        const QPointF pa = layer.points.value(a), pb = layer.points.value(b);
+        return std::make_tuple(pa.y(), pa.x(), a) < std::make_tuple(pb.y(), pb.x(), b);
+    });
+    QList<QRectF> taken;
+    for (const QString& id : ids) {
+        const QPointF c = toView(layer.points.value(id));
+        taken << QRectF(c - QPointF(arm + 1, arm + 1), c + QPointF(arm + 1, arm + 1));
+        const QLineF bars[2] = {QLineF(c - QPointF(arm, 0), c + QPointF(arm, 0)),
+                                QLineF(c - QPointF(0, arm), c + QPointF(0, arm))};
+        for (const QLineF& bar : bars) {
+            painter.setPen(QPen(QColor(0, 0, 0, 220), 4.0, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(bar);
+        }
+        for (const QLineF& bar : bars) {
+            painter.setPen(QPen(pointColor(), 2.0, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(bar);
+        }
+    }
+    for (const QString& id : ids) {
+        const QPointF image = layer.points.value(id);
+        const QPointF c = toView(image);
+        const QImage& label = labelImage(names.value(id, id), pointFont(), pointColor());
+        const QSizeF size = label.size();
+        // The name goes outwards, away from the body's middle, so the two sides' names never cross it;
+        // when that covers another cross or name it moves a line up or down, or else inwards.
+        const auto place = [&]() -> QRectF {
+            const bool outwardsLeft = image.x() < middle;
+            for (const bool left : {outwardsLeft, !outwardsLeft})
+                for (const int line : {0, -1, 1, -2, 2}) {
+                    const QRectF r(QPointF(left ? c.x() - arm - 3 - size.width() : c.x() + arm + 3,
+                                           c.y() - size.height() / 2.0 + line * size.height() * 0.8),
+                                   size);
+                    if (std::none_of(taken.cbegin(), taken.cend(),
+                                     [&](const QRectF& t) { return t.intersects(r); }))
+                        return r;
+                }
+            return QRectF(QPointF(outwardsLeft ? c.x() - arm - 3 - size.width() : c.x() + arm + 3,
+                                  c.y() - size.height() / 2.0),
+                          size);
+        };
+        const QRectF at = place();
+        taken << at;
+        painter.drawImage(at.topLeft(), label);
+    }
+    painter.restore();
 }
 
 const QImage& PhotoRenderer::labelImage(const QString& text, const QFont& font, const QColor& color) const

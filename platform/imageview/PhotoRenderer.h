@@ -34,6 +34,13 @@ public:
     void drawObjects(QPainter& painter) const;
     void drawObject(QPainter& painter, const VectorObject& object) const;
     QString objectLabel(const VectorObject& object) const; // ruler length or angle value
+    // The document's reference lines and anatomical points: each point a small cross with its name
+    // from `names` (its identifier when not there), each reference in its own colour and named.
+    void drawPointLayer(QPainter& painter, const QHash<QString, QString>& names) const;
+    // One reference line, also while it is being drawn.
+    void drawReference(QPainter& painter, Reference which, QLineF line) const;
+    static QColor referenceColor(Reference which);
+    static QColor pointColor();
     // Text to draw over the photo, with a halo of the contrasting shade; made once per text, font and colour.
     const QImage& labelImage(const QString& text, const QFont& font, const QColor& color) const;
 

@@ -76,8 +76,11 @@ void VectorDocument::load(const PhotoBlobRead& read)
     m_objects = read.hasObjects ? read.block.objects : ObjectList();
     m_selected = QList<bool>(m_objects.size(), false);
     if (read.hasObjects) m_measureScale = read.block.measureScale;
+    // The points belong to the photo shown before; the window gives this photo's own.
+    m_points = PointLayer();
     Q_EMIT photoChanged();
     Q_EMIT objectsChanged();
+    Q_EMIT pointsChanged();
     Q_EMIT selectionChanged();
     Q_EMIT scaleChanged();
 }
@@ -136,18 +139,26 @@ void VectorDocument::setObjectsHidden(bool hidden)
 
 void VectorDocument::beginChange()
 {
-    if (m_changeDepth++ == 0) m_before = m_objects;
+    if (m_changeDepth++ == 0) {
+        m_before = m_objects;
+        m_pointsBefore = m_points;
+    }
 }
 
 void VectorDocument::endChange()
 {
     if (m_changeDepth == 0 || --m_changeDepth > 0) return;
-    if (m_objects == m_before) return;
-    m_undo.append({m_before, m_objects});
-    if (m_undo.size() > kUndoLimit) m_undo.removeFirst();
-    m_redo.clear();
+    const bool objects = m_objects != m_before;
+    const bool points = m_points != m_pointsBefore;
+    if (objects || points) {
+        m_undo.append({m_before, m_objects, m_pointsBefore, m_points});
+        if (m_undo.size() > kUndoLimit) m_undo.removeFirst();
+        m_redo.clear();
+    }
     m_before.clear();
-    Q_EMIT edited();
+    m_pointsBefore = PointLayer();
+    if (objects) Q_EMIT edited();
+    if (points) Q_EMIT pointsEdited();
 }
 
 void VectorDocument::changed()
@@ -204,10 +215,48 @@ void VectorDocument::removeObject(qsizetype i)
     if (wasSelected) Q_EMIT selectionChanged();
 }
 
+void VectorDocument::setPointLayer(PointLayer layer)
+{
+    if (layer == m_points) return;
+    m_points = std::move(layer);
+    m_undo.clear();
+    m_redo.clear();
+    Q_EMIT pointsChanged();
+}
+
+void VectorDocument::placePoint(const QString& id, QPointF position)
+{
+    if (id.isEmpty() || m_points.points.value(id, QPointF(qQNaN(), qQNaN())) == position) return;
+    beginChange();
+    m_points.points.insert(id, position);
+    endChange();
+    Q_EMIT pointsChanged();
+}
+
+void VectorDocument::removePoint(const QString& id)
+{
+    if (!m_points.points.contains(id)) return;
+    beginChange();
+    m_points.points.remove(id);
+    endChange();
+    Q_EMIT pointsChanged();
+}
+
+bool VectorDocument::setReference(Reference which, QLineF line)
+{
+    if (!fitsReference(which, line)) return false;
+    if (m_points.reference(which) == line) return true;
+    beginChange();
+    m_points.reference(which) = line;
+    endChange();
+    Q_EMIT pointsChanged();
+    return true;
+}
+
 void VectorDocument::calibrate(double scale)
 {
     if (scale == m_measureScale || m_changeDepth > 0) return;
-    m_undo.append({m_objects, m_objects, true, m_measureScale, scale});
+    m_undo.append({m_objects, m_objects, m_points, m_points, true, m_measureScale, scale});
     if (m_undo.size() > kUndoLimit) m_undo.removeFirst();
     m_redo.clear();
     setMeasureScale(scale);
@@ -225,28 +274,42 @@ void VectorDocument::restore(const ObjectList& objects)
     Q_EMIT selectionChanged();
 }
 
+void VectorDocument::restorePoints(const PointLayer& points)
+{
+    m_points = points;
+    Q_EMIT pointsChanged();
+}
+
 void VectorDocument::undo()
 {
     if (m_undo.isEmpty() || m_changeDepth > 0) return;
     Step step = m_undo.takeLast();
-    restore(step.before);
+    const bool points = step.pointsBefore != step.pointsAfter;
+    const bool objects = step.before != step.after || step.scaleStep;
+    if (objects) restore(step.before);
+    if (points) restorePoints(step.pointsBefore);
     if (step.scaleStep) {
         setMeasureScale(step.scaleBefore);
         Q_EMIT calibrated(step.scaleBefore);
     }
     m_redo.append(std::move(step));
-    Q_EMIT edited();
+    if (objects) Q_EMIT edited();
+    if (points) Q_EMIT pointsEdited();
 }
 
 void VectorDocument::redo()
 {
     if (m_redo.isEmpty() || m_changeDepth > 0) return;
     Step step = m_redo.takeLast();
-    restore(step.after);
+    const bool points = step.pointsBefore != step.pointsAfter;
+    const bool objects = step.before != step.after || step.scaleStep;
+    if (objects) restore(step.after);
+    if (points) restorePoints(step.pointsAfter);
     if (step.scaleStep) {
         setMeasureScale(step.scaleAfter);
         Q_EMIT calibrated(step.scaleAfter);
     }
     m_undo.append(std::move(step));
-    Q_EMIT edited();
+    if (objects) Q_EMIT edited();
+    if (points) Q_EMIT pointsEdited();
 }

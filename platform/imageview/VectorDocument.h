@@ -1,14 +1,16 @@
 #pragma once
 
 #include "platform/imageview/PhotoBlob.h"
+#include "platform/imageview/PointLayer.h"
 #include "platform/imageview/VectorObject.h"
 
 #include <QList>
 #include <QObject>
 
 // What the view shows and edits: the photo, its objects with their selection, the defaults for
-// the next object and the measure scale. Every change of the objects is one undo step; a gesture
-// that changes them many times (a drag) is grouped with beginChange() / endChange().
+// the next object, the measure scale, and the anatomical points with their reference lines. Every
+// change of the objects or the points is one undo step; a gesture that changes them many times (a
+// drag) is grouped with beginChange() / endChange().
 class VectorDocument : public QObject
 {
     Q_OBJECT
@@ -36,7 +38,7 @@ public:
     qsizetype count() const { return m_objects.size(); }
     const VectorObject& object(qsizetype i) const { return m_objects[i]; }
 
-    // Loading replaces photo, objects and scale and forgets selection and undo history.
+    // Loading replaces photo, objects and scale and forgets selection, points and undo history.
     void load(const PhotoBlobRead& read);
     void setObjects(ObjectList objects);
     ObjectBlock block() const { return {m_objects, m_measureScale}; }
@@ -70,6 +72,16 @@ public:
     void beginChange();
     void endChange();
 
+    // The anatomical points and references: not part of the blob.
+    const PointLayer& pointLayer() const { return m_points; }
+    // Shows points kept elsewhere (another photo's, another view's): a new undo history starts, as
+    // when a photo is loaded, so no step brings back points that do not belong here.
+    void setPointLayer(PointLayer layer);
+    void placePoint(const QString& id, QPointF position);
+    void removePoint(const QString& id);
+    // A line that does not fit the reference (fitsReference) is refused and false returned.
+    bool setReference(Reference which, QLineF line);
+
     bool canUndo() const { return !m_undo.isEmpty(); }
     bool canRedo() const { return !m_redo.isEmpty(); }
     void undo();
@@ -84,12 +96,17 @@ Q_SIGNALS:
     void calibrated(double scale);
     // The user changed the objects (one undo step was made, undone or redone).
     void edited();
+    void pointsChanged();
+    // The user changed the points or references (one undo step was made, undone or redone).
+    void pointsEdited();
 
 private:
     struct Step
     {
         ObjectList before;
         ObjectList after;
+        PointLayer pointsBefore;
+        PointLayer pointsAfter;
         // A calibration's step changes the scale; the others leave it as the box has it now.
         bool scaleStep = false;
         double scaleBefore = 1.0;
@@ -98,6 +115,7 @@ private:
     void changed();
     void dropDeferred() const;
     void restore(const ObjectList& objects);
+    void restorePoints(const PointLayer& points);
 
     // A photo loaded deferred keeps its JPEG until the full pixels are asked for; what it was last
     // shown from is kept beside it.
@@ -111,6 +129,8 @@ private:
     bool m_hidden = false;
     int m_changeDepth = 0;
     ObjectList m_before;
+    PointLayer m_points;
+    PointLayer m_pointsBefore;
     QList<Step> m_undo;
     QList<Step> m_redo;
 };

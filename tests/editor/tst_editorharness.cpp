@@ -4,35 +4,54 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <memory>
 
 // The harness stands in for the workspace: a picture imported, drawn on, stored and shown again.
 class TestEditorHarness : public QObject
 {
     Q_OBJECT
+private:
+    std::unique_ptr<ScriptedInteraction> m_ui;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<EditorHarness> m_harness;
+
 private Q_SLOTS:
-    void importDrawStoreReload()
+    // Each test starts with a picture of 300 x 200 at 72 dpi just imported.
+    void init()
     {
-        ScriptedInteraction ui;
-        QTemporaryDir dir;
-        const QString picture = dir.filePath("foto.png");
+        m_ui = std::make_unique<ScriptedInteraction>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString picture = m_dir->filePath("foto.png");
         QImage image(300, 200, QImage::Format_RGB32);
         image.fill(QColor(200, 180, 160));
         image.setDotsPerMeterX(2835); // 72 dpi
         image.setDotsPerMeterY(2835);
         QVERIFY(image.save(picture));
+        m_harness = std::make_unique<EditorHarness>();
+        m_harness->resize(1000, 700);
+        m_harness->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_harness.get()));
+        m_harness->editor()->activate();
+        m_harness->importPicture(picture);
+    }
+    void cleanup()
+    {
+        QVERIFY(m_ui->messages().isEmpty());
+        m_harness.reset();
+        m_dir.reset();
+        m_ui.reset();
+    }
 
-        EditorHarness harness;
-        harness.resize(1000, 700);
-        harness.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&harness));
-        harness.editor()->activate();
-        harness.importPicture(picture);
+    void importDrawStoreReload()
+    {
+        EditorHarness& harness = *m_harness;
         QVERIFY(!harness.editing()); // stored at once
         QCOMPARE(harness.zoomField(), QStringLiteral("Fit"));
-        QVERIFY(QFile::exists(dir.filePath("foto.apf")));
+        QVERIFY(QFile::exists(m_dir->filePath("foto.apf")));
 
         ImageView* view = harness.editor()->view();
         QTest::mouseClick(harness.editor()->findChild<QToolButton*>("SpeedButton17"),
@@ -52,7 +71,34 @@ private Q_SLOTS:
         QCOMPARE(harness.editor()->document()->objects(), drawn);
         QCOMPARE(harness.editor()->document()->dpiX(), 72.0);
         QCOMPARE(harness.editor()->document()->photo().image.size(), QSize(300, 200));
-        QVERIFY(ui.messages().isEmpty());
+    }
+
+    // The harness keeps a view's points in memory, beside the file: marking them leaves the record
+    // alone, reloading the record shows them again, another view starts with none.
+    void pointsKeptBesideTheFile()
+    {
+        EditorHarness& harness = *m_harness;
+        QFile stored(m_dir->filePath("foto.apf"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray blob = stored.readAll();
+        stored.close();
+
+        ImageEditor* editor = harness.editor();
+        QTest::mouseClick(editor->findChild<QToolButton*>("SpeedButtonPontos"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(editor->findChild<QLabel*>("LabelPonto")->text(), QStringLiteral("Clique na Glabela"));
+        QTest::mouseClick(editor->view()->viewport(), Qt::LeftButton, {},
+                          editor->view()->toView({150, 30}).toPoint());
+        QCOMPARE(harness.points().points.size(), 1);
+        QVERIFY(!harness.editing());
+        harness.reload();
+        QCOMPARE(editor->document()->pointLayer().points, harness.points().points);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), blob);
+
+        harness.setViewName("Perfil Direito");
+        QVERIFY(editor->document()->pointLayer().isEmpty());
+        QCOMPARE(editor->findChild<QLabel*>("LabelPonto")->text(), QStringLiteral("Clique no Trágus"));
     }
 };
 

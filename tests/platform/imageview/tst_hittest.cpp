@@ -36,6 +36,17 @@ ObjectList scene()
 
 const hittest::ViewMapping kMapping{200.0, QPointF(10, 20)};
 
+// Two points 3 image pixels apart (6 on the screen), a floor and a plumb line; same mapping.
+PointLayer pointScene()
+{
+    PointLayer layer;
+    layer.points.insert("PatelaDireita", {100, 100});
+    layer.points.insert("TuberosidadeTibialDireita", {103, 100});
+    layer.floor = QLineF(0, 500, 400, 500);
+    layer.plumb = QLineF(200, 0, 200, 480);
+    return layer;
+}
+
 } // namespace
 
 class TestHitTest : public QObject
@@ -93,6 +104,38 @@ private Q_SLOTS:
         const hittest::GripHit hit = hittest::gripAt(scene(), selected, kMapping, point);
         QCOMPARE(hit.object, object);
         QCOMPARE(hit.grip, grip);
+    }
+
+    // A point is found within the grip reach, the nearest of several; references by their ends
+    // first, then along the drawn line within the line tolerance.
+    void pointsAndReferences_data()
+    {
+        QTest::addColumn<QPointF>("point"); // view
+        QTest::addColumn<QString>("landmark");
+        QTest::addColumn<int>("reference"); // -1 none, else Reference
+        QTest::addColumn<int>("end");
+        QTest::newRow("nearer of two close points")
+            << QPointF(214, 220) << "TuberosidadeTibialDireita" << -1 << -1;
+        QTest::newRow("point at the reach") << QPointF(210, 227) << "PatelaDireita" << -1 << -1;
+        QTest::newRow("point past the reach") << QPointF(210, 227.5) << "" << -1 << -1;
+        QTest::newRow("floor's first end") << QPointF(12, 1022) << "" << int(Reference::Floor) << 0;
+        QTest::newRow("along the floor") << QPointF(400, 1025) << "" << int(Reference::Floor) << -1;
+        QTest::newRow("past the floor's tolerance") << QPointF(400, 1025.5) << "" << -1 << -1;
+        QTest::newRow("plumb's second end") << QPointF(415, 984) << "" << int(Reference::Plumb) << 1;
+        QTest::newRow("an end before its own line") << QPointF(14, 1020) << "" << int(Reference::Floor) << 0;
+        QTest::newRow("beyond the drawn plumb line") << QPointF(410, 1000) << "" << -1 << -1;
+    }
+
+    void pointsAndReferences()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(QString, landmark);
+        QFETCH(int, reference);
+        QFETCH(int, end);
+        QCOMPARE(hittest::pointAt(pointScene(), kMapping, point), landmark);
+        const hittest::ReferenceHit hit = hittest::referenceAt(pointScene(), kMapping, point);
+        QCOMPARE(hit.reference ? int(*hit.reference) : -1, reference);
+        QCOMPARE(hit.end, end);
     }
 };
 

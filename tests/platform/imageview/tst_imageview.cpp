@@ -127,6 +127,37 @@ private Q_SLOTS:
         QVERIFY(near(shown.pixelColor(90, 75), kLeft));
         QVERIFY(near(shown.pixelColor(110, 75), kRight));
     }
+
+    // The points and references stay out of the blob, go when another photo is loaded, and their
+    // undo steps are told apart from the objects' (which put the photo record into editing).
+    void pointsBesideTheBlob()
+    {
+        VectorDocument doc;
+        doc.load(decodePhotoBlob(storedPhoto()));
+        const QByteArray without = doc.blob();
+        QSignalSpy edited(&doc, &VectorDocument::edited);
+        QSignalSpy pointsEdited(&doc, &VectorDocument::pointsEdited);
+        doc.placePoint("Glabela", {320, 40});
+        QVERIFY(!doc.setReference(Reference::Floor, QLineF(10, 470, 20, 300))); // nearer the vertical
+        QVERIFY(doc.setReference(Reference::Floor, QLineF(10, 470, 630, 470)));
+        QCOMPARE(pointsEdited.size(), 2);
+        QCOMPARE(edited.size(), 0);
+        QCOMPARE(doc.blob(), without);
+        doc.undo();
+        QVERIFY(!doc.pointLayer().floor);
+        QCOMPARE(pointsEdited.size(), 3);
+        QCOMPARE(edited.size(), 0);
+        doc.redo();
+        QCOMPARE(doc.pointLayer().points.size(), 1);
+        QVERIFY(doc.pointLayer().floor);
+        // Other points shown: nothing undoes back to these.
+        doc.setPointLayer({{{"C7", QPointF(300, 80)}}, {}, {}});
+        QVERIFY(!doc.canUndo());
+        doc.placePoint("Tragus", {330, 60});
+        doc.load(decodePhotoBlob(storedPhoto()));
+        QVERIFY(doc.pointLayer().isEmpty());
+        QVERIFY(!doc.canUndo());
+    }
 };
 
 QTEST_MAIN(TestImageView)
