@@ -1,6 +1,7 @@
 #include "backup/StoreBackup.h"
 
 #include "core/AppError.h"
+#include "data/StoreSchema.h"
 #include "platform/dataset/Database.h"
 #include "platform/dataset/RowLockFile.h"
 #include "platform/dataset/SqliteExtensions.h"
@@ -15,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -409,6 +411,26 @@ QList<FieldDef> storedColumns(const TableDef& table)
     return columns;
 }
 
+// The table's stored columns that a backup's file holds: one made before an upgrade lacks the
+// columns the upgrade added (checkBackupFolder allows only those), and they are restored empty.
+QList<FieldDef> columnsIn(SqliteFile& file, const TableDef& table)
+{
+    const QStringList present =
+        file.column(QStringLiteral("SELECT name FROM pragma_table_info('%1')")
+                        .arg(QString(table.name).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    QList<FieldDef> columns;
+    for (const FieldDef& c : storedColumns(table))
+        if (present.contains(c.name, Qt::CaseInsensitive)) columns << c;
+    return columns;
+}
+
+// The store version a backup's first table file records (an embedded store's own copy carries it).
+int backupVersion(const QString& firstTableFile)
+{
+    SqliteFile file(firstTableFile, SQLITE_OPEN_READONLY);
+    return std::max(file.column(QStringLiteral("PRAGMA user_version")).value(0).toInt(), 1);
+}
+
 // The last value the server's counter of the table's identity column handed out, 0 when none.
 qint64 serverCounter(Database& server, const TableDef& table)
 {
@@ -420,7 +442,7 @@ qint64 serverCounter(Database& server, const TableDef& table)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-void copyServerTable(Database& server, const TableDef& table, const QString& folder)
+void copyServerTable(Database& server, const TableDef& table, const QString& folder, int version)
 {
     const QString partial = partialPath(folder, table.fileName);
     removeTableFile(partial);
@@ -474,6 +496,8 @@ void copyServerTable(Database& server, const TableDef& table, const QString& fol
                                    "UPDATE sqlite_sequence SET seq = max(seq, %2) WHERE name = %1")
                         .arg(name)
                         .arg(counter));
+            // Recorded in every file, as a store's own first file records it.
+            out.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
             out.exec(QStringLiteral("COMMIT"));
         }
         if (checkedCounts(partial, table.fileName).value(table.name, -1) != expected)
@@ -513,7 +537,7 @@ QVariant storedValue(const FieldDef& field, sqlite3_stmt* row, int column)
 void restoreServerTable(Database& server, const TableDef& table, const QString& file)
 {
     SqliteFile from(file, SQLITE_OPEN_READONLY);
-    const QList<FieldDef> columns = storedColumns(table);
+    const QList<FieldDef> columns = columnsIn(from, table);
     QStringList names, serverNames, marks;
     for (const FieldDef& c : columns) {
         names << quotedName(c.name);
@@ -587,7 +611,7 @@ void replaceRows(SqliteFile& store, const QString& schema, const TableDef& table
     SqliteFile from(backupFile, SQLITE_OPEN_READONLY);
     const QString target = quotedName(schema) + QLatin1Char('.') + quotedName(table.name);
     QStringList names, marks;
-    for (const FieldDef& c : storedColumns(table)) {
+    for (const FieldDef& c : columnsIn(from, table)) {
         names << quotedName(c.name);
         marks << QStringLiteral("?");
     }
@@ -802,10 +826,13 @@ void backupServer(const QString& connectionInfo, const QList<TableDef>& tables,
                   const QString& destinationFolder, const TableStarting& starting)
 {
     std::unique_ptr<Database> server = Database::openPostgres(connectionInfo, tables);
+    // A store this version has not opened yet is brought up to it first, as opening it would.
+    upgradeStore(*server);
+    const int version = storeVersion(*server);
     server->run(QStringLiteral("START TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
     for (const TableDef& t : tables) {
         if (starting) starting(t.fileName);
-        copyServerTable(*server, t, destinationFolder);
+        copyServerTable(*server, t, destinationFolder, version);
     }
     server->run(QStringLiteral("COMMIT"));
     syncFolder(destinationFolder);
@@ -850,10 +877,21 @@ QHash<QString, QString> checkBackupFolder(const QString& folder, const QList<Tab
         const QStringList present =
             table.column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t.name));
         for (const FieldDef& c : storedColumns(t))
-            if (!present.contains(c.name, Qt::CaseInsensitive))
+            if (!present.contains(c.name, Qt::CaseInsensitive) && !isAddedColumn(t.name, c.name))
                 throw AppError(
                     QStringLiteral("A tabela %1 do backup não tem a coluna %2.").arg(t.fileName, c.name));
         files.insert(t.name, file);
+    }
+    // A later version's backup may hold what this one would drop.
+    if (!tables.isEmpty()) {
+        const int version = backupVersion(files.value(tables.first().name));
+        if (version > kStoreVersion)
+            throw AppError(QStringLiteral("O backup em %1 foi gravado por uma versão mais nova do Aprumeta "
+                                          "(versão %2 do banco; esta versão do programa conhece até a %3). "
+                                          "Atualize o Aprumeta para restaurá-lo.")
+                               .arg(QDir::toNativeSeparators(folder))
+                               .arg(version)
+                               .arg(kStoreVersion));
     }
     return files;
 }
@@ -862,13 +900,17 @@ QString restoreStore(const QString& backupFolder, const AliasConfig& target, con
                      const TableStarting& starting)
 {
     const QHash<QString, QString> files = checkBackupFolder(backupFolder, tables);
+    // The rows go into this version's layout: a store it has not opened yet is brought up to it first.
     if (target.engine == AliasConfig::Engine::Sqlite) {
         if (QDir(target.directory).absolutePath() == QDir(backupFolder).absolutePath())
             throw AppError(QStringLiteral("A pasta do backup é a própria pasta de dados."));
+        Database::createSqlite(target.directory, tables);
+        upgradeStore(*Database::openSqlite(target.directory, tables));
         return restoreEmbedded(files, target.directory, tables, starting);
     }
     Database::createPostgres(target.connection, tables);
     std::unique_ptr<Database> server = Database::openPostgres(target.connection, tables);
+    upgradeStore(*server);
     QString kept;
     try {
         server->transaction([&] {

@@ -1,6 +1,7 @@
 #include "data/DataStore.h"
 
 #include "core/AppError.h"
+#include "data/StoreSchema.h"
 #include "data/Tables.h"
 #include "platform/dataset/Database.h"
 
@@ -10,9 +11,11 @@
 
 std::unique_ptr<Database> openDataStore(const AliasConfig& alias)
 {
-    if (alias.engine == AliasConfig::Engine::Sqlite)
-        return Database::openSqlite(alias.directory, aprumetaTables());
-    return Database::openPostgres(alias.connection, aprumetaTables());
+    std::unique_ptr<Database> db = alias.engine == AliasConfig::Engine::Sqlite
+                                       ? Database::openSqlite(alias.directory, aprumetaTables())
+                                       : Database::openPostgres(alias.connection, aprumetaTables());
+    upgradeStore(*db);
+    return db;
 }
 
 std::unique_ptr<Database> openDataStore(const InstallationSettings& settings)

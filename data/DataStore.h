@@ -6,8 +6,9 @@
 
 class Database;
 
-// Opens the data location the alias names, with all eleven tables. One clear AppError when the
-// alias, directory, a table or the server is missing.
+// Opens the data location the alias names, with all eleven tables, upgraded to this version of the
+// program first (StoreSchema). One clear AppError when the alias, directory, a table or the server is
+// missing, or when a later version of the program wrote the store.
 std::unique_ptr<Database> openDataStore(const AliasConfig& alias);
 std::unique_ptr<Database> openDataStore(const InstallationSettings& settings);
 

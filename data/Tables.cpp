@@ -99,7 +99,10 @@ QList<TableDef> build()
                   {str("Name", 30), of("Codigo", T::Integer), str("Nome", 40), of("Controle", T::Integer),
                    of("Data", T::Date), str("NumeroAvaliacao", 20), str("Zoom", 10), str("Escala", 30),
                    str("Precisao", 10), str("CodigoAvaliacao", 10), str("Avaliacao", 30),
-                   of("Photo", T::Blob)},
+                   of("Photo", T::Blob),
+                   // The points and references marked on the photograph: kept beside the blob, so a
+                   // photo and its objects stay byte for byte what they were.
+                   of(kPointsColumn, T::Memo)},
                   {},
                   {QStringLiteral("Controle")},
                   {}};

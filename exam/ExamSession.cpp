@@ -4,12 +4,15 @@
 #include "data/Age.h"
 #include "data/Tables.h"
 #include "exam/LandmarkCatalogue.h"
+#include "exam/PointBoxes.h"
+#include "exam/PointsJson.h"
 #include "exam/StoreReads.h"
 #include "platform/dataset/Database.h"
 #include "platform/dataset/Query.h"
 #include "platform/imageview/PhotoBlob.h"
 
 #include <QBuffer>
+#include <QSqlQuery>
 #include <memory>
 
 namespace exam {
@@ -63,6 +66,44 @@ const View& viewNamed(const QString& name)
     const View* view = findView(name);
     if (!view) throw AppError(QStringLiteral("\"%1\" não é uma das seis vistas do exame.").arg(name));
     return *view;
+}
+
+const ViewProtocol& protocolNamed(const QString& name)
+{
+    const ViewProtocol* protocol = findProtocol(viewNamed(name).name);
+    Q_ASSERT(protocol);
+    return *protocol;
+}
+
+AppError noPhotoRecord(int exam, const QString& view)
+{
+    return AppError(QStringLiteral("O exame %1 não tem registro de foto para \"%2\".").arg(exam).arg(view));
+}
+
+// The points go straight to their column: a photograph record a window holds open, even in editing,
+// keeps its photograph and objects, and only this column changes.
+void writePoints(Database& db, int exam, const QString& view, const PostureInput& input)
+{
+    const TableDef& photos = db.table(QStringLiteral("IMAGES.DB"));
+    const FieldDef& column = *photos.field(QLatin1String(kPointsColumn));
+    const bool none = input.points.isEmpty() && !input.references.floor && !input.references.plumb;
+    QSqlQuery q = db.run(QStringLiteral("UPDATE %1 SET %2 = :points WHERE %3 = :exam AND %4 = :view")
+                             .arg(db.quoted(photos.name), db.quoted(column.name),
+                                  db.quoted(QStringLiteral("Controle")), db.quoted(QStringLiteral("Name"))),
+                         {{QStringLiteral(":points"),
+                           db.stored(column, none ? QVariant() : QString::fromUtf8(storedPointsJson(input)))},
+                          {QStringLiteral(":exam"), exam},
+                          {QStringLiteral(":view"), view}},
+                         photos.fileName);
+    if (q.numRowsAffected() < 1) throw noPhotoRecord(exam, view);
+}
+
+QHash<QString, QVariant> boxValues(const DataSet& values, const ViewProtocol& protocol)
+{
+    QHash<QString, QVariant> out;
+    for (const BoxFormula& box : protocol.boxes)
+        out.insert(box.column, values.fieldByName(box.column).value());
+    return out;
 }
 
 // Saves the record and, when it was being edited before, goes on editing it.
@@ -133,9 +174,7 @@ void ExamSession::importPhoto(int exam, const QString& view, const Photo& photo,
     const auto record =
         openRecords(m_db, QStringLiteral("Images"), QStringLiteral("where Controle = :exam and Name = :view"),
                     {{QStringLiteral("exam"), QString::number(exam)}, {QStringLiteral("view"), view}});
-    if (record->isEmpty())
-        throw AppError(
-            QStringLiteral("O exame %1 não tem registro de foto para \"%2\".").arg(exam).arg(view));
+    if (record->isEmpty()) throw noPhotoRecord(exam, view);
     record->edit();
     record->fieldByName(QStringLiteral("Photo")).setValue(blob);
     // A new photograph is seen whole first, as after an import in the workspace.
@@ -181,6 +220,76 @@ void ExamSession::stamp(int exam, const QString& evaluator)
 {
     const auto values = openValues(m_db, exam);
     stampRecord(*values, evaluator);
+}
+
+PostureInput ExamSession::posture(int exam, const QString& view)
+{
+    viewNamed(view);
+    const auto rows = m_db.select(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :exam AND %4 = :view")
+            .arg(m_db.quoted(QLatin1String(kPointsColumn)), m_db.quoted(QStringLiteral("IMAGES")),
+                 m_db.quoted(QStringLiteral("Controle")), m_db.quoted(QStringLiteral("Name"))),
+        {{QStringLiteral(":exam"), exam}, {QStringLiteral(":view"), view}}, QStringLiteral("IMAGES.DB"));
+    if (!rows->next()) throw noPhotoRecord(exam, view);
+    return readStoredPoints(rows->value(0).toString());
+}
+
+PostureResult ExamSession::storePosture(int exam, const QString& view, const PostureInput& input)
+{
+    // Refused input writes nothing, not even the values record an old exam lacks.
+    analysePosture(protocolNamed(view), input);
+    PostureResult result;
+    m_db.transaction([&] {
+        const auto values = openValues(m_db, exam);
+        result = storePostureIntoRecord(*values, view, input);
+    });
+    return result;
+}
+
+QHash<QString, QStringList> ExamSession::boxesFromPoints(int exam, const QString& view, double pxPerCm)
+{
+    PostureInput input = posture(exam, view);
+    input.references.pxPerCm = pxPerCm;
+    const auto values =
+        openRecords(m_db, QStringLiteral("FaceVentral"), QStringLiteral("where Controle = :exam"),
+                    {{QStringLiteral("exam"), QString::number(exam)}});
+    if (values->isEmpty()) return {};
+    return exam::boxesFromPoints(*values, view, input);
+}
+
+PostureResult storePostureIntoRecord(DataSet& values, const QString& view, const PostureInput& input)
+{
+    const PostureResult result = analysePosture(protocolNamed(view), input);
+    const int exam = values.fieldByName(QStringLiteral("Controle")).value().toInt();
+    const bool wasEditing = values.isEditing();
+    QList<QVariant> before;
+    try {
+        values.database().transaction([&] {
+            writePoints(values.database(), exam, view, input);
+            if (!wasEditing) values.edit();
+            for (const BoxValue& box : result.values) {
+                Field& field = values.fieldByName(box.column);
+                before << field.value();
+                field.setValue(box.value);
+            }
+            saveKeepingState(values, wasEditing);
+        });
+    } catch (...) {
+        // Not saved: the record keeps what it held before.
+        if (values.isEditing())
+            for (int i = 0; i < before.size(); ++i)
+                values.fieldByName(result.values[i].column).setValue(before[i]);
+        if (!wasEditing && values.isEditing()) values.cancel();
+        throw;
+    }
+    return result;
+}
+
+QHash<QString, QStringList> boxesFromPoints(const DataSet& values, const QString& view,
+                                            const PostureInput& input)
+{
+    const ViewProtocol& protocol = protocolNamed(view);
+    return boxesFromPoints(protocol, input, boxValues(values, protocol));
 }
 
 rules::RuleResult evaluateRecord(DataSet& values, const QString& viewName, const QLocale& locale)

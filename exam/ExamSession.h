@@ -2,10 +2,12 @@
 
 #include "core/AppError.h"
 #include "exam/BoxUnits.h"
+#include "exam/PostureGeometry.h"
 #include "platform/imageview/PhotoBlob.h"
 #include "rules/Rules.h"
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <optional>
@@ -56,6 +58,19 @@ public:
     // The evaluator the printouts show, saved in the exam's values record.
     void stamp(int exam, const QString& evaluator);
 
+    // The points and references stored with the view's photograph; none for a photograph without
+    // them. The scale is 0: the photograph's own scale is the caller's. Raises AppError for a view the
+    // exam has no photograph record for.
+    PostureInput posture(int exam, const QString& view);
+    // Saves the points and references with the view's photograph and, in the same transaction, the
+    // boxes they give into the exam's values record, each in its unit and digits; a box whose points
+    // or reference are missing keeps the value it had. Input the view does not know, or without a
+    // scale, is refused before anything is written. The photograph itself is not touched.
+    PostureResult storePosture(int exam, const QString& view, const PostureInput& input);
+    // The view's boxes that hold what the stored points give at the photograph's scale `pxPerCm`,
+    // each with the points it was taken from.
+    QHash<QString, QStringList> boxesFromPoints(int exam, const QString& view, double pxPerCm);
+
 private:
     Database& m_db;
 };
@@ -73,5 +88,11 @@ rules::RuleResult evaluateRecord(DataSet& values, const QString& view, const QLo
 void storeIntoRecord(DataSet& values, const QString& column, const QVariant& value);
 // Saves the record with the evaluator's name.
 void stampRecord(DataSet& values, const QString& evaluator);
+// storePosture on the record: the points with the photograph of the record's exam, the boxes into the
+// record, the record saved, in one transaction. On failure the record keeps the values it had.
+PostureResult storePostureIntoRecord(DataSet& values, const QString& view, const PostureInput& input);
+// boxesFromPoints against the values the record holds now, typed and not yet saved included.
+QHash<QString, QStringList> boxesFromPoints(const DataSet& values, const QString& view,
+                                            const PostureInput& input);
 
 } // namespace exam

@@ -35,9 +35,8 @@ std::optional<QLineF> readLine(const QJsonObject& root, QLatin1String key, const
     return QLineF(readPoint(ends[0], end), readPoint(ends[1], end));
 }
 
-} // namespace
-
-PostureInput readPointsJson(const QByteArray& json)
+// The points file, or the stored form without the scale when `withScale` is false.
+PostureInput readInput(const QByteArray& json, bool withScale)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
@@ -49,16 +48,20 @@ PostureInput readPointsJson(const QByteArray& json)
         throw AppError(QStringLiteral("O arquivo de pontos deve ser um objeto JSON { ... }."));
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != kScale && it.key() != kFloor && it.key() != kPlumb && it.key() != kPoints)
+        if ((it.key() != kScale || !withScale) && it.key() != kFloor && it.key() != kPlumb &&
+            it.key() != kPoints)
             throw AppError(QStringLiteral("Chave desconhecida no arquivo de pontos: \"%1\". As chaves são "
                                           "\"%2\", \"%3\", \"%4\" e \"%5\".")
                                .arg(it.key(), kScale, kFloor, kPlumb, kPoints));
     PostureInput input;
-    const QJsonValue scale = root.value(kScale);
-    if (!scale.isDouble() || !(scale.toDouble() > 0))
-        throw AppError(
-            QStringLiteral("\"%1\" deve ser o número de pixels por centímetro, maior que zero.").arg(kScale));
-    input.references.pxPerCm = scale.toDouble();
+    if (withScale) {
+        const QJsonValue scale = root.value(kScale);
+        if (!scale.isDouble() || !(scale.toDouble() > 0))
+            throw AppError(
+                QStringLiteral("\"%1\" deve ser o número de pixels por centímetro, maior que zero.")
+                    .arg(kScale));
+        input.references.pxPerCm = scale.toDouble();
+    }
     input.references.floor = readLine(root, kFloor, QStringLiteral("a linha do solo"));
     input.references.plumb = readLine(root, kPlumb, QStringLiteral("a linha de prumo"));
     if (root.contains(kPoints) && !root.value(kPoints).isObject())
@@ -67,6 +70,42 @@ PostureInput readPointsJson(const QByteArray& json)
     for (auto it = points.begin(); it != points.end(); ++it)
         input.points.insert(it.key(), readPoint(it.value(), QStringLiteral("O ponto \"%1\"").arg(it.key())));
     return input;
+}
+
+QJsonArray pair(QPointF p)
+{
+    return {p.x(), p.y()};
+}
+
+} // namespace
+
+PostureInput readPointsJson(const QByteArray& json)
+{
+    return readInput(json, true);
+}
+
+QByteArray storedPointsJson(const PostureInput& input)
+{
+    QJsonObject root, points;
+    if (const auto& floor = input.references.floor)
+        root.insert(kFloor, QJsonArray{pair(floor->p1()), pair(floor->p2())});
+    if (const auto& plumb = input.references.plumb)
+        root.insert(kPlumb, QJsonArray{pair(plumb->p1()), pair(plumb->p2())});
+    for (auto it = input.points.cbegin(); it != input.points.cend(); ++it)
+        points.insert(it.key(), pair(*it));
+    root.insert(kPoints, points);
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+PostureInput readStoredPoints(const QString& stored)
+{
+    if (stored.isEmpty()) return {};
+    try {
+        return readInput(stored.toUtf8(), false);
+    } catch (const AppError& e) {
+        throw AppError(
+            QStringLiteral("Os pontos gravados com a foto estão danificados: %1").arg(e.message()));
+    }
 }
 
 QByteArray postureResultJson(const PostureResult& result)

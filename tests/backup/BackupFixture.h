@@ -258,7 +258,12 @@ inline void fillStore(Database& db, const QString& prefix, int exams, int delete
                            {QStringLiteral("NumeroAvaliacao"), QString::number(number)},
                            {QStringLiteral("Zoom"), QStringLiteral("100")},
                            {QStringLiteral("Escala"), QStringLiteral("0,0254")},
-                           {QStringLiteral("Photo"), randomBytes(photoSize, seed + quint32(exam * 10 + v))}});
+                           {QStringLiteral("Photo"), randomBytes(photoSize, seed + quint32(exam * 10 + v))},
+                           // Points on some photographs only, as a clinic marks them.
+                           {QLatin1String(kPointsColumn),
+                            v % 2 ? QVariant()
+                                  : QVariant(QStringLiteral("{\"points\":{\"Glabela\":[%1.5,620.25]}}")
+                                                 .arg(1000 + exam))}});
             insertRow(
                 db, QStringLiteral("FaceVentral"),
                 {{QStringLiteral("CodCliente"), client},

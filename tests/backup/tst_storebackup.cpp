@@ -3,6 +3,7 @@
 // everything or nothing.
 #include "BackupFixture.h"
 #include "LoadWriter.h"
+#include "data/StoreSchema.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -635,6 +636,47 @@ private Q_SLOTS:
                                           db->quoted(QStringLiteral("ControleAvaliacao"))));
         QVERIFY(next.next());
         QCOMPARE(next.value(0).toInt(), 5);
+    }
+
+    // A backup made before the store carried a version, or points, restores into this one with every
+    // photograph as it was and no points; one made by a later version is refused before anything changes.
+    void backupsOfOtherVersions_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("to sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("to postgresql") << QStringLiteral("postgresql");
+    }
+    void backupsOfOtherVersions()
+    {
+        QFETCH(QString, to);
+        SKIP_UNAVAILABLE_ENGINE(to);
+        QTemporaryDir work;
+        const QString backup = work.filePath(QStringLiteral("backup"));
+        const QString fixture = QStringLiteral(APRUMETA_STORE_FIXTURES) + QStringLiteral("/store-v1-sqlite");
+        copyFolder(fixture, backup);
+        // Read through a copy of its own: opening a store upgrades it.
+        copyFolder(fixture, work.filePath(QStringLiteral("read")));
+        const Dump old = storeRows(sqliteAlias(work.filePath(QStringLiteral("read"))));
+
+        auto target = oldStore(to);
+        storebackup::restoreStore(backup, target->alias, aprumetaTables());
+        const Dump restored = storeRows(target->alias);
+        QVERIFY2(difference(old, restored).isEmpty(), qPrintable(difference(old, restored)));
+        auto db = target->open();
+        QSqlQuery points =
+            db->run(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NOT NULL")
+                        .arg(db->quoted(QStringLiteral("IMAGES")), db->quoted(QLatin1String(kPointsColumn))));
+        QVERIFY(points.next());
+        QCOMPARE(points.value(0).toInt(), 0);
+        db.reset();
+
+        sqliteExec(QDir(backup).filePath(QStringLiteral("Clientes.db")),
+                   QStringLiteral("PRAGMA user_version = %1").arg(kStoreVersion + 1));
+        const QString error =
+            errorOf([&] { storebackup::restoreStore(backup, target->alias, aprumetaTables()); });
+        QVERIFY2(error.contains(QStringLiteral("versão mais nova do Aprumeta")), qPrintable(error));
+        QVERIFY2(difference(restored, storeRows(target->alias)).isEmpty(),
+                 qPrintable(difference(restored, storeRows(target->alias))));
     }
 
     void aRestoreIsRefusedWhileARowIsHeld_data()

@@ -1,6 +1,7 @@
 // The exam session on each engine: an exam is created whole or not at all, and importing,
 // measuring, evaluating and stamping reach the store as the workspace would leave them.
 #include "core/AppError.h"
+#include "data/ClientErasure.h"
 #include "data/DataStore.h"
 #include "exam/ExamSession.h"
 #include "platform/imageview/PhotoBlob.h"
@@ -25,6 +26,22 @@ QVariantMap row(Database& db, const QString& table, const QString& where, const 
     return out;
 }
 
+const QString kVentral = QStringLiteral("Face Ventral");
+
+// 1 px = 1 mm; the floor at y = 2300, the plumb line at x = 1000: acromions 1,458 m and 1,442 m high,
+// glabela 12 mm from the plumb line. No iliac spines: their boxes are not measured.
+exam::PostureInput ventralPoints()
+{
+    exam::PostureInput in;
+    in.references.pxPerCm = 10;
+    in.references.floor = QLineF(100.25, 2300, 1900, 2300.5);
+    in.references.plumb = QLineF(1000, 200, 1000, 2290);
+    in.points = {{QStringLiteral("AcromioDireito"), QPointF(800, 2300 - 1458)},
+                 {QStringLiteral("AcromioEsquerdo"), QPointF(1200.125, 2300 - 1442)},
+                 {QStringLiteral("Glabela"), QPointF(1012, 620)}};
+    return in;
+}
+
 int rowCount(Database& db, const QString& table)
 {
     auto rows = db.select(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
@@ -33,6 +50,8 @@ int rowCount(Database& db, const QString& table)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(exam::PostureInput)
 
 class TestExamSession : public QObject
 {
@@ -204,7 +223,156 @@ private Q_SLOTS:
         QCOMPARE(stored().value(QStringLiteral("Avaliador")).toString(), QStringLiteral("DRA. LÚCIA"));
     }
 
+    // Points stored with the photograph come back as they were given; their boxes reach the values
+    // record, the others keep theirs, and the photograph is not touched.
+    void storePosture()
+    {
+        exam::ExamSession session(*m_db);
+        const int number = session.createExam(addClient(*m_db, QStringLiteral("ANA SOUZA"))).number;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        session.importPhoto(number, kVentral, photoFromImage(picture));
+        const QByteArray photo = storedPhoto(number);
+        session.storeMeasurement(number, QStringLiteral("CristaIliacaDireita"),
+                                 {95.3, exam::MeasuredUnit::Centimetres, 1});
+
+        const exam::PostureInput given = ventralPoints();
+        const exam::PostureResult result = session.storePosture(number, kVentral, given);
+        QCOMPARE(result.values.size(), 3); // both acromions and the glabela
+
+        const exam::PostureInput back = session.posture(number, kVentral);
+        QCOMPARE(back.points, given.points);
+        QCOMPARE(back.references.floor, given.references.floor);
+        QCOMPARE(back.references.plumb, given.references.plumb);
+        QCOMPARE(back.references.pxPerCm, 0.0);
+        QVERIFY(session.posture(number, QStringLiteral("Face Posterior")).points.isEmpty());
+
+        const QVariantMap values =
+            row(*m_db, QStringLiteral("FaceVentral"), QStringLiteral("Controle"), number);
+        QCOMPARE(values.value(QStringLiteral("AcromioDireito")).toDouble(), 1.458);
+        QCOMPARE(values.value(QStringLiteral("AcromioEsquerdo")).toDouble(), 1.442);
+        QCOMPARE(values.value(QStringLiteral("Glabela")).toDouble(), 1.2);
+        QCOMPARE(values.value(QStringLiteral("CristaIliacaDireita")).toDouble(), 0.953);
+        QVERIFY(values.value(QStringLiteral("CristaIliacaEsquerda")).isNull());
+        QCOMPARE(storedPhoto(number), photo);
+
+        // The marker: boxes holding their points' value, until a value is typed over one of them.
+        auto marked = session.boxesFromPoints(number, kVentral, 10);
+        QCOMPARE(marked.value(QStringLiteral("AcromioDireito")),
+                 QStringList{QStringLiteral("AcromioDireito")});
+        QVERIFY(marked.contains(QStringLiteral("Glabela")));
+        QVERIFY(!marked.contains(QStringLiteral("CristaIliacaDireita")));
+        session.storeMeasurement(number, QStringLiteral("AcromioDireito"),
+                                 {146, exam::MeasuredUnit::Centimetres, 0});
+        marked = session.boxesFromPoints(number, kVentral, 10);
+        QVERIFY(!marked.contains(QStringLiteral("AcromioDireito")));
+        QVERIFY(marked.contains(QStringLiteral("AcromioEsquerdo")));
+
+        // Stored again without points: none come back, the boxes keep their values.
+        session.storePosture(number, kVentral, {{{}, {}, 10}, {}});
+        QVERIFY(session.posture(number, kVentral).points.isEmpty());
+        QCOMPARE(row(*m_db, QStringLiteral("FaceVentral"), QStringLiteral("Controle"), number)
+                     .value(QStringLiteral("AcromioEsquerdo"))
+                     .toDouble(),
+                 1.442);
+    }
+
+    // Input the view does not know is refused before anything is written.
+    void storePostureRefused_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<exam::PostureInput>("input");
+        exam::PostureInput unknownPoint = ventralPoints();
+        unknownPoint.points.insert(QStringLiteral("C7"), QPointF(1000, 500));
+        exam::PostureInput noScale = ventralPoints();
+        noScale.references.pxPerCm = 0;
+        exam::PostureInput uprightFloor = ventralPoints();
+        uprightFloor.references.floor = QLineF(500, 100, 520, 2000);
+        QTest::newRow("a point of another view") << kVentral << unknownPoint;
+        QTest::newRow("no scale") << kVentral << noScale;
+        QTest::newRow("a floor line standing upright") << kVentral << uprightFloor;
+        QTest::newRow("not a view") << QStringLiteral("Lateral") << ventralPoints();
+    }
+    void storePostureRefused()
+    {
+        QFETCH(QString, view);
+        QFETCH(exam::PostureInput, input);
+        exam::ExamSession session(*m_db);
+        const int number = session.createExam(addClient(*m_db, QStringLiteral("ANA SOUZA"))).number;
+        session.storePosture(number, kVentral,
+                             {{{}, {}, 10}, {{QStringLiteral("Glabela"), QPointF(1050, 600)}}});
+        QVERIFY_THROWS_EXCEPTION(AppError, session.storePosture(number, view, input));
+        QCOMPARE(session.posture(number, kVentral).points.keys(), QStringList{QStringLiteral("Glabela")});
+        const QVariantMap values =
+            row(*m_db, QStringLiteral("FaceVentral"), QStringLiteral("Controle"), number);
+        QVERIFY(values.value(QStringLiteral("AcromioDireito")).isNull());
+        QVERIFY(values.value(QStringLiteral("Glabela")).isNull()); // no plumb line: not measured
+    }
+
+    // On a record a window holds: typed values are saved with the boxes and editing goes on; when the
+    // points cannot be stored, the record keeps what was typed and nothing is saved.
+    void storePostureIntoRecord()
+    {
+        exam::ExamSession session(*m_db);
+        const int number = session.createExam(addClient(*m_db, QStringLiteral("ANA SOUZA"))).number;
+        Query values(*m_db);
+        values.setSql({QStringLiteral("Select * From FaceVentral where Controle = :c")});
+        values.setParam(QStringLiteral("c"), QString::number(number));
+        values.open();
+        values.edit();
+        values.fieldByName(QStringLiteral("Observ_Ventral")).setValue(QStringLiteral("ombro doloroso"));
+        values.fieldByName(QStringLiteral("AcromioDireito")).setValue(1.5);
+        exam::storePostureIntoRecord(values, kVentral, ventralPoints());
+        QVERIFY(values.isEditing());
+        QCOMPARE(values.fieldByName(QStringLiteral("AcromioDireito")).value().toDouble(), 1.458);
+        QVariantMap stored = row(*m_db, QStringLiteral("FaceVentral"), QStringLiteral("Controle"), number);
+        QCOMPARE(stored.value(QStringLiteral("Observ_Ventral")).toString(), QStringLiteral("ombro doloroso"));
+        QCOMPARE(stored.value(QStringLiteral("AcromioDireito")).toDouble(), 1.458);
+        QCOMPARE(session.posture(number, kVentral).points, ventralPoints().points);
+
+        // The marker follows what is typed, saved or not.
+        values.fieldByName(QStringLiteral("AcromioEsquerdo")).setValue(1.45);
+        const auto marked = exam::boxesFromPoints(values, kVentral, ventralPoints());
+        QVERIFY(marked.contains(QStringLiteral("AcromioDireito")));
+        QVERIFY(!marked.contains(QStringLiteral("AcromioEsquerdo")));
+
+        m_db->run(QStringLiteral("DELETE FROM \"IMAGES.DB\" WHERE Controle = :c AND Name = :v"),
+                  {{QStringLiteral(":c"), number}, {QStringLiteral(":v"), kVentral}});
+        values.fieldByName(QStringLiteral("AcromioDireito")).setValue(1.6);
+        QVERIFY_THROWS_EXCEPTION(AppError, exam::storePostureIntoRecord(values, kVentral, ventralPoints()));
+        QVERIFY(values.isEditing());
+        QCOMPARE(values.fieldByName(QStringLiteral("AcromioDireito")).value().toDouble(), 1.6);
+        QCOMPARE(values.fieldByName(QStringLiteral("AcromioEsquerdo")).value().toDouble(), 1.45);
+        stored = row(*m_db, QStringLiteral("FaceVentral"), QStringLiteral("Controle"), number);
+        QCOMPARE(stored.value(QStringLiteral("AcromioDireito")).toDouble(), 1.458);
+        QCOMPARE(stored.value(QStringLiteral("AcromioEsquerdo")).toDouble(), 1.442);
+        values.cancel();
+    }
+
+    // The points go with the photograph records when the client is deleted.
+    void erasedWithTheClient()
+    {
+        exam::ExamSession session(*m_db);
+        const int client = addClient(*m_db, QStringLiteral("ANA SOUZA"));
+        const int number = session.createExam(client).number;
+        session.storePosture(number, kVentral, ventralPoints());
+        deleteClient(*m_db, client);
+        QVERIFY_THROWS_EXCEPTION(AppError, session.posture(number, kVentral));
+        auto left =
+            m_db->select(QStringLiteral("SELECT count(*) FROM \"IMAGES.DB\" WHERE Pontos IS NOT NULL"));
+        left->next();
+        QCOMPARE(left->value(0).toInt(), 0);
+    }
+
 private:
+    QByteArray storedPhoto(int number)
+    {
+        auto rows =
+            m_db->select(QStringLiteral("SELECT Photo FROM \"IMAGES.DB\" WHERE Controle = :c AND Name = :v"),
+                         {{QStringLiteral(":c"), number}, {QStringLiteral(":v"), kVentral}});
+        return rows->next() ? rows->value(0).toByteArray() : QByteArray();
+    }
+
     QStringList storedPhotoViews(int number)
     {
         QStringList views;
