@@ -246,10 +246,9 @@ PostureResult ExamSession::storePosture(int exam, const QString& view, const Pos
     return result;
 }
 
-QHash<QString, QStringList> ExamSession::boxesFromPoints(int exam, const QString& view, double pxPerCm)
+QHash<QString, QStringList> ExamSession::boxesFromPoints(int exam, const QString& view)
 {
-    PostureInput input = posture(exam, view);
-    input.references.pxPerCm = pxPerCm;
+    const PostureInput input = posture(exam, view);
     const auto values =
         openRecords(m_db, QStringLiteral("FaceVentral"), QStringLiteral("where Controle = :exam"),
                     {{QStringLiteral("exam"), QString::number(exam)}});

@@ -59,17 +59,17 @@ public:
     void stamp(int exam, const QString& evaluator);
 
     // The points and references stored with the view's photograph; none for a photograph without
-    // them. The scale is 0: the photograph's own scale is the caller's. Raises AppError for a view the
-    // exam has no photograph record for.
+    // them. The scale is the one they were last measured at. Raises AppError for a view the exam has
+    // no photograph record for.
     PostureInput posture(int exam, const QString& view);
     // Saves the points and references with the view's photograph and, in the same transaction, the
     // boxes they give into the exam's values record, each in its unit and digits; a box whose points
     // or reference are missing keeps the value it had. Input the view does not know, or without a
     // scale, is refused before anything is written. The photograph itself is not touched.
     PostureResult storePosture(int exam, const QString& view, const PostureInput& input);
-    // The view's boxes that hold what the stored points give at the photograph's scale `pxPerCm`,
-    // each with the points it was taken from.
-    QHash<QString, QStringList> boxesFromPoints(int exam, const QString& view, double pxPerCm);
+    // The view's boxes that hold what the stored points give at their scale, each with the points it
+    // was taken from.
+    QHash<QString, QStringList> boxesFromPoints(int exam, const QString& view);
 
 private:
     Database& m_db;

@@ -35,8 +35,13 @@ std::optional<QLineF> readLine(const QJsonObject& root, QLatin1String key, const
     return QLineF(readPoint(ends[0], end), readPoint(ends[1], end));
 }
 
-// The points file, or the stored form without the scale when `withScale` is false.
-PostureInput readInput(const QByteArray& json, bool withScale)
+enum class Scale
+{
+    Required, // the points file: nothing is measured without it
+    Optional, // the stored form: points placed before any scale was known have none
+};
+
+PostureInput readInput(const QByteArray& json, Scale scaleRule)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
@@ -48,13 +53,12 @@ PostureInput readInput(const QByteArray& json, bool withScale)
         throw AppError(QStringLiteral("O arquivo de pontos deve ser um objeto JSON { ... }."));
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it)
-        if ((it.key() != kScale || !withScale) && it.key() != kFloor && it.key() != kPlumb &&
-            it.key() != kPoints)
+        if (it.key() != kScale && it.key() != kFloor && it.key() != kPlumb && it.key() != kPoints)
             throw AppError(QStringLiteral("Chave desconhecida no arquivo de pontos: \"%1\". As chaves são "
                                           "\"%2\", \"%3\", \"%4\" e \"%5\".")
                                .arg(it.key(), kScale, kFloor, kPlumb, kPoints));
     PostureInput input;
-    if (withScale) {
+    if (scaleRule == Scale::Required || root.contains(kScale)) {
         const QJsonValue scale = root.value(kScale);
         if (!scale.isDouble() || !(scale.toDouble() > 0))
             throw AppError(
@@ -81,12 +85,13 @@ QJsonArray pair(QPointF p)
 
 PostureInput readPointsJson(const QByteArray& json)
 {
-    return readInput(json, true);
+    return readInput(json, Scale::Required);
 }
 
 QByteArray storedPointsJson(const PostureInput& input)
 {
     QJsonObject root, points;
+    if (input.references.pxPerCm > 0) root.insert(kScale, input.references.pxPerCm);
     if (const auto& floor = input.references.floor)
         root.insert(kFloor, QJsonArray{pair(floor->p1()), pair(floor->p2())});
     if (const auto& plumb = input.references.plumb)
@@ -101,7 +106,7 @@ PostureInput readStoredPoints(const QString& stored)
 {
     if (stored.isEmpty()) return {};
     try {
-        return readInput(stored.toUtf8(), false);
+        return readInput(stored.toUtf8(), Scale::Optional);
     } catch (const AppError& e) {
         throw AppError(
             QStringLiteral("Os pontos gravados com a foto estão danificados: %1").arg(e.message()));

@@ -18,11 +18,12 @@ PostureInput readPointsJson(const QByteArray& json);
 
 QByteArray postureResultJson(const PostureResult& result);
 
-// The points and references of a photograph as the store keeps them: the input's shape without the
-// scale, which is the photograph's own. Coordinates come back exactly as they were given.
+// The points and references of a photograph as the store keeps them: the input's shape, with the
+// scale they were measured at, so the boxes, the angles and the printouts read the same values from
+// them later. Coordinates come back exactly as they were given.
 QByteArray storedPointsJson(const PostureInput& input);
-// An empty text is a photograph without points. The scale comes back 0. Raises AppError for a text
-// that is not that shape.
+// An empty text is a photograph without points; a text without a scale gives scale 0. Raises AppError
+// for a text that is not that shape.
 PostureInput readStoredPoints(const QString& stored);
 
 } // namespace exam

@@ -111,8 +111,10 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     Query2->setSql({QStringLiteral("Select  * From ControleAvaliacao"),
                     QStringLiteral("where CodCliente like :var1"), QStringLiteral("Order by Controle desc")});
     Query1 = new Query(db, this);
+    // In the order the six records were made, the views' order: PostgreSQL returns an updated row
+    // last, so without it the list would reorder after each import or placed point.
     Query1->setSql({QStringLiteral("Select  * From Images"), QStringLiteral("where Codigo like :var1"),
-                    QStringLiteral("and Controle Like :var3")});
+                    QStringLiteral("and Controle Like :var3"), QStringLiteral("order by _rid")});
     Query3 = new Query(db, this);
     Query3->setSql({QStringLiteral("Select  * From FaceVentral"),
                     QStringLiteral("where CodCliente like :var1"),
@@ -786,6 +788,36 @@ QList<EditorHost::LandmarkBox> TAvaliadorArticular::landmarkBoxes(const Measurem
 void TAvaliadorArticular::takeMeasurement(const QString& column, double value)
 {
     exam::storeIntoRecord(*Query3, column, value);
+    PanelAvaliacao1->showPointMarkers();
+}
+
+QString TAvaliadorArticular::shownPhotoView() const
+{
+    if (!photoListUsable() || Query1->isEmpty()) return {};
+    return Query1->fieldByName(QStringLiteral("Name")).asString();
+}
+
+const exam::ViewProtocol* TAvaliadorArticular::pointsProtocol() const
+{
+    // Points fill boxes, so only an exam whose values are open takes them.
+    if (m_exam.isEmpty() || !Query3->isActive()) return nullptr;
+    const QString view = shownPhotoView();
+    return view.isEmpty() ? nullptr : exam::findProtocol(view);
+}
+
+exam::PostureInput TAvaliadorArticular::storedPoints() const
+{
+    if (!pointsProtocol()) return {};
+    return exam::ExamSession(m_db).posture(m_exam.toInt(), shownPhotoView());
+}
+
+void TAvaliadorArticular::pointsChanged(const exam::PostureInput& input)
+{
+    if (!pointsProtocol()) return;
+    // An exam from before values records were made with it gets its record now.
+    if (Query3->isEmpty()) editValues();
+    exam::storePostureIntoRecord(*Query3, shownPhotoView(), input);
+    PanelAvaliacao1->showPointMarkers();
 }
 
 // ---------------------------------------------------------------- panel and printouts

@@ -93,6 +93,11 @@ public:
     // A measurement from the editor into a landmark box of the current view's values.
     QList<LandmarkBox> landmarkBoxes(const Measurement& measurement) const override;
     void takeMeasurement(const QString& column, double value) override;
+    // The anatomical points of the photograph shown, stored with it; each change puts the boxes they
+    // give into the exam's values at once.
+    const exam::ViewProtocol* pointsProtocol() const override;
+    exam::PostureInput storedPoints() const override;
+    void pointsChanged(const exam::PostureInput& input) override;
 
     // The twelve filters of the open-image dialog, in order.
     static QStringList importFilters();
@@ -163,6 +168,8 @@ private:
     void followPhotoRow();
     void storePhotoBeforePost(DataSet& photos);
     bool photoListUsable() const;
+    // The view of the photograph the editor shows (the photo list's current row); empty for none.
+    QString shownPhotoView() const;
     // Saves the installation's evaluator into the exam's values record before every printout and
     // leaves the record in editing. False, after telling the user, when there is no exam.
     bool stampExam();

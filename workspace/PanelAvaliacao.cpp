@@ -8,6 +8,7 @@
 #include "exam/BoxUnits.h"
 #include "exam/ExamSession.h"
 #include "exam/LandmarkCatalogue.h"
+#include "exam/LandmarkProtocol.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBMemo.h"
 #include "platform/controls/DataSource.h"
@@ -65,6 +66,35 @@ QLabel* label(const QString& text, QWidget* parent)
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     return l;
+}
+
+// Beside a box whose value is what the photograph's points give; hidden otherwise, keeping its place so
+// the boxes do not move.
+QLabel* pointMarker(const QString& column, QWidget* parent)
+{
+    QLabel* marker = label(QStringLiteral("Pontos"), parent);
+    marker->setObjectName(QStringLiteral("Pontos_") + column);
+    QFont small = marker->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    marker->setFont(small);
+    marker->setStyleSheet(
+        QStringLiteral("color: white; background: #2e7d32; border-radius: 3px; padding: 0 2px;"));
+    QSizePolicy policy = marker->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    marker->setSizePolicy(policy);
+    marker->hide();
+    return marker;
+}
+
+// "Calculado pelos pontos: Acrômio direito, Acrômio esquerdo"
+QString pointsToolTip(const exam::ViewProtocol& protocol, const QStringList& ids)
+{
+    QStringList names;
+    for (const QString& id : ids) {
+        const exam::Landmark* point = protocol.landmark(id);
+        names << (point ? point->name : id);
+    }
+    return QStringLiteral("Calculado pelos pontos: ") + names.join(QStringLiteral(", "));
 }
 
 // A value the box's unit makes impossible (a height of 146,33 m) is asked about: "Sim" writes the value
@@ -212,6 +242,7 @@ QWidget* PanelAvaliacao::buildPage(int view)
         unit->setObjectName(QStringLiteral("Unidade_") + b.column);
         unit->setToolTip(b.hint);
         cell->addWidget(unit);
+        cell->addWidget(pointMarker(b.column, page));
         grid->addLayout(cell, b.cell.row, b.cell.column);
     }
     // A heading beside boxes labels its row; one above them heads its column from below.
@@ -313,7 +344,11 @@ DBEdit* PanelAvaliacao::addBox(const QString& column, QWidget* parent)
     e->setDataSource(m_workspace.DataSource3, column);
     e->setFixedWidth(72);
     if (const exam::Box* b = exam::findBox(column))
-        connectGuarded(e, &DBEdit::exited, this, [e, b] { questionUnit(*e, *b); });
+        connectGuarded(e, &DBEdit::exited, this, [this, e, b] {
+            questionUnit(*e, *b);
+            // A value typed over the points' one is the user's: its marker goes.
+            showPointMarkers();
+        });
     m_boxes << e;
     return e;
 }
@@ -335,12 +370,36 @@ bool PanelAvaliacao::refuseWithoutExam()
     return true;
 }
 
+void PanelAvaliacao::showPointMarkers()
+{
+    QHash<QString, QStringList> fromPoints;
+    const QString exam = m_workspace.currentExam();
+    DataSet& values = *m_workspace.Query3;
+    if (!exam.isEmpty() && values.isActive() && !values.isEmpty()) {
+        exam::ExamSession session(values.database());
+        for (const exam::ViewProtocol& protocol : exam::viewProtocols())
+            fromPoints.insert(
+                exam::boxesFromPoints(values, protocol.view, session.posture(exam.toInt(), protocol.view)));
+    }
+    for (DBEdit* box : std::as_const(m_boxes)) {
+        auto* marker = box->parentWidget()->findChild<QLabel*>(QStringLiteral("Pontos_") + box->dataField());
+        if (!marker) continue;
+        const auto it = fromPoints.constFind(box->dataField());
+        marker->setVisible(it != fromPoints.cend());
+        if (it != fromPoints.cend()) {
+            const exam::View* view = exam::viewOfColumn(box->dataField());
+            marker->setToolTip(pointsToolTip(*exam::findProtocol(view->name), *it));
+        }
+    }
+}
+
 void PanelAvaliacao::showView(int view)
 {
     for (int i = 0; i < 6; ++i)
         PageControl1->setTabVisible(PageControl1->indexOf(pages[i]), i == view);
     PageControl1->setCurrentWidget(pages[view]);
     ImageEnDBView1->setDataField(exam::views()[view].photoColumn);
+    showPointMarkers();
 }
 
 void PanelAvaliacao::openFromPhoto()
@@ -377,6 +436,7 @@ void PanelAvaliacao::openFromPhoto()
     Field& number = values->fieldByName(QStringLiteral("NumeroAvaliacao"));
     if (number.asString().isEmpty()) number.setValue(nextEvaluationNumber(values->database()));
     m_evaluationNumber = number.asString();
+    showPointMarkers();
     setFocus();
 }
 

@@ -42,6 +42,9 @@ public:
     void evaluate(int view);
 
     // A landmark box by its column.
+    // Marks the boxes whose values are what their photograph's points give ("Pontos", naming the
+    // points in its tool tip); a box typed over loses its marker.
+    void showPointMarkers();
     DBEdit* box(const QString& column) const;
 
     DBEdit* DBEditNome;

@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(back.points, given.points);
         QCOMPARE(back.references.floor, given.references.floor);
         QCOMPARE(back.references.plumb, given.references.plumb);
-        QCOMPARE(back.references.pxPerCm, 0.0);
+        QCOMPARE(back.references.pxPerCm, given.references.pxPerCm);
         QVERIFY(session.posture(number, QStringLiteral("Face Posterior")).points.isEmpty());
 
         const QVariantMap values =
@@ -257,14 +257,14 @@ private Q_SLOTS:
         QCOMPARE(storedPhoto(number), photo);
 
         // The marker: boxes holding their points' value, until a value is typed over one of them.
-        auto marked = session.boxesFromPoints(number, kVentral, 10);
+        auto marked = session.boxesFromPoints(number, kVentral);
         QCOMPARE(marked.value(QStringLiteral("AcromioDireito")),
                  QStringList{QStringLiteral("AcromioDireito")});
         QVERIFY(marked.contains(QStringLiteral("Glabela")));
         QVERIFY(!marked.contains(QStringLiteral("CristaIliacaDireita")));
         session.storeMeasurement(number, QStringLiteral("AcromioDireito"),
                                  {146, exam::MeasuredUnit::Centimetres, 0});
-        marked = session.boxesFromPoints(number, kVentral, 10);
+        marked = session.boxesFromPoints(number, kVentral);
         QVERIFY(!marked.contains(QStringLiteral("AcromioDireito")));
         QVERIFY(marked.contains(QStringLiteral("AcromioEsquerdo")));
 

@@ -136,7 +136,8 @@ private Q_SLOTS:
                 page->findChildren<QGroupBox*>(QRegularExpression(QStringLiteral("^GroupLaudo_"))).value(0);
             for (QLabel* l : page->findChildren<QLabel*>())
                 if (!l->text().isEmpty() && !report->isAncestorOf(l) &&
-                    !l->objectName().startsWith(QLatin1String("Unidade_")))
+                    !l->objectName().startsWith(QLatin1String("Unidade_")) &&
+                    !l->objectName().startsWith(QLatin1String("Pontos_")))
                     out << l->text();
             return out;
         };

@@ -7,9 +7,11 @@
 #include "platform/imageview/ImageView.h"
 #include "platform/imageview/PhotoBlob.h"
 #include "workspace/JpegQualityDialog.h"
+#include "workspace/PanelAvaliacao.h"
 #include "workspace/PrintConfiguration.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -391,6 +393,56 @@ private Q_SLOTS:
         QCOMPARE(storedRow(*m_db, QStringLiteral("FaceVentral.db"), QStringLiteral("Controle"), exam())
                      .value(QStringLiteral("Glabela")),
                  QLocale().toString(2.54));
+    }
+
+    // Points placed in the editor are kept with the photograph and fill the view's boxes at once, each
+    // marked "Pontos"; a value typed over one stays and loses its marker; the points come back when the
+    // exam is opened again.
+    void pointsIntoBoxes_data() { TestStore::addEngineColumn(); }
+    void pointsIntoBoxes()
+    {
+        QFETCH(QString, engine);
+        TAvaliadorArticular& w = open(engine, QStringLiteral("ANA SOUZA"));
+        QVERIFY(!w.pointsProtocol()); // no exam, no values to fill
+        w.BtnNovoExame->trigger();
+        clickRow(w.DBGrid2, 2);
+        QVERIFY(w.pointsProtocol());
+        QCOMPARE(w.pointsProtocol()->view, QStringLiteral("Face Ventral"));
+
+        exam::PostureInput input; // 10 px/cm: 1458 px above the floor is 1,458 m
+        input.references.pxPerCm = 10;
+        input.references.floor = QLineF(0, 2000, 1000, 2000);
+        input.references.plumb = QLineF(500, 0, 500, 2000);
+        input.points = {{QStringLiteral("AcromioDireito"), QPointF(400, 2000 - 1458)},
+                        {QStringLiteral("AcromioEsquerdo"), QPointF(600, 2000 - 1442)}};
+        w.pointsChanged(input);
+        const auto stored = [&](const char* column) {
+            return storedRow(*m_db, QStringLiteral("FaceVentral.db"), QStringLiteral("Controle"), exam())
+                .value(QLatin1String(column));
+        };
+        QCOMPARE(stored("AcromioDireito"), QLocale().toString(1.458));
+        QCOMPARE(stored("AcromioEsquerdo"), QLocale().toString(1.442));
+        const auto marker = [&](const char* column) {
+            return w.PanelAvaliacao1->findChild<QLabel*>(QStringLiteral("Pontos_") + QLatin1String(column));
+        };
+        QVERIFY(!marker("AcromioDireito")->isHidden());
+        QVERIFY(marker("AcromioDireito")->toolTip().contains(QStringLiteral("Acrômio direito")));
+        QVERIFY(marker("Glabela")->isHidden());
+
+        w.Query3->edit();
+        w.Query3->fieldByName(QStringLiteral("AcromioDireito")).setValue(1.5);
+        w.PanelAvaliacao1->showPointMarkers();
+        QVERIFY(marker("AcromioDireito")->isHidden());
+        QVERIFY(!marker("AcromioEsquerdo")->isHidden());
+
+        w.Query3->post();
+        QCOMPARE(stored("AcromioDireito"), QLocale().toString(1.5));
+        TAvaliadorArticular& again = reopen(QStringLiteral("ANA SOUZA"));
+        clickRow(again.DBGrid2, 2);
+        // The photo list keeps the views' order after its rows were written (PostgreSQL moves them).
+        QCOMPARE(again.pointsProtocol()->view, QStringLiteral("Face Ventral"));
+        QCOMPARE(again.storedPoints().points, input.points);
+        QCOMPARE(again.storedPoints().references.floor, input.references.floor);
     }
 
     // The menu says what each box receives in its own unit: a ruler of 145,75 cm writes 1,458 m into a
