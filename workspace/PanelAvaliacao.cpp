@@ -19,17 +19,20 @@
 #include "platform/imageview/ImageView.h"
 #include "rules/Rules.h"
 #include "workspace/EvaluationPhotoView.h"
+#include "workspace/ExamPostures.h"
 #include "workspace/FrmAvaliadorArticular.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -248,6 +251,7 @@ QWidget* PanelAvaliacao::buildPage(int view)
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
+    layout->addWidget(buildAnglesArea(view, page), 1);
     layout->addWidget(memo, 1);
     layout->addWidget(buildReportArea(view, page), 2);
     auto* buttonRow = new QHBoxLayout;
@@ -306,6 +310,77 @@ QWidget* PanelAvaliacao::buildReportArea(int view, QWidget* page)
     return group;
 }
 
+QWidget* PanelAvaliacao::buildAnglesArea(int view, QWidget* page)
+{
+    const QString tag = QLatin1String(kViews[view].ruleButton);
+    auto* group = new QGroupBox(QStringLiteral("Ângulos"), page);
+    group->setObjectName(QStringLiteral("GroupAngulos_") + tag);
+    auto* table = new QTableWidget(0, 2, group);
+    table->setObjectName(QStringLiteral("Angulos_") + tag);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    angleTables << table;
+    auto* problems = label({}, group);
+    problems->setObjectName(QStringLiteral("AngulosAviso_") + tag);
+    problems->setWordWrap(true);
+    problems->setStyleSheet(QStringLiteral("color: #a51d2d"));
+    problems->hide();
+    angleProblems << problems;
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(table, 1);
+    layout->addWidget(problems);
+    return group;
+}
+
+void PanelAvaliacao::showAngles(const exam::ExamPostures& postures)
+{
+    const QList<exam::ViewAngles> measured = exam::examAngles(postures);
+    for (int view = 0; view < angleTables.size(); ++view) {
+        const exam::ViewProtocol* protocol = exam::findProtocol(viewNames()[view]);
+        QTableWidget* table = angleTables[view];
+        table->setRowCount(0);
+        if (!protocol) continue;
+        // Every angle of the view, so what is still to mark shows as well.
+        table->setRowCount(int(protocol->angles.size()));
+        for (int row = 0; row < protocol->angles.size(); ++row) {
+            const exam::AngleFormula& a = protocol->angles[row];
+            const std::optional<double> degrees = exam::angleOf(measured, protocol->view, a.id);
+            QStringList points;
+            for (const QString& id : {a.a, a.b, a.c, a.d})
+                if (const exam::Landmark* l = protocol->landmark(id)) points << l->name;
+            const QString tip = QStringLiteral("Pontos: ") + points.join(QStringLiteral(", "));
+            auto* name = new QTableWidgetItem(a.name);
+            auto* value = new QTableWidgetItem(degrees ? exam::angleText(*degrees) : QStringLiteral("—"));
+            value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            for (QTableWidgetItem* item : {name, value})
+                item->setToolTip(tip);
+            table->setItem(row, 0, name);
+            table->setItem(row, 1, value);
+        }
+        QStringList problems;
+        for (const exam::ViewAngles& v : measured)
+            if (v.view == protocol->view) problems = v.problems;
+        angleProblems[view]->setText(problems.join(QLatin1Char('\n')));
+        angleProblems[view]->setVisible(!problems.isEmpty());
+    }
+}
+
+void PanelAvaliacao::refreshAngles()
+{
+    const QString exam = m_workspace.currentExam();
+    showAngles(exam.isEmpty() ? exam::ExamPostures{}
+                              : examPostures(m_workspace.Query3->database(), exam.toInt()));
+}
+
 DBEdit* PanelAvaliacao::addBox(const QString& column, QWidget* parent)
 {
     auto* e = new DBEdit(parent);
@@ -341,6 +416,7 @@ void PanelAvaliacao::showView(int view)
         PageControl1->setTabVisible(PageControl1->indexOf(pages[i]), i == view);
     PageControl1->setCurrentWidget(pages[view]);
     ImageEnDBView1->setDataField(exam::views()[view].photoColumn);
+    refreshAngles();
 }
 
 void PanelAvaliacao::openFromPhoto()

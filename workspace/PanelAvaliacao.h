@@ -1,6 +1,8 @@
 // The evaluation panel (PanelAvaliacao): landmark values, evaluation photographs and reports of each view.
 #pragma once
 
+#include "exam/ExamAngles.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -13,6 +15,7 @@ class EvaluationPhotoView;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 class QTabWidget;
 class TAvaliadorArticular;
 
@@ -44,6 +47,9 @@ public:
     // A landmark box by its column.
     DBEdit* box(const QString& column) const;
 
+    // Each view's angles from the points given, in the "Ângulos" part of its tab.
+    void showAngles(const exam::ExamPostures& postures);
+
     DBEdit* DBEditNome;
     DBEdit* DBEditSexo;
     DBEdit* DBEditIdade;
@@ -62,6 +68,14 @@ public:
     // The classification of the two profile views, shown after their rule and never stored.
     QList<QGroupBox*> classificationBoxes;
     QList<QLabel*> classifications;
+    // The "Ângulos" part of each tab, read-only: each postural angle of the view and its value, and
+    // what is wrong with the points.
+    QList<QTableWidget*> angleTables;
+    QList<QLabel*> angleProblems;
+
+public Q_SLOTS:
+    // The exam's points changed: every view's angles are read again from the stored points.
+    void refreshAngles();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +85,7 @@ protected:
 private:
     QWidget* buildPage(int view);
     QWidget* buildReportArea(int view, QWidget* page);
+    QWidget* buildAnglesArea(int view, QWidget* page);
     DBEdit* addBox(const QString& column, QWidget* parent);
     void showView(int view);
     bool refuseWithoutExam();
