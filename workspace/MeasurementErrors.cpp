@@ -23,9 +23,10 @@ MeasurementErrors MeasurementErrors::read(const InstallationSettings& settings)
 {
     MeasurementErrors errors;
     for (const ErrorMeasure& m : errorMeasures()) {
-        const QString text = settings.valueText(exam::measurementErrorKey(m.measure));
-        double value = 0;
         // Kept with a point, read with either separator: the file may have been edited by hand.
+        const QString text = settings.valueText(exam::measurementErrorKey(m.measure))
+                                 .replace(QLatin1Char(','), QLatin1Char('.'));
+        double value = 0;
         if (parseNumber(text, &value, QLocale::c()) && acceptable(value))
             errors.m_errors.insert(m.measure, value);
     }

@@ -251,8 +251,11 @@ QWidget* PanelAvaliacao::buildPage(int view)
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
-    layout->addWidget(buildAnglesArea(view, page), 1);
-    layout->addWidget(memo, 1);
+    // The angles beside the observations: below them the tab would not fit a laptop's screen.
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(memo, 2);
+    middle->addWidget(buildAnglesArea(view, page), 3);
+    layout->addLayout(middle, 1);
     layout->addWidget(buildReportArea(view, page), 2);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
@@ -313,20 +316,32 @@ QWidget* PanelAvaliacao::buildReportArea(int view, QWidget* page)
 QWidget* PanelAvaliacao::buildAnglesArea(int view, QWidget* page)
 {
     const QString tag = QLatin1String(kViews[view].ruleButton);
+    const exam::ViewProtocol* protocol = exam::findProtocol(viewNames()[view]);
+    const int rows = protocol ? int(protocol->angles.size()) : 0;
     auto* group = new QGroupBox(QStringLiteral("Ângulos"), page);
     group->setObjectName(QStringLiteral("GroupAngulos_") + tag);
-    auto* table = new QTableWidget(0, 2, group);
+    auto* table = new QTableWidget(rows, 2, group);
     table->setObjectName(QStringLiteral("Angulos_") + tag);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
-    table->horizontalHeader()->hide();
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     table->setShowGrid(false);
     table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideMiddle);
+    QFont small = table->font();
+    small.setPointSizeF(small.pointSizeF() - 1);
+    table->setFont(small);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // Every angle in view at once, in tight rows: the observations and the report give up the room.
+    const int rowHeight = table->fontMetrics().height() + 2;
+    table->verticalHeader()->setMinimumSectionSize(rowHeight);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setFixedHeight(rows * rowHeight + 2 * table->frameWidth());
     angleTables << table;
     auto* problems = label({}, group);
     problems->setObjectName(QStringLiteral("AngulosAviso_") + tag);
@@ -335,9 +350,12 @@ QWidget* PanelAvaliacao::buildAnglesArea(int view, QWidget* page)
     problems->hide();
     angleProblems << problems;
     auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(table, 1);
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->setSpacing(2);
+    layout->addWidget(table);
     layout->addWidget(problems);
+    // A view measured by heights only has no angle to show.
+    if (rows == 0) group->hide();
     return group;
 }
 
@@ -357,7 +375,7 @@ void PanelAvaliacao::showAngles(const exam::ExamPostures& postures)
             QStringList points;
             for (const QString& id : {a.a, a.b, a.c, a.d})
                 if (const exam::Landmark* l = protocol->landmark(id)) points << l->name;
-            const QString tip = QStringLiteral("Pontos: ") + points.join(QStringLiteral(", "));
+            const QString tip = a.name + QStringLiteral("\nPontos: ") + points.join(QStringLiteral(", "));
             auto* name = new QTableWidgetItem(a.name);
             auto* value = new QTableWidgetItem(degrees ? exam::angleText(*degrees) : QStringLiteral("—"));
             value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

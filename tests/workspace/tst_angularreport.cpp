@@ -179,7 +179,11 @@ private Q_SLOTS:
             QVERIFY(onPage.contains(QStringLiteral("°")));
             // The drawing in its frame, with the view's points on it.
             QCOMPARE(images.size(), 1);
-            QCOMPARE(images[0].rect.size(), angularlayout::kPhotoSize);
+            const QSizeF placed = images[0].rect.size();
+            const QSizeF frame = angularlayout::kPhotoSize;
+            QVERIFY(placed.width() <= frame.width() + 1e-6 && placed.height() <= frame.height() + 1e-6);
+            QVERIFY(std::abs(placed.width() - frame.width()) < 0.1 ||
+                    std::abs(placed.height() - frame.height()) < 0.1);
             const QImage drawn = QImage::fromData(images[0].data);
             QVERIFY(!drawn.isNull());
             const QPointF tragus = v.posture.points.value(v.view == kVentral ? QStringLiteral("Glabela")

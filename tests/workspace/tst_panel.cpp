@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -247,11 +246,21 @@ private Q_SLOTS:
         QVERIFY(measured > 0 && measured < table->rowCount());
         QCOMPARE(table->item(1, 1)->text().endsWith(QStringLiteral("°")), true);
         QVERIFY(!p.angleProblems[view]->isVisible());
-        // Whole on the laptop's screen: every row shown, no scrolling.
-        QVERIFY(table->isVisible());
-        QVERIFY(!table->verticalScrollBar()->isVisible());
-        const QRect inTabs(table->mapTo(p.PageControl1, QPoint()), table->size());
-        QVERIFY(p.PageControl1->rect().contains(inTabs));
+        // Whole on the laptop's screen: every row of every view in view, no scrolling, inside the tabs.
+        for (int v = 0; v < 6; ++v) {
+            p.openOnView(viewNames()[v]);
+            QCoreApplication::processEvents();
+            QTableWidget* t = p.angleTables[v];
+            if (t->rowCount() == 0) continue;
+            QVERIFY(t->isVisible());
+            const int last = t->rowCount() - 1;
+            QVERIFY2(t->rowViewportPosition(last) + t->rowHeight(last) <= t->viewport()->height(),
+                     qPrintable(viewNames()[v]));
+            QVERIFY(t->rowViewportPosition(0) >= 0);
+            const QRect inTabs(t->mapTo(p.PageControl1, QPoint()), t->size());
+            QVERIFY(p.PageControl1->rect().contains(inTabs));
+        }
+        p.openOnView(ventral);
 
         // The sides swapped: said below the angles.
         std::swap(marked.points[QStringLiteral("AcromioDireito")],
