@@ -7,6 +7,7 @@
 #include "data/InstallationSettings.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
+#include "workspace/MeasurementErrorsDialog.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -60,23 +61,35 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
     Button1->setAutoDefault(false);
     connectGuarded(Button1, &QPushButton::clicked, this, [this](bool) { Button1Click(); });
 
-    label(this, "Label4", QStringLiteral("Registros em uso"), QRect(156, 200, 400, 20), 14, true);
+    label(this, "Label6", QStringLiteral("Erros de medida"), QRect(156, 184, 400, 20), 14, true);
+    label(this, "Label7", QStringLiteral("Diferenças menores que o erro\nnão contam na comparação."),
+          QRect(156, 208, 230, 40), 12, false);
+    BtnErrosMedida = new QPushButton(QStringLiteral("Erros de medida..."), this);
+    BtnErrosMedida->setObjectName(QStringLiteral("BtnErrosMedida"));
+    BtnErrosMedida->setGeometry(386, 210, 180, 34);
+    BtnErrosMedida->setAutoDefault(false);
+    BtnErrosMedida->setEnabled(false);
+    connectGuarded(BtnErrosMedida, &QPushButton::clicked, this, [this](bool) { BtnErrosMedidaClick(); });
+
+    // Below the sections above.
+    constexpr int kLocks = 70;
+    label(this, "Label4", QStringLiteral("Registros em uso"), QRect(156, 200 + kLocks, 400, 20), 14, true);
     const bool shared = m_db.engine() == Database::Engine::PostgreSql;
     // The list of workstations only exists on a shared server.
-    setFixedSize(580, shared ? 460 : 280);
+    setFixedSize(580, (shared ? 460 : 280) + kLocks);
     auto* lockHint =
         label(this, "Label5",
               shared ? QStringLiteral("Estações com registros em edição. Os de uma estação parada "
                                       "(desligada ou travada) podem ser liberados.")
                      : QStringLiteral("Os registros em uso são liberados quando o programa que os "
                                       "usa termina."),
-              QRect(156, 224, 410, 34), 12, false);
+              QRect(156, 224 + kLocks, 410, 34), 12, false);
     lockHint->setWordWrap(true);
     GridBloqueios = new QTableWidget(0, 4, this);
     GridBloqueios->setObjectName(QStringLiteral("GridBloqueios"));
     GridBloqueios->setHorizontalHeaderLabels({QStringLiteral("Estação"), QStringLiteral("Situação"),
                                               QStringLiteral("Parada há"), QStringLiteral("Registros")});
-    GridBloqueios->setGeometry(156, 262, 410, 140);
+    GridBloqueios->setGeometry(156, 262 + kLocks, 410, 140);
     GridBloqueios->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridBloqueios->setSelectionMode(QAbstractItemView::SingleSelection);
     GridBloqueios->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -84,10 +97,10 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
     GridBloqueios->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     BtnAtualizar = new QPushButton(QStringLiteral("Atualizar"), this);
     BtnAtualizar->setObjectName(QStringLiteral("BtnAtualizar"));
-    BtnAtualizar->setGeometry(276, 410, 140, 34);
+    BtnAtualizar->setGeometry(276, 410 + kLocks, 140, 34);
     BtnLiberar = new QPushButton(QStringLiteral("Liberar registros"), this);
     BtnLiberar->setObjectName(QStringLiteral("BtnLiberar"));
-    BtnLiberar->setGeometry(426, 410, 140, 34);
+    BtnLiberar->setGeometry(426, 410 + kLocks, 140, 34);
     for (QWidget* w : std::initializer_list<QWidget*>{GridBloqueios, BtnAtualizar, BtnLiberar}) {
         w->setVisible(shared);
         w->setEnabled(false);
@@ -108,11 +121,13 @@ void TfrmAdm::FormShow()
 {
     m_granted = false;
     Button1->setEnabled(false);
+    BtnErrosMedida->setEnabled(false);
     const std::optional<QString> typed =
         ui().inputText(QStringLiteral("Código"), QStringLiteral("Digite a Senha de Acesso"), {}, true);
     if (typed && m_settings.checkAccessCode(*typed)) {
         m_granted = true;
         Button1->setEnabled(true);
+        BtnErrosMedida->setEnabled(true);
         for (QWidget* w : std::initializer_list<QWidget*>{GridBloqueios, BtnAtualizar, BtnLiberar})
             w->setEnabled(true);
         if (m_db.engine() == Database::Engine::PostgreSql) showLockSessions();
@@ -135,6 +150,14 @@ void TfrmAdm::Button1Click()
         return;
     deleteAllClients(m_db);
     ui().message(QStringLiteral("Registros excluídos."));
+}
+
+void TfrmAdm::BtnErrosMedidaClick()
+{
+    // Its own reading of the file: what another window changed meanwhile is kept.
+    InstallationSettings settings(m_settings.path());
+    MeasurementErrorsDialog dialog(settings, this);
+    ui().execModal(dialog);
 }
 
 namespace {

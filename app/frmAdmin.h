@@ -19,6 +19,7 @@ public:
     TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* parent = nullptr);
 
     QPushButton* Button1 = nullptr;        // "Excluir todos os Clientes"
+    QPushButton* BtnErrosMedida = nullptr; // the error of each measure in the comparison of exams
     QTableWidget* GridBloqueios = nullptr; // workstations holding records
     QPushButton* BtnAtualizar = nullptr;
     QPushButton* BtnLiberar = nullptr;
@@ -30,6 +31,7 @@ protected:
 private:
     void FormShow();
     void Button1Click();
+    void BtnErrosMedidaClick();
     void showLockSessions();
     void BtnLiberarClick();
 

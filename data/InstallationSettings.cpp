@@ -199,6 +199,11 @@ void InstallationSettings::setValue(const QString& key, const QString& value)
     set(kInstallation + key, value);
 }
 
+QString InstallationSettings::valueText(const QString& key) const
+{
+    return text(key, {});
+}
+
 QString InstallationSettings::launchToken() const
 {
     return text(QStringLiteral("LaunchToken"), QStringLiteral("KALVA"));

@@ -72,6 +72,7 @@ public:
     QString chatPage() const;
     QString updatePage() const;
     void setValue(const QString& key, const QString& value); // [Installation] key
+    QString valueText(const QString& key) const;             // [Installation] key; empty when unset
 
     // Writes the file: readable by its owner only (0600), in a folder of the owner's (0700) when the
     // folder is made here. Raises an AppError naming the file when it cannot be written.

@@ -234,6 +234,20 @@ PostureInput ExamSession::posture(int exam, const QString& view)
     return readStoredPoints(rows->value(0).toString());
 }
 
+QHash<QString, PostureInput> ExamSession::postures(int exam)
+{
+    const auto rows =
+        m_db.select(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = :exam AND %1 IS NOT NULL")
+                        .arg(m_db.quoted(QStringLiteral("Name")), m_db.quoted(QLatin1String(kPointsColumn)),
+                             m_db.quoted(QStringLiteral("IMAGES")), m_db.quoted(QStringLiteral("Controle"))),
+                    {{QStringLiteral(":exam"), exam}}, QStringLiteral("IMAGES.DB"));
+    QHash<QString, PostureInput> out;
+    while (rows->next())
+        if (const QString stored = rows->value(1).toString(); !stored.isEmpty())
+            out.insert(rows->value(0).toString(), readStoredPoints(stored));
+    return out;
+}
+
 PostureResult ExamSession::storePosture(int exam, const QString& view, const PostureInput& input)
 {
     // Refused input writes nothing, not even the values record an old exam lacks.

@@ -62,6 +62,8 @@ public:
     // them. The scale is the one they were last measured at. Raises AppError for a view the exam has
     // no photograph record for.
     PostureInput posture(int exam, const QString& view);
+    // The points of every photograph of the exam that has some, by view.
+    QHash<QString, PostureInput> postures(int exam);
     // Saves the points and references with the view's photograph and, in the same transaction, the
     // boxes they give into the exam's values record, each in its unit and digits; a box whose points
     // or reference are missing keeps the value it had. Input the view does not know, or without a

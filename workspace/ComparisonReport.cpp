@@ -5,7 +5,6 @@
 #include "platform/report/ReportLayout.h"
 #include "workspace/ReportBands.h"
 
-#include <QFontMetricsF>
 #include <algorithm>
 
 using namespace layout;
@@ -17,54 +16,23 @@ const QString kTitle = QStringLiteral("Comparação de Exames");
 
 // Positions inside a view's section, from its top-left corner.
 constexpr double kPhotoTop = 8.0;
-constexpr double kSecondPhotoX = 34.0;
-constexpr double kCaptionX = 69.0;
-constexpr double kBeforeX = 126.0;
-constexpr double kAfterX = 142.0;
-constexpr double kDifferenceX = 158.0;
-constexpr double kChangeX = 174.0;
+constexpr double kSecondPhotoX = 29.0;
+constexpr double kCaptionX = 58.0;
+constexpr double kBeforeX = 106.0;
+constexpr double kAfterX = 122.0;
+constexpr double kDifferenceX = 138.0;
+// Room for "dentro do erro de medida" in the table's type.
+constexpr double kChangeX = 154.0;
 constexpr double kNumberWidth = 16.0;
 constexpr double kRowPitch = 4.2;
 constexpr double kTableFontSize = 8.0;
 constexpr double kSectionGap = 4.0;
 
-// Type is never set smaller than this; what still does not fit is cut short with an ellipsis.
-constexpr double kSmallestFontSize = 5.5;
-// Clear space between a cell's text and the next column.
-constexpr double kCellGap = 1.0;
-
-// A cell whose text keeps inside its column: a text too wide is set smaller, on the same baseline,
-// and cut short only when even the smallest type is too wide.
-TextBox cell(double x, double y, double width, QString text, const FontSpec& f,
-             Qt::Alignment alignment = Qt::AlignLeft, QColor colour = Qt::black,
-             Qt::TextElideMode elide = Qt::ElideRight)
-{
-    const double room = width - kCellGap;
-    FontSpec fitted = f;
-    const double natural = advance(text, f);
-    if (natural > room) {
-        // Widths do not scale exactly with the size, so step down from the proportional guess.
-        fitted.pointSize = std::max(kSmallestFontSize, f.pointSize * room / natural);
-        while (advance(text, fitted) > room && fitted.pointSize > kSmallestFontSize)
-            fitted.pointSize = std::max(kSmallestFontSize, fitted.pointSize - 0.25);
-        if (advance(text, fitted) > room)
-            text =
-                QFontMetricsF(report::unitFont(fitted)).elidedText(text, elide, room * report::kUnitsPerMm);
-        const auto ascent = [](const FontSpec& s) {
-            return QFontMetricsF(report::unitFont(s)).ascent() / report::kUnitsPerMm;
-        };
-        y += ascent(f) - ascent(fitted);
-    }
-    TextBox box = label(x, y, width, text, fitted, alignment);
-    box.color = colour;
-    return box;
-}
-
 // A cell of a number column. A number cut short keeps its sign and its exponent, so it never reads
 // as a smaller number.
 TextBox numberCell(double x, double y, const QString& text, const FontSpec& f, QColor colour = Qt::black)
 {
-    return cell(x, y, kNumberWidth, text, f, Qt::AlignRight, colour, Qt::ElideMiddle);
+    return fittedLabel(x, y, kNumberWidth, text, f, Qt::AlignRight, colour, Qt::ElideMiddle);
 }
 
 Band viewBand(const ComparedView& view, const ComparisonReportData& d)
@@ -90,23 +58,23 @@ Band viewBand(const ComparedView& view, const ComparisonReportData& d)
 
     // The table: a heading row, then a row a value; differences in the colour of their change.
     double y = kPhotoTop;
-    band.text(cell(kCaptionX, y, kBeforeX - kCaptionX, QStringLiteral("Medida"), bold));
+    band.text(fittedLabel(kCaptionX, y, kBeforeX - kCaptionX, QStringLiteral("Medida"), bold));
     band.text(numberCell(kBeforeX, y, d.beforeDate, bold));
     band.text(numberCell(kAfterX, y, d.afterDate, bold));
     band.text(numberCell(kDifferenceX, y, QStringLiteral("Diferença"), bold));
-    band.text(cell(kChangeX + 1.0, y, kBandWidth - kChangeX - 1.0, QStringLiteral("Evolução"), bold));
+    band.text(fittedLabel(kChangeX + 1.0, y, kBandWidth - kChangeX - 1.0, QStringLiteral("Evolução"), bold));
     band.line(Line{QPointF(kCaptionX, y + 3.9), QPointF(kBandWidth, y + 3.9), PenSpec{Qt::black, 0.2}});
     for (const ComparedValue& v : view.values) {
         y += kRowPitch;
         QString caption = v.caption.caption;
         if (!v.caption.unit.isEmpty()) caption += QStringLiteral(" (") + v.caption.unit + QLatin1Char(')');
-        const QColor colour = changeColour(v.change);
-        band.text(cell(kCaptionX, y, kBeforeX - kCaptionX, caption, v.derived ? derived : plain));
-        band.text(numberCell(kBeforeX, y, comparedNumber(v.before), plain));
-        band.text(numberCell(kAfterX, y, comparedNumber(v.after), plain));
-        band.text(numberCell(kDifferenceX, y, comparedNumber(v.difference(), true), plain, colour));
-        band.text(cell(kChangeX + 1.0, y, kBandWidth - kChangeX - 1.0, changeText(v.change), plain,
-                       Qt::AlignLeft, colour));
+        const QColor colour = evolutionColour(v);
+        band.text(fittedLabel(kCaptionX, y, kBeforeX - kCaptionX, caption, v.derived ? derived : plain));
+        band.text(numberCell(kBeforeX, y, comparedNumber(v.before, false, v.digits), plain));
+        band.text(numberCell(kAfterX, y, comparedNumber(v.after, false, v.digits), plain));
+        band.text(numberCell(kDifferenceX, y, comparedNumber(v.difference(), true, v.digits), plain, colour));
+        band.text(fittedLabel(kChangeX + 1.0, y, kBandWidth - kChangeX - 1.0, evolutionText(v), plain,
+                              Qt::AlignLeft, colour));
     }
     return band;
 }
@@ -118,20 +86,15 @@ Band legendBand(const ComparisonReportData& d)
         QRectF(0, 1.0, kBandWidth, 10.0),
         QStringLiteral("Diferença: o valor do exame de %1 menos o do exame de %2. Evolução: se o valor "
                        "se aproximou (melhorou) ou se afastou (piorou) dos valores que o laudo "
-                       "considera normais; as medidas que o laudo não classifica não são avaliadas.")
+                       "considera normais; as medidas que o laudo não classifica não são avaliadas. "
+                       "Uma diferença menor que o erro conhecido da medida está \"dentro do erro de "
+                       "medida\": não indica mudança do cliente.")
             .arg(d.afterDate, d.beforeDate),
         font(8), Qt::AlignLeft, true, true});
     return band;
 }
 
 } // namespace
-
-QString comparedNumber(std::optional<double> value, bool signed_)
-{
-    if (!value) return {};
-    const QString text = numberText(*value);
-    return signed_ && *value > 0 ? QLatin1Char('+') + text : text;
-}
 
 Report prepareComparisonReport(const ComparisonReportData& data)
 {

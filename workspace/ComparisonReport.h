@@ -19,9 +19,6 @@ struct ComparisonReportData
 
 Report prepareComparisonReport(const ComparisonReportData& data);
 
-// A number of the table: the system's text form, a difference with its sign.
-QString comparedNumber(std::optional<double> value, bool signed_ = false);
-
 namespace comparisonlayout {
-inline constexpr QSizeF kPhotoSize{32.0, 48.0}; // mm
+inline constexpr QSizeF kPhotoSize{27.0, 40.5}; // mm
 } // namespace comparisonlayout

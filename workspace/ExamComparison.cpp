@@ -4,10 +4,14 @@
 #include "core/Decimal.h"
 #include "core/TextForm.h"
 #include "exam/LandmarkCatalogue.h"
+#include "exam/LandmarkProtocol.h"
 #include "exam/StoreReads.h"
 #include "platform/dataset/Query.h"
+#include "workspace/ExamPostures.h"
 
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 using storereads::openQuery;
 
@@ -23,8 +27,14 @@ std::optional<double> numberOf(const rules::ValuesRecord& values, const QString&
     return d;
 }
 
+void judgeError(ComparedValue& v, const MeasurementErrors& errors)
+{
+    v.withinError =
+        v.before && v.after && exam::withinMeasurementError(*v.before, *v.after, errors.error(v.column));
+}
+
 ComparedValue compared(const QString& column, bool derived, const rules::ValuesRecord& before,
-                       const rules::ValuesRecord& after)
+                       const rules::ValuesRecord& after, const MeasurementErrors& errors)
 {
     ComparedValue v;
     v.column = column;
@@ -33,6 +43,10 @@ ComparedValue compared(const QString& column, bool derived, const rules::ValuesR
     v.before = numberOf(before, column);
     v.after = numberOf(after, column);
     v.change = rules::changeOf(column, v.before, v.after);
+    // A height in metres keeps its millimetre: 1,454 after 1,450 is not the same height.
+    if (exam::measureKind(column) == exam::MeasureKind::Height)
+        v.digits = exam::unitDigits(exam::Unit::Metre);
+    judgeError(v, errors);
     return v;
 }
 
@@ -79,16 +93,42 @@ std::optional<double> ComparedValue::difference() const
     return exactDifference(*after, *before);
 }
 
-QList<ComparedView> compareValues(const rules::ValuesRecord& before, const rules::ValuesRecord& after)
+QList<ComparedView> compareValues(const rules::ValuesRecord& before, const rules::ValuesRecord& after,
+                                  const MeasurementErrors& errors)
 {
     QList<ComparedView> views;
     for (const exam::View& v : exam::views()) {
         ComparedView view{v.name, {}};
         for (const exam::Box& box : v.boxes)
-            view.values << compared(box.column, false, before, after);
+            view.values << compared(box.column, false, before, after, errors);
         for (const exam::DerivedValue& value : v.derived)
-            view.values << compared(value.column, true, before, after);
+            view.values << compared(value.column, true, before, after, errors);
         views << view;
+    }
+    return views;
+}
+
+QList<ComparedView> compareExams(const ComparedExam& before, const ComparedExam& after,
+                                 const MeasurementErrors& errors)
+{
+    QList<ComparedView> views = compareValues(before.values, after.values, errors);
+    const QList<exam::ViewAngles> anglesBefore = exam::examAngles(before.postures);
+    const QList<exam::ViewAngles> anglesAfter = exam::examAngles(after.postures);
+    for (ComparedView& view : views) {
+        const exam::ViewProtocol* protocol = exam::findProtocol(view.view);
+        if (!protocol) continue;
+        for (const exam::AngleFormula& a : protocol->angles) {
+            ComparedValue v;
+            v.column = a.id;
+            v.caption = {a.name, QStringLiteral("°")};
+            v.angle = true;
+            v.before = exam::angleOf(anglesBefore, view.view, a.id);
+            v.after = exam::angleOf(anglesAfter, view.view, a.id);
+            if (!v.before && !v.after) continue;
+            v.digits = exam::kAngleDigits;
+            judgeError(v, errors);
+            view.values << v;
+        }
     }
     return views;
 }
@@ -121,6 +161,39 @@ QColor changeColour(rules::Change change)
     }
 }
 
+QString evolutionText(const ComparedValue& value)
+{
+    // "manteve" is the rules' own word for a value as far from normal as before: the error does not
+    // change it.
+    if (value.withinError && value.change != rules::Change::Unchanged)
+        return QString::fromUtf8(exam::kWithinMeasurementError);
+    return changeText(value.change);
+}
+
+QColor evolutionColour(const ComparedValue& value)
+{
+    return value.withinError ? changeColour(rules::Change::Unchanged) : changeColour(value.change);
+}
+
+QString comparedNumber(std::optional<double> value, bool signed_, int digits)
+{
+    if (!value) return {};
+    double shown = *value;
+    QString text;
+    const double scale = std::pow(10.0, std::max(digits, 0));
+    // Above the fixed form's reach, the text form says it whole.
+    if (digits < 0 || std::abs(shown) * scale >= 1e15) {
+        text = numberText(shown);
+    } else {
+        shown = std::round(shown * scale) / scale;
+        if (shown == 0) shown = 0; // no "-0,000"
+        text = QLocale().toString(shown, 'f', digits);
+        // The locale's grouping would split "1234,500" into "1.234,500".
+        text.remove(QLocale().groupSeparator());
+    }
+    return signed_ && shown > 0 ? QLatin1Char('+') + text : text;
+}
+
 ComparedExam readComparedExam(Database& db, const QString& exam)
 {
     const auto control =
@@ -148,6 +221,7 @@ ComparedExam readComparedExam(Database& db, const QString& exam)
         const QByteArray blob = photos->fieldByName(QStringLiteral("Photo")).asBytes();
         if (!blob.isEmpty()) e.photos.insert(photos->fieldByName(QStringLiteral("Name")).asString(), blob);
     }
+    e.postures = examPostures(db, exam.toInt());
     return e;
 }
 

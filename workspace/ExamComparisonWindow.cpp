@@ -1,6 +1,7 @@
 #include "workspace/ExamComparisonWindow.h"
 
 #include "core/TextForm.h"
+#include "data/InstallationSettings.h"
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
@@ -192,7 +193,8 @@ void ExamComparisonWindow::examsChosen()
 {
     m_before = readComparedExam(m_db, BeforeExam->currentData().toString());
     m_after = readComparedExam(m_db, AfterExam->currentData().toString());
-    m_compared = compareValues(m_before.values, m_after.values);
+    // Read each time: the errors may have been changed in the administration meanwhile.
+    m_compared = compareExams(m_before, m_after, MeasurementErrors::read(InstallationSettings()));
     viewChosen();
 }
 
@@ -230,13 +232,13 @@ void ExamComparisonWindow::fillTable()
         Values->setRowCount(int(v.values.size()));
         for (int row = 0; row < v.values.size(); ++row) {
             const ComparedValue& value = v.values[row];
-            const QColor colour = changeColour(value.change);
+            const QColor colour = evolutionColour(value);
             const QStringList texts{value.caption.caption,
                                     value.caption.unit,
-                                    comparedNumber(value.before),
-                                    comparedNumber(value.after),
-                                    comparedNumber(value.difference(), true),
-                                    changeText(value.change)};
+                                    comparedNumber(value.before, false, value.digits),
+                                    comparedNumber(value.after, false, value.digits),
+                                    comparedNumber(value.difference(), true, value.digits),
+                                    evolutionText(value)};
             for (int column = 0; column < texts.size(); ++column) {
                 auto* item = new QTableWidgetItem(texts[column]);
                 if (column >= 2 && column <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

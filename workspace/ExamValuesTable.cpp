@@ -17,6 +17,7 @@ struct Columns
 {
     QStringList landmarks;
     QStringList derived;
+    QStringList angles;
     QStringList reports;
 };
 
@@ -33,6 +34,8 @@ const Columns& valueColumns()
                 c.derived << value.column;
             c.reports << view.reportColumn;
         }
+        for (const exam::AngleColumn& a : exam::angleColumns())
+            c.angles << a.column;
         return c;
     }();
     return columns;
@@ -42,6 +45,8 @@ const Columns& valueColumns()
 // (cm)", "Laudo — Face Ventral". Other columns keep their heading.
 QString brazilianHeading(const QString& column)
 {
+    for (const exam::AngleColumn& a : exam::angleColumns())
+        if (a.column == column) return a.name + QStringLiteral(" — ") + a.view + QStringLiteral(" (°)");
     const exam::View* view = exam::viewOfColumn(column);
     if (!view) return column;
     if (const std::optional<exam::ColumnCaption> c = exam::columnCaption(column))
@@ -66,14 +71,15 @@ QString spreadsheetText(QString text)
 
 } // namespace
 
-ExamValuesTable readExamValues(Database& db, const QString& client)
+ExamValuesTable readExamValues(Database& db, const QString& client, PostureSource postures)
 {
+    if (!postures) postures = storedPostures(db);
     const Columns& columns = valueColumns();
     ExamValuesTable table;
     table.header << QStringLiteral("Código") << QStringLiteral("Nome") << QStringLiteral("Sexo")
                  << QStringLiteral("Idade no exame") << QStringLiteral("Data do exame")
                  << QStringLiteral("Número da avaliação") << QStringLiteral("Avaliador");
-    table.header += columns.landmarks + columns.derived + columns.reports;
+    table.header += columns.landmarks + columns.derived + columns.angles + columns.reports;
 
     const auto exams =
         client.isEmpty()
@@ -111,9 +117,16 @@ ExamValuesTable readExamValues(Database& db, const QString& client)
                          date.isValid() ? QVariant(date) : QVariant(),
                          valueOf(*values, QStringLiteral("NumeroAvaliacao")),
                          valueOf(*values, QStringLiteral("Avaliador"))};
-        for (const QStringList* group : {&columns.landmarks, &columns.derived, &columns.reports})
+        for (const QStringList* group : {&columns.landmarks, &columns.derived})
             for (const QString& column : *group)
                 row << valueOf(*values, column);
+        const QList<exam::ViewAngles> angles = exam::examAngles(postures(exam.toInt()));
+        for (const exam::AngleColumn& a : exam::angleColumns()) {
+            const std::optional<double> degrees = exam::angleOf(angles, a.view, a.angle);
+            row << (degrees ? QVariant(*degrees) : QVariant());
+        }
+        for (const QString& column : columns.reports)
+            row << valueOf(*values, column);
         table.rows << row;
     }
     return table;

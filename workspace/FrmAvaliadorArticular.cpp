@@ -24,6 +24,7 @@
 #include "platform/report/preview/ReportPrinting.h"
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"
+#include "workspace/AngularReport.h"
 #include "workspace/EvaluationPhotoView.h"
 #include "workspace/ExamComparisonWindow.h"
 #include "workspace/ExamRecords.h"
@@ -221,6 +222,8 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     connectGuarded(PanelImprimir->BitBtn7, &QPushButton::clicked, this, [this](bool) { BitBtn7Click(); });
     connectGuarded(PanelImprimir->BitBtn8, &QPushButton::clicked, this, [this](bool) { BitBtn8Click(); });
     connectGuarded(PanelImprimir->BitBtn9, &QPushButton::clicked, this, [this](bool) { BitBtn9Click(); });
+    connectGuarded(PanelImprimir->BtnAnaliseAngular, &QPushButton::clicked, this,
+                   [this](bool) { BtnAnaliseAngularClick(); });
 
     resize(1280, 800);
 }
@@ -788,7 +791,7 @@ QList<EditorHost::LandmarkBox> TAvaliadorArticular::landmarkBoxes(const Measurem
 void TAvaliadorArticular::takeMeasurement(const QString& column, double value)
 {
     exam::storeIntoRecord(*Query3, column, value);
-    PanelAvaliacao1->showPointMarkers();
+    PanelAvaliacao1->refreshFromPoints();
 }
 
 QString TAvaliadorArticular::shownPhotoView() const
@@ -817,7 +820,7 @@ void TAvaliadorArticular::pointsChanged(const exam::PostureInput& input)
     // An exam from before values records were made with it gets its record now.
     if (Query3->isEmpty()) editValues();
     exam::storePostureIntoRecord(*Query3, shownPhotoView(), input);
-    PanelAvaliacao1->showPointMarkers();
+    PanelAvaliacao1->refreshFromPoints();
 }
 
 // ---------------------------------------------------------------- panel and printouts
@@ -871,6 +874,23 @@ void TAvaliadorArticular::BitBtn9Click()
 void TAvaliadorArticular::Fisiodiagnostico1Click()
 {
     previewReport(ExamReport::QuickRep2);
+}
+
+void TAvaliadorArticular::BtnAnaliseAngularClick()
+{
+    if (!stampExam()) return;
+    const AngularReportData data = readAngularReportData(m_db, m_exam, InstallationSettings().webSite());
+    if (data.views.isEmpty()) {
+        showMessage(
+            QStringLiteral("Nenhuma vista deste exame tem pontos marcados. Marque os pontos da "
+                           "vista no modo \"Pontos\" do editor e visualize a Análise Angular de novo."));
+        return;
+    }
+    PagePrinter pages;
+    pages.setReport(prepareAngularReport(data));
+    PreviewWindow preview(&pages, this);
+    setHelpContext(&preview, kPrintingHelpTopic);
+    ui().execModal(preview);
 }
 
 void TAvaliadorArticular::ExportarValores1Click()

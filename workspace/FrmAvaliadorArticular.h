@@ -79,6 +79,7 @@ public:
     void BitBtn8Click();
     void BitBtn9Click();
     void Fisiodiagnostico1Click();
+    void BtnAnaliseAngularClick(); // the optional printout of the points' angles
     void ThumbnailClick(const QString& viewName);
     // "Redimensionar Imagem": the editor's photo, or the evaluation photograph while the panel is shown.
     void RedimencionarImagem1Click();

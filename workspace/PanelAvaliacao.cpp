@@ -20,17 +20,20 @@
 #include "platform/imageview/ImageView.h"
 #include "rules/Rules.h"
 #include "workspace/EvaluationPhotoView.h"
+#include "workspace/ExamPostures.h"
 #include "workspace/FrmAvaliadorArticular.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -279,7 +282,11 @@ QWidget* PanelAvaliacao::buildPage(int view)
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
-    layout->addWidget(memo, 1);
+    // The angles beside the observations: below them the tab would not fit a laptop's screen.
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(memo, 2);
+    middle->addWidget(buildAnglesArea(view, page), 3);
+    layout->addLayout(middle, 1);
     layout->addWidget(buildReportArea(view, page), 2);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
@@ -337,6 +344,94 @@ QWidget* PanelAvaliacao::buildReportArea(int view, QWidget* page)
     return group;
 }
 
+QWidget* PanelAvaliacao::buildAnglesArea(int view, QWidget* page)
+{
+    const QString tag = QLatin1String(kViews[view].ruleButton);
+    const exam::ViewProtocol* protocol = exam::findProtocol(viewNames()[view]);
+    const int rows = protocol ? int(protocol->angles.size()) : 0;
+    auto* group = new QGroupBox(QStringLiteral("Ângulos"), page);
+    group->setObjectName(QStringLiteral("GroupAngulos_") + tag);
+    auto* table = new QTableWidget(rows, 2, group);
+    table->setObjectName(QStringLiteral("Angulos_") + tag);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideMiddle);
+    QFont small = table->font();
+    small.setPointSizeF(small.pointSizeF() - 1);
+    table->setFont(small);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // Every angle in view at once, in tight rows: the observations and the report give up the room.
+    const int rowHeight = table->fontMetrics().height() + 2;
+    table->verticalHeader()->setMinimumSectionSize(rowHeight);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setFixedHeight(rows * rowHeight + 2 * table->frameWidth());
+    angleTables << table;
+    auto* problems = label({}, group);
+    problems->setObjectName(QStringLiteral("AngulosAviso_") + tag);
+    problems->setWordWrap(true);
+    problems->setStyleSheet(QStringLiteral("color: #a51d2d"));
+    problems->hide();
+    angleProblems << problems;
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->setSpacing(2);
+    layout->addWidget(table);
+    layout->addWidget(problems);
+    // A view measured by heights only has no angle to show.
+    if (rows == 0) group->hide();
+    return group;
+}
+
+void PanelAvaliacao::showAngles(const exam::ExamPostures& postures)
+{
+    const QList<exam::ViewAngles> measured = exam::examAngles(postures);
+    for (int view = 0; view < angleTables.size(); ++view) {
+        const exam::ViewProtocol* protocol = exam::findProtocol(viewNames()[view]);
+        QTableWidget* table = angleTables[view];
+        table->setRowCount(0);
+        if (!protocol) continue;
+        // Every angle of the view, so what is still to mark shows as well.
+        table->setRowCount(int(protocol->angles.size()));
+        for (int row = 0; row < protocol->angles.size(); ++row) {
+            const exam::AngleFormula& a = protocol->angles[row];
+            const std::optional<double> degrees = exam::angleOf(measured, protocol->view, a.id);
+            QStringList points;
+            for (const QString& id : {a.a, a.b, a.c, a.d})
+                if (const exam::Landmark* l = protocol->landmark(id)) points << l->name;
+            const QString tip = a.name + QStringLiteral("\nPontos: ") + points.join(QStringLiteral(", "));
+            auto* name = new QTableWidgetItem(a.name);
+            auto* value = new QTableWidgetItem(degrees ? exam::angleText(*degrees) : QStringLiteral("—"));
+            value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            for (QTableWidgetItem* item : {name, value})
+                item->setToolTip(tip);
+            table->setItem(row, 0, name);
+            table->setItem(row, 1, value);
+        }
+        QStringList problems;
+        for (const exam::ViewAngles& v : measured)
+            if (v.view == protocol->view) problems = v.problems;
+        angleProblems[view]->setText(problems.join(QLatin1Char('\n')));
+        angleProblems[view]->setVisible(!problems.isEmpty());
+    }
+}
+
+void PanelAvaliacao::refreshFromPoints()
+{
+    const QString exam = m_workspace.currentExam();
+    const exam::ExamPostures postures =
+        exam.isEmpty() ? exam::ExamPostures{} : examPostures(m_workspace.Query3->database(), exam.toInt());
+    showAngles(postures);
+    showPointMarkers(postures);
+}
+
 DBEdit* PanelAvaliacao::addBox(const QString& column, QWidget* parent)
 {
     auto* e = new DBEdit(parent);
@@ -347,7 +442,7 @@ DBEdit* PanelAvaliacao::addBox(const QString& column, QWidget* parent)
         connectGuarded(e, &DBEdit::exited, this, [this, e, b] {
             questionUnit(*e, *b);
             // A value typed over the points' one is the user's: its marker goes.
-            showPointMarkers();
+            refreshFromPoints();
         });
     m_boxes << e;
     return e;
@@ -370,17 +465,13 @@ bool PanelAvaliacao::refuseWithoutExam()
     return true;
 }
 
-void PanelAvaliacao::showPointMarkers()
+void PanelAvaliacao::showPointMarkers(const exam::ExamPostures& postures)
 {
     QHash<QString, QStringList> fromPoints;
-    const QString exam = m_workspace.currentExam();
-    DataSet& values = *m_workspace.Query3;
-    if (!exam.isEmpty() && values.isActive() && !values.isEmpty()) {
-        exam::ExamSession session(values.database());
-        for (const exam::ViewProtocol& protocol : exam::viewProtocols())
-            fromPoints.insert(
-                exam::boxesFromPoints(values, protocol.view, session.posture(exam.toInt(), protocol.view)));
-    }
+    const DataSet& values = *m_workspace.Query3;
+    if (values.isActive() && !values.isEmpty())
+        for (auto it = postures.cbegin(); it != postures.cend(); ++it)
+            fromPoints.insert(exam::boxesFromPoints(values, it.key(), *it));
     for (DBEdit* box : std::as_const(m_boxes)) {
         auto* marker = box->parentWidget()->findChild<QLabel*>(QStringLiteral("Pontos_") + box->dataField());
         if (!marker) continue;
@@ -399,7 +490,7 @@ void PanelAvaliacao::showView(int view)
         PageControl1->setTabVisible(PageControl1->indexOf(pages[i]), i == view);
     PageControl1->setCurrentWidget(pages[view]);
     ImageEnDBView1->setDataField(exam::views()[view].photoColumn);
-    showPointMarkers();
+    refreshFromPoints();
 }
 
 void PanelAvaliacao::openFromPhoto()
@@ -436,7 +527,7 @@ void PanelAvaliacao::openFromPhoto()
     Field& number = values->fieldByName(QStringLiteral("NumeroAvaliacao"));
     if (number.asString().isEmpty()) number.setValue(nextEvaluationNumber(values->database()));
     m_evaluationNumber = number.asString();
-    showPointMarkers();
+    refreshFromPoints();
     setFocus();
 }
 

@@ -1,6 +1,8 @@
 // The evaluation panel (PanelAvaliacao): landmark values, evaluation photographs and reports of each view.
 #pragma once
 
+#include "exam/ExamAngles.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -13,6 +15,7 @@ class EvaluationPhotoView;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 class QTabWidget;
 class TAvaliadorArticular;
 
@@ -42,10 +45,13 @@ public:
     void evaluate(int view);
 
     // A landmark box by its column.
-    // Marks the boxes whose values are what their photograph's points give ("Pontos", naming the
-    // points in its tool tip); a box typed over loses its marker.
-    void showPointMarkers();
     DBEdit* box(const QString& column) const;
+
+    // Each view's angles from the points given, in the "Ângulos" part of its tab.
+    void showAngles(const exam::ExamPostures& postures);
+    // Marks the boxes whose values are what the points given measure ("Pontos", naming the points in
+    // its tool tip); a box typed over loses its marker.
+    void showPointMarkers(const exam::ExamPostures& postures);
 
     DBEdit* DBEditNome;
     DBEdit* DBEditSexo;
@@ -65,6 +71,15 @@ public:
     // The classification of the two profile views, shown after their rule and never stored.
     QList<QGroupBox*> classificationBoxes;
     QList<QLabel*> classifications;
+    // The "Ângulos" part of each tab, read-only: each postural angle of the view and its value, and
+    // what is wrong with the points.
+    QList<QTableWidget*> angleTables;
+    QList<QLabel*> angleProblems;
+
+public Q_SLOTS:
+    // The exam's points or values changed: the angles and the boxes' markers are read again from the
+    // stored points.
+    void refreshFromPoints();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +89,7 @@ protected:
 private:
     QWidget* buildPage(int view);
     QWidget* buildReportArea(int view, QWidget* page);
+    QWidget* buildAnglesArea(int view, QWidget* page);
     DBEdit* addBox(const QString& column, QWidget* parent);
     void showView(int view);
     bool refuseWithoutExam();

@@ -53,16 +53,19 @@ PrintConfiguration::PrintConfiguration(QWidget* parent) : QFrame(parent)
     BitBtn7 = button(this, "BitBtn7", QStringLiteral("Flexão"));
     BitBtn8 = button(this, "BitBtn8", QStringLiteral("Todas"));
     BitBtn8->setIcon(printer);
+    BtnAnaliseAngular = button(this, "BtnAnaliseAngular", QStringLiteral("Análise Angular"));
     BitBtn2->setToolTip(QStringLiteral("Visualizar o relatório das faces ventral e posterior"));
     BitBtn5->setToolTip(QStringLiteral("Visualizar o relatório dos perfis direito e esquerdo"));
     BitBtn7->setToolTip(QStringLiteral("Visualizar o relatório das flexões"));
     BitBtn8->setToolTip(QStringLiteral("Imprimir os três relatórios na impressora padrão"));
+    BtnAnaliseAngular->setToolTip(
+        QStringLiteral("Visualizar os ângulos e as medidas dos pontos marcados, com as fotos de cada vista"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(6);
     column->addWidget(strip);
-    for (QPushButton* b : {BitBtn2, BitBtn5, BitBtn7, BitBtn8}) {
+    for (QPushButton* b : {BitBtn2, BitBtn5, BitBtn7, BitBtn8, BtnAnaliseAngular}) {
         b->setMinimumHeight(30);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(10, 0, 10, 0);

@@ -6,8 +6,8 @@ class QLabel;
 class QPushButton;
 
 // The print configuration: a small panel over the workspace with a button per computed report,
-// "Todas" for the three at once, and "X" to close it. Its buttons can be used any number of times;
-// it stays until "X". The workspace connects the buttons to its handlers.
+// "Todas" for the three at once, the optional "Análise Angular", and "X" to close it. Its buttons can be used
+// any number of times; it stays until "X". The workspace connects the buttons to its handlers.
 class PrintConfiguration : public QFrame
 {
     Q_OBJECT
@@ -22,5 +22,6 @@ public:
     QPushButton* BitBtn5; // "Face Perfilada"
     QPushButton* BitBtn7; // "Flexão"
     QPushButton* BitBtn8; // "Todas"
+    QPushButton* BtnAnaliseAngular;
     QPushButton* BitBtn9; // "X"
 };

@@ -3,6 +3,7 @@
 #include "platform/report/PagePainter.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 
 using namespace layout;
 
@@ -25,6 +26,33 @@ TextBox label(double x, double y, double width, const QString& text, const FontS
               Qt::Alignment alignment)
 {
     return TextBox{QRectF(x, y, width, f.pointSize * 0.45), text, f, alignment, false, false};
+}
+
+TextBox fittedLabel(double x, double y, double width, QString text, const FontSpec& f,
+                    Qt::Alignment alignment, QColor colour, Qt::TextElideMode elide)
+{
+    // Type is never set smaller than this; clear space is kept before the next column.
+    constexpr double kSmallestFontSize = 5.5;
+    constexpr double kCellGap = 1.0;
+    const double room = width - kCellGap;
+    FontSpec fitted = f;
+    const double natural = advance(text, f);
+    if (natural > room) {
+        // Widths do not scale exactly with the size, so step down from the proportional guess.
+        fitted.pointSize = std::max(kSmallestFontSize, f.pointSize * room / natural);
+        while (advance(text, fitted) > room && fitted.pointSize > kSmallestFontSize)
+            fitted.pointSize = std::max(kSmallestFontSize, fitted.pointSize - 0.25);
+        if (advance(text, fitted) > room)
+            text =
+                QFontMetricsF(report::unitFont(fitted)).elidedText(text, elide, room * report::kUnitsPerMm);
+        const auto ascent = [](const FontSpec& s) {
+            return QFontMetricsF(report::unitFont(s)).ascent() / report::kUnitsPerMm;
+        };
+        y += ascent(f) - ascent(fitted);
+    }
+    TextBox box = label(x, y, width, text, fitted, alignment);
+    box.color = colour;
+    return box;
 }
 
 namespace {

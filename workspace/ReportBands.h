@@ -15,6 +15,11 @@ double advance(const QString& text, const FontSpec& f);
 // One line of text that never wraps.
 layout::TextBox label(double x, double y, double width, const QString& text, const FontSpec& f = font(10),
                       Qt::Alignment alignment = Qt::AlignLeft);
+// A label that keeps inside its column: a text too wide is set smaller, on the same baseline, and cut
+// short only when even the smallest type (5,5 points) is too wide.
+layout::TextBox fittedLabel(double x, double y, double width, QString text, const FontSpec& f,
+                            Qt::Alignment alignment = Qt::AlignLeft, QColor colour = Qt::black,
+                            Qt::TextElideMode elide = Qt::ElideRight);
 
 // The title, then two framed lines: name, sex and age; the date (under `dateCaption`) and the
 // evaluator.

@@ -6,6 +6,7 @@
 #include "platform/report/PagePainter.h"
 #include "tests/data/StoreFixture.h"
 #include "tests/workspace/ExamStoreFixture.h"
+#include "tools/demo/PosturePhotograph.h"
 #include "workspace/ComparisonReport.h"
 #include "workspace/ExamComparisonWindow.h"
 
@@ -66,7 +67,7 @@ Exams fillStore(Database& db)
     e.earlier = addExam(db, QDate(2025, 3, 9),
                         {{QStringLiteral("AcromioDireito"), 1.45},
                          {QStringLiteral("AcromioEsquerdo"), 1.4},
-                         {QStringLiteral("Glabela"), 0.5},
+                         {QStringLiteral("Glabela"), 1.5},
                          {QStringLiteral("DiferencaAcromio"), 0.05},
                          {QStringLiteral("AVL_PavilhaoAuditivo"), 1.5}},
                         photoBlob(QSize(400, 600), 1.0));
@@ -144,7 +145,7 @@ private Q_SLOTS:
         const Expected expected[] = {
             {"AcromioDireito", 1.45, 1.5, 0.05, Change::Unjudged},                  // a height: not judged
             {"AcromioEsquerdo", 1.4, std::nullopt, std::nullopt, Change::Unjudged}, // empty after
-            {"Glabela", 0.5, 0.0, -0.5, Change::Better},
+            {"Glabela", 1.5, 0.0, -1.5, Change::Better},
             {"DiferencaAcromio", 0.05, -0.01, -0.06, Change::Better},
             {"AVL_PavilhaoAuditivo", 1.5, 1.4, -0.1, Change::Better}, // into the normal range
             {"ApiceTorax", std::nullopt, std::nullopt, std::nullopt, Change::Unjudged},
@@ -161,6 +162,135 @@ private Q_SLOTS:
         }
 
         QVERIFY_THROWS_EXCEPTION(AppError, readComparedExam(*db, QStringLiteral("999")));
+    }
+
+    // A change smaller than the measure's known error says so instead of "melhorou" or "piorou"; a
+    // height keeps its millimetre.
+    void errorDecidesTheEvolution_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("before");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<double>("error");      // negative: the default
+        QTest::addColumn<QStringList>("texts"); // before, after, difference, evolution
+        const QString within = QString::fromUtf8(exam::kWithinMeasurementError);
+        QTest::newRow("better, below the error")
+            << "Glabela" << 0.5 << 0.0 << -1.0 << QStringList{"0,5", "0", "-0,5", within};
+        QTest::newRow("better, at the error")
+            << "Glabela" << 0.59 << 0.0 << -1.0 << QStringList{"0,59", "0", "-0,59", "melhorou"};
+        QTest::newRow("better, above the error")
+            << "Glabela" << 1.0 << 0.0 << -1.0 << QStringList{"1", "0", "-1", "melhorou"};
+        QTest::newRow("worse, below the error")
+            << "Glabela" << 0.0 << 0.5 << -1.0 << QStringList{"0", "0,5", "+0,5", within};
+        QTest::newRow("worse, above the error")
+            << "Glabela" << 0.0 << 1.0 << -1.0 << QStringList{"0", "1", "+1", "piorou"};
+        QTest::newRow("an error of zero judges every change")
+            << "Glabela" << 0.5 << 0.0 << 0.0 << QStringList{"0,5", "0", "-0,5", "melhorou"};
+        QTest::newRow("the installation's error")
+            << "Glabela" << 1.0 << 0.0 << 1.5 << QStringList{"1", "0", "-1", within};
+        QTest::newRow("manteve is the rules' word")
+            << "AVL_PavilhaoAuditivo" << 1.0 << 1.2 << -1.0 << QStringList{"1", "1,2", "+0,2", "manteve"};
+        QTest::newRow("height, 4 mm within the default")
+            << "AcromioDireito" << 1.45 << 1.454 << -1.0 << QStringList{"1,450", "1,454", "+0,004", within};
+        QTest::newRow("height, 4 mm beyond a 3 mm error")
+            << "AcromioDireito" << 1.45 << 1.454 << 0.003 << QStringList{"1,450", "1,454", "+0,004", ""};
+        QTest::newRow("height, 4 mm down") << "DiferencaAcromio" << 0.004 << 0.0 << 0.001
+                                           << QStringList{"0,004", "0,000", "-0,004", "melhorou"};
+    }
+    void errorDecidesTheEvolution()
+    {
+        QFETCH(QString, column);
+        QFETCH(double, before);
+        QFETCH(double, after);
+        QFETCH(double, error);
+        QFETCH(QStringList, texts);
+        MeasurementErrors errors;
+        if (error >= 0) errors.set(column, error);
+        const QList<ComparedView> views = compareValues({{column, before}}, {{column, after}}, errors);
+        const ComparedValue* v = find(views, column);
+        QVERIFY(v);
+        QCOMPARE((QStringList{comparedNumber(v->before, false, v->digits),
+                              comparedNumber(v->after, false, v->digits),
+                              comparedNumber(v->difference(), true, v->digits), evolutionText(*v)}),
+                 texts);
+        // Within the error nothing is coloured as a change.
+        if (v->withinError) QCOMPARE(evolutionColour(*v), QColor(Qt::black));
+    }
+
+    // Each view's postural angles follow its values, judged by the angles' error.
+    void angleRowsAfterValues()
+    {
+        const QString ventral = QStringLiteral("Face Ventral");
+        const QString posterior = QStringLiteral("Face Posterior");
+        ComparedExam before, after;
+        demo::Posture dropped;
+        dropped.rightShoulderDrop = 4.0;
+        before.postures.insert(ventral, demo::renderPosturePhotograph(ventral, {}).truth);
+        after.postures.insert(ventral, demo::renderPosturePhotograph(ventral, dropped).truth);
+        // Marked in the later exam only.
+        after.postures.insert(posterior, demo::renderPosturePhotograph(posterior, {}).truth);
+        before.values = {{QStringLiteral("Glabela"), 1.0}};
+        after.values = {{QStringLiteral("Glabela"), 0.0}};
+        const QList<ComparedView> views = compareExams(before, after, MeasurementErrors());
+
+        const QList<exam::ViewAngles> anglesBefore = exam::examAngles(before.postures);
+        const QList<exam::ViewAngles> anglesAfter = exam::examAngles(after.postures);
+        for (const ComparedView& view : views) {
+            const exam::View& catalogue = *exam::findView(view.view);
+            const qsizetype values = catalogue.boxes.size() + catalogue.derived.size();
+            // The values as before, then the angles measured in either exam, in the view's order.
+            QList<QString> angleIds;
+            for (const exam::AngleFormula& a : exam::findProtocol(view.view)->angles)
+                if (exam::angleOf(anglesBefore, view.view, a.id) ||
+                    exam::angleOf(anglesAfter, view.view, a.id))
+                    angleIds << a.id;
+            QCOMPARE(view.values.size(), values + angleIds.size());
+            for (qsizetype i = 0; i < view.values.size(); ++i) {
+                const ComparedValue& v = view.values[i];
+                QCOMPARE(v.angle, i >= values);
+                if (!v.angle) continue;
+                QCOMPARE(v.column, angleIds[i - values]);
+                QCOMPARE(v.caption.unit, QStringLiteral("°"));
+                QCOMPARE(v.before, exam::angleOf(anglesBefore, view.view, v.column));
+                QCOMPARE(v.after, exam::angleOf(anglesAfter, view.view, v.column));
+            }
+        }
+        const ComparedView& front = views[2];
+        QCOMPARE(front.view, ventral);
+        const auto row = [&](const QString& id) {
+            for (const ComparedValue& v : front.values)
+                if (v.angle && v.column == id) return v;
+            return ComparedValue{};
+        };
+        // The shoulders' line moved by more than the angles' error; the pelvis stayed.
+        const ComparedValue shoulders = row(QStringLiteral("AlinhamentoHorizontalAcromios"));
+        QCOMPARE(shoulders.caption.caption, QStringLiteral("Alinhamento horizontal dos acrômios"));
+        QVERIFY(std::abs(*shoulders.difference()) > exam::defaultMeasurementError(shoulders.column));
+        QVERIFY(!shoulders.withinError);
+        QCOMPARE(comparedNumber(shoulders.before, false, shoulders.digits), QStringLiteral("0,0"));
+        const ComparedValue pelvis = row(QStringLiteral("AlinhamentoHorizontalEIAS"));
+        QVERIFY(pelvis.withinError);
+        QCOMPARE(evolutionText(pelvis), QString::fromUtf8(exam::kWithinMeasurementError));
+        // Only the later exam has the posterior view's points: no difference, no evolution.
+        const ComparedValue& back = views[3].values.last();
+        QVERIFY(back.angle && !back.before && back.after);
+        QCOMPARE(evolutionText(back), QString());
+
+        // Printed whole in the comparison report, inside the page.
+        ComparisonReportData d;
+        d.beforeDate = QStringLiteral("09/03/2025");
+        d.afterDate = QStringLiteral("10/03/2026");
+        d.views = views;
+        const Report report = prepareComparisonReport(d);
+        const auto caption = textRun(report, QStringLiteral("Alinhamento horizontal dos acrômios (°)"));
+        QVERIFY(caption);
+        const auto within = textRun(report, QString::fromUtf8(exam::kWithinMeasurementError));
+        QVERIFY(within);
+        QVERIFY(within->font.pointSize >= 6.0);
+        const double right = within->topLeft.x() +
+                             QFontMetricsF(report::unitFont(within->font)).horizontalAdvance(within->text) /
+                                 report::kUnitsPerMm;
+        QVERIFY(right <= 10.0 + 190.0);
     }
 
     void photosAtOneScale_data()
@@ -216,7 +346,7 @@ private Q_SLOTS:
         d.client.webAddress = QStringLiteral("www.exemplo.com.br");
         d.beforeDate = QStringLiteral("09/03/2025");
         d.afterDate = QStringLiteral("10/03/2026");
-        rules::ValuesRecord before{{QStringLiteral("Glabela"), 0.5},
+        rules::ValuesRecord before{{QStringLiteral("Glabela"), 1.5},
                                    {QStringLiteral("DiferencaAcromio"), 0.0}};
         rules::ValuesRecord after{{QStringLiteral("Glabela"), 0.0},
                                   {QStringLiteral("DiferencaAcromio"), 0.25}};
@@ -251,13 +381,13 @@ private Q_SLOTS:
                     frames << image->rect;
         QCOMPARE(frames.size(), 2);
         QCOMPARE(frames[0], QRectF(QPointF(10.0, top + 8.0), comparisonlayout::kPhotoSize));
-        QCOMPARE(frames[1], QRectF(QPointF(10.0 + 34.0, top + 8.0), comparisonlayout::kPhotoSize));
+        QCOMPARE(frames[1], QRectF(QPointF(10.0 + 29.0, top + 8.0), comparisonlayout::kPhotoSize));
 
         // A difference shows its sign and the colour of its change.
-        const auto glabela = textRun(report, QStringLiteral("-0,5"));
+        const auto glabela = textRun(report, QStringLiteral("-1,5"));
         QVERIFY(glabela);
         QCOMPARE(glabela->color, changeColour(rules::Change::Better));
-        const auto acromion = textRun(report, QStringLiteral("+0,25"));
+        const auto acromion = textRun(report, QStringLiteral("+0,250"));
         QVERIFY(acromion);
         QCOMPARE(acromion->color, changeColour(rules::Change::Worse));
         QCOMPARE(acromion->topLeft.y(), glabela->topLeft.y() + 4.2 * 3); // three rows below
@@ -284,8 +414,9 @@ private Q_SLOTS:
         d.views = compareValues(before, after);
         const Report report = prepareComparisonReport(d);
 
-        // No binary noise: 1,13 - 1,04 is 0,09 and prints so, at the table's size.
-        const auto noise = textRun(report, QStringLiteral("+0,09"));
+        // No binary noise: 1,13 - 1,04 is 0,09 and prints so (a height to its millimetre), at the
+        // table's size.
+        const auto noise = textRun(report, QStringLiteral("+0,090"));
         QVERIFY(noise);
         QCOMPARE(noise->font.pointSize, 8.0);
         // Shrunk but whole, on the baseline of its row.
@@ -343,7 +474,7 @@ private Q_SLOTS:
         window.Views->setCurrentIndex(2); // Face Ventral
         QCOMPARE(window.Values->rowCount(), 10);
         QCOMPARE(window.Values->item(4, 0)->text(), QStringLiteral("Glabela"));
-        QCOMPARE(window.Values->item(4, 4)->text(), QStringLiteral("-0,5"));
+        QCOMPARE(window.Values->item(4, 4)->text(), QStringLiteral("-1,5"));
         QCOMPARE(window.Values->item(4, 5)->text(), QStringLiteral("melhorou"));
         QCOMPARE(window.Values->item(4, 4)->foreground().color(), changeColour(rules::Change::Better));
 

@@ -3,6 +3,7 @@
 #include "data/InstallationSettings.h"
 #include "tests/data/StoreFixture.h"
 #include "tests/workspace/ExamStoreFixture.h"
+#include "tools/demo/PosturePhotograph.h"
 #include "workspace/ExamValuesTable.h"
 
 #include <QDate>
@@ -18,8 +19,8 @@ namespace {
 const QString kObservation = QStringLiteral("Disse: \"dói\"; às vezes,\nà noite");
 
 // Two clients, three exams: accents, quotes, separators and line breaks in texts, empty values, a
-// client without a birth date.
-void fillStore(Database& db)
+// client without a birth date. Returns the first exam.
+int fillStore(Database& db)
 {
     insertRow(db, QStringLiteral("Clientes.db"),
               {{QStringLiteral("Codigo"), 7},
@@ -30,15 +31,16 @@ void fillStore(Database& db)
               {{QStringLiteral("Codigo"), 3},
                {QStringLiteral("Nome"), QStringLiteral("ANA")},
                {QStringLiteral("Sexo"), QStringLiteral("Feminino")}});
-    addExam(db, 7, QDate(2025, 3, 9),
-            {{QStringLiteral("Avaliador"), QStringLiteral("DRA. LÚCIA")},
-             {QStringLiteral("NumeroAvaliacao"), 12},
-             {QStringLiteral("AcromioDireito"), 1.45},
-             {QStringLiteral("Glabela"), 0.30000000000000004},
-             {QStringLiteral("DiferencaAcromio"), -0.05},
-             {QStringLiteral("ResultadoVentral"), kObservation}});
+    const int first = addExam(db, 7, QDate(2025, 3, 9),
+                              {{QStringLiteral("Avaliador"), QStringLiteral("DRA. LÚCIA")},
+                               {QStringLiteral("NumeroAvaliacao"), 12},
+                               {QStringLiteral("AcromioDireito"), 1.45},
+                               {QStringLiteral("Glabela"), 0.30000000000000004},
+                               {QStringLiteral("DiferencaAcromio"), -0.05},
+                               {QStringLiteral("ResultadoVentral"), kObservation}});
     addExam(db, 7, QDate(2026, 3, 10), {{QStringLiteral("AcromioDireito"), 2.0}});
     addExam(db, 3, QDate(2026, 1, 2), {});
+    return first;
 }
 
 // The CSV as Python's csv module reads it: rows of cells.
@@ -168,6 +170,73 @@ private Q_SLOTS:
         QCOMPARE(cell(rows, 3, headings[0]), QStringLiteral("2"));
         QCOMPARE(cell(rows, 1, QStringLiteral("Idade no exame")), QString());
         QCOMPARE(cell(rows, 1, headings[3]), QString());
+    }
+
+    // The postural angles as columns after the values and before the report texts, headed as the
+    // values in each style, read back by Python's csv module; an exam without points leaves them empty.
+    void angleColumns_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("shoulders"); // the ventral acromions' column
+        QTest::addColumn<QString>("backShoulders");
+        QTest::addColumn<QChar>("decimal");
+        QTest::newRow("Brazilian") << int(CsvStyle::Brazilian) << ";"
+                                   << "Alinhamento horizontal dos acrômios — Face Ventral (°)"
+                                   << "Alinhamento horizontal dos acrômios — Face Posterior (°)"
+                                   << QChar(',');
+        QTest::newRow("C") << int(CsvStyle::C) << ","
+                           << "AlinhamentoHorizontalAcromios_ventral"
+                           << "AlinhamentoHorizontalAcromios_posterior" << QChar('.');
+    }
+    void angleColumns()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, shoulders);
+        QFETCH(QString, backShoulders);
+        QFETCH(QChar, decimal);
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        TestStore store(QStringLiteral("sqlite"));
+        auto db = store.open();
+        const int marked = fillStore(*db);
+        demo::Posture posture;
+        posture.rightShoulderDrop = 3.0;
+        const QString ventral = QStringLiteral("Face Ventral");
+        const exam::ExamPostures postures{{ventral, demo::renderPosturePhotograph(ventral, posture).truth}};
+        const ExamValuesTable table = readExamValues(
+            *db, {}, [&](int exam) { return exam == marked ? postures : exam::ExamPostures{}; });
+
+        // After every landmark and derived value, before the report texts.
+        const qsizetype first = table.header.indexOf(exam::angleColumns().first().column);
+        QVERIFY(first > 0);
+        QVERIFY(exam::columnCaption(table.header[first - 1]));
+        QVERIFY(!exam::columnCaption(table.header[first + exam::angleColumns().size()]));
+        QVERIFY(exam::viewOfColumn(table.header[first + exam::angleColumns().size()]));
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("v.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(toCsv(table, CsvStyle(style)));
+        file.close();
+        const QList<QStringList> rows = readWithPython(file.fileName(), delimiter);
+        QCOMPARE(rows.size(), 4);
+        for (const QStringList& row : rows)
+            QCOMPARE(row.size(), rows[0].size());
+        QCOMPARE(QSet<QString>(rows[0].begin(), rows[0].end()).size(), rows[0].size());
+        const exam::PostureResult expected =
+            exam::analysePosture(*exam::findProtocol(ventral), postures.value(ventral));
+        double degrees = 0;
+        for (const exam::AngleValue& a : expected.angles)
+            if (a.id == QLatin1String("AlinhamentoHorizontalAcromios")) degrees = a.degrees;
+        QVERIFY(degrees < -1);
+        // The marked exam is client 7's first: row 2 (row 1 is client 3's).
+        QCOMPARE(cell(rows, 2, shoulders),
+                 QString::number(degrees, 'g', 15).replace(QLatin1Char('.'), decimal));
+        QCOMPARE(cell(rows, 2, backShoulders), QString());
+        QCOMPARE(cell(rows, 3, shoulders), QString());
+        QCOMPARE(cell(rows, 1, shoulders), QString());
     }
 
     // A text a spreadsheet would run as a formula (a client's name, the evaluator, a report) stays

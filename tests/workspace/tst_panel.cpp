@@ -12,6 +12,7 @@
 #include "platform/imageview/ImageView.h"
 #include "platform/imageview/PhotoBlob.h"
 #include "rules/Rules.h"
+#include "tools/demo/PosturePhotograph.h"
 #include "workspace/EvaluationPhotoView.h"
 #include "workspace/PanelAvaliacao.h"
 
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
@@ -199,6 +201,78 @@ private Q_SLOTS:
         QCOMPARE(p.findChild<QLabel*>(QStringLiteral("Unidade_AcromioDireito"))->text(), QStringLiteral("m"));
         QCOMPARE(p.findChild<QLabel*>(QStringLiteral("Unidade_Glabela"))->text(), QStringLiteral("cm"));
         QVERIFY(p.box(QStringLiteral("Glabela"))->toolTip().contains(QStringLiteral("não é a altura")));
+    }
+
+    // The "Ângulos" part of each tab: every angle of the view by its name, its value from the points
+    // given ("—" while not measured), what looks wrong with the points; read-only, and whole on a
+    // 1366 x 768 screen.
+    void anglesPart()
+    {
+        TAvaliadorArticular& w = open(QStringLiteral("sqlite"));
+        w.resize(1366, 768);
+        PanelAvaliacao& p = panel();
+        const QString ventral = QStringLiteral("Face Ventral");
+        p.openOnView(ventral);
+        QCoreApplication::processEvents();
+        const int view = int(viewNames().indexOf(ventral));
+        QTableWidget* table = p.angleTables[view];
+        const exam::ViewProtocol& protocol = *exam::findProtocol(ventral);
+        // No points stored yet: every angle named, none measured.
+        QCOMPARE(table->rowCount(), protocol.angles.size());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QCOMPARE(table->item(row, 0)->text(), protocol.angles[row].name);
+            QCOMPARE(table->item(row, 1)->text(), QStringLiteral("—"));
+        }
+        QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+        demo::Posture posture;
+        posture.rightShoulderDrop = 2.5;
+        exam::PostureInput marked = demo::renderPosturePhotograph(ventral, posture).truth;
+        // The pelvis not marked: the angles that need it stay unmeasured.
+        marked.points.remove(QStringLiteral("EIASDireita"));
+        p.showAngles({{ventral, marked}});
+        const exam::PostureResult expected = exam::analysePosture(protocol, marked);
+        int measured = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const exam::AngleFormula& a = protocol.angles[row];
+            QString text = QStringLiteral("—");
+            for (const exam::AngleValue& v : expected.angles)
+                if (v.id == a.id) {
+                    text = exam::angleText(v.degrees);
+                    ++measured;
+                }
+            QCOMPARE(table->item(row, 1)->text(), text);
+            QVERIFY(table->item(row, 1)->toolTip().contains(protocol.landmark(a.a)->name));
+        }
+        QVERIFY(measured > 0 && measured < table->rowCount());
+        QCOMPARE(table->item(1, 1)->text().endsWith(QStringLiteral("°")), true);
+        QVERIFY(!p.angleProblems[view]->isVisible());
+        // Whole on the laptop's screen: every row of every view in view, no scrolling, inside the tabs.
+        for (int v = 0; v < 6; ++v) {
+            p.openOnView(viewNames()[v]);
+            QCoreApplication::processEvents();
+            QTableWidget* t = p.angleTables[v];
+            if (t->rowCount() == 0) continue;
+            QVERIFY(t->isVisible());
+            const int last = t->rowCount() - 1;
+            QVERIFY2(t->rowViewportPosition(last) + t->rowHeight(last) <= t->viewport()->height(),
+                     qPrintable(viewNames()[v]));
+            QVERIFY(t->rowViewportPosition(0) >= 0);
+            const QRect inTabs(t->mapTo(p.PageControl1, QPoint()), t->size());
+            QVERIFY(p.PageControl1->rect().contains(inTabs));
+        }
+        p.openOnView(ventral);
+
+        // The sides swapped: said below the angles.
+        std::swap(marked.points[QStringLiteral("AcromioDireito")],
+                  marked.points[QStringLiteral("AcromioEsquerdo")]);
+        p.showAngles({{ventral, marked}});
+        QVERIFY(p.angleProblems[view]->isVisible());
+        QVERIFY(p.angleProblems[view]->text().contains(QStringLiteral("Acrômio direito")));
+        // Told the points changed, it reads the stored ones again.
+        p.refreshFromPoints();
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("—"));
+        QVERIFY(!p.angleProblems[view]->isVisible());
     }
 
     // A height typed in centimetres is questioned when its box is left or, if it was not, before

@@ -431,7 +431,7 @@ private Q_SLOTS:
 
         w.Query3->edit();
         w.Query3->fieldByName(QStringLiteral("AcromioDireito")).setValue(1.5);
-        w.PanelAvaliacao1->showPointMarkers();
+        w.PanelAvaliacao1->refreshFromPoints();
         QVERIFY(marker("AcromioDireito")->isHidden());
         QVERIFY(!marker("AcromioEsquerdo")->isHidden());
 
