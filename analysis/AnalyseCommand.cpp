@@ -17,8 +17,8 @@ double positive(const QString& text, const char* option)
     QString t = text.trimmed();
     const double v = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !std::isfinite(v) || v <= 0)
-        throw AppError(QStringLiteral("%1 deve ser um número maior que zero: \"%2\".")
-                           .arg(QLatin1String(option), text));
+        throw AppError(
+            QStringLiteral("%1 deve ser um número maior que zero: \"%2\".").arg(QLatin1String(option), text));
     return v;
 }
 
@@ -30,18 +30,20 @@ MarkerColour colourNamed(const QString& name)
     if (name == QLatin1String("blue")) return MarkerColour::Blue;
     if (name == QLatin1String("auto")) return MarkerColour::Automatic;
     throw AppError(
-        QStringLiteral("Cor de marcador desconhecida: \"%1\". Use white, green, orange, blue ou auto.").arg(name));
+        QStringLiteral("Cor de marcador desconhecida: \"%1\". Use white, green, orange, blue ou auto.")
+            .arg(name));
 }
 
 } // namespace
 
 QByteArray analyseCommand(const AnalyseRequest& request, QString* note)
 {
-    if (request.view.isEmpty()) throw AppError(QStringLiteral("Indique --view %1.").arg(exam::protocolKeysText()));
+    if (request.view.isEmpty())
+        throw AppError(QStringLiteral("Indique --view %1.").arg(exam::protocolKeysText()));
     const exam::ViewProtocol* view = exam::findProtocol(request.view);
     if (!view || view->key != request.view)
-        throw AppError(
-            QStringLiteral("Vista desconhecida: \"%1\". Use %2.").arg(request.view, exam::protocolKeysText()));
+        throw AppError(QStringLiteral("Vista desconhecida: \"%1\". Use %2.")
+                           .arg(request.view, exam::protocolKeysText()));
     DetectionSettings settings;
     if (!request.gridCm.isEmpty() && !request.scale.isEmpty())
         throw AppError(QStringLiteral("Indique --grid-cm ou --scale-px-per-cm, não os dois."));
@@ -56,11 +58,12 @@ QByteArray analyseCommand(const AnalyseRequest& request, QString* note)
     if (note) {
         note->clear();
         if (found.pxPerCm <= 0)
-            *note = settings.gridCm > 0
-                        ? QStringLiteral("O quadriculado não foi encontrado na foto; sem escala, as medidas não "
-                                         "foram calculadas.")
-                        : QStringLiteral("Sem escala: indique --grid-cm ou --scale-px-per-cm para calcular as "
-                                         "medidas.");
+            *note =
+                settings.gridCm > 0
+                    ? QStringLiteral("O quadriculado não foi encontrado na foto; sem escala, as medidas não "
+                                     "foram calculadas.")
+                    : QStringLiteral("Sem escala: indique --grid-cm ou --scale-px-per-cm para calcular as "
+                                     "medidas.");
     }
     return analysisJson(found, *view);
 }

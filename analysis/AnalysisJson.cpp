@@ -39,10 +39,14 @@ QByteArray analysisJson(const PhotoAnalysis& analysis, const exam::ViewProtocol&
     if (analysis.pxPerCm > 0) {
         // The same object `points` prints, made by the same code.
         const exam::PostureResult result = exam::analysePosture(view, analysis.postureInput());
-        values = QJsonDocument::fromJson(exam::postureResultJson(result)).object().value(QLatin1String("values")).toObject();
+        values = QJsonDocument::fromJson(exam::postureResultJson(result))
+                     .object()
+                     .value(QLatin1String("values"))
+                     .toObject();
     }
     const QJsonObject root{
-        {QStringLiteral("scale_px_per_cm"), analysis.pxPerCm > 0 ? QJsonValue(analysis.pxPerCm) : QJsonValue()},
+        {QStringLiteral("scale_px_per_cm"),
+         analysis.pxPerCm > 0 ? QJsonValue(analysis.pxPerCm) : QJsonValue()},
         {QStringLiteral("floor"), line(analysis.floor)},
         {QStringLiteral("plumb"), line(analysis.plumb)},
         {QStringLiteral("markers"), markers},

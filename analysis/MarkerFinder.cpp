@@ -1,6 +1,5 @@
 #include "analysis/MarkerFinder.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -91,45 +90,65 @@ std::vector<Candidate> candidates(const Reduced& reduced, MarkerColour colour, c
         const float* p = peaks.ptr<float>(y);
         for (int x = border; x < top.cols - border; ++x) {
             if (t[x] < need || t[x] < p[x]) continue;
-            // Where the peak falls to half along eight directions.
-            std::array<double, 8> reach{};
-            for (int d = 0; d < 8; ++d) {
-                const double a = d * CV_PI / 4, dx = std::cos(a), dy = std::sin(a);
-                double r = 0;
-                for (; r < maxD; r += 0.5) {
-                    const int sx = int(std::lround(x + r * dx)), sy = int(std::lround(y + r * dy));
-                    if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows || top.at<float>(sy, sx) < 0.5f * t[x])
-                        break;
+            // Where the peak falls to half along eight directions from (cx, cy).
+            const float half = 0.5f * t[x];
+            const auto reachFrom = [&](double cx, double cy) {
+                std::array<double, 8> reach{};
+                for (int d = 0; d < 8; ++d) {
+                    const double a = d * CV_PI / 4, dx = std::cos(a), dy = std::sin(a);
+                    double r = 0;
+                    for (; r < maxD; r += 0.5) {
+                        const int sx = int(std::lround(cx + r * dx)), sy = int(std::lround(cy + r * dy));
+                        if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows ||
+                            top.at<float>(sy, sx) < half)
+                            break;
+                    }
+                    reach[size_t(d)] = r;
                 }
-                reach[size_t(d)] = r;
-            }
-            const QPointF dbgF = toFull(QPointF(x, y), k);
-            const bool dbg = std::abs(dbgF.x() - qEnvironmentVariableIntValue("DBGX")) < 30 && std::abs(dbgF.y() - qEnvironmentVariableIntValue("DBGY")) < 30;
-            if (dbg) fprintf(stderr, "DBGC %.0f %.0f t %.1f reach %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", dbgF.x(), dbgF.y(), t[x], reach[0], reach[1], reach[2], reach[3], reach[4], reach[5], reach[6], reach[7]);
-            std::array<double, 8> sorted = reach;
-            std::sort(sorted.begin(), sorted.end());
-            // On one side a marker may border something nearly as bright: the wall beside an arm.
-            const double radius = sorted[2];
-            if (radius > 0.65 * maxD || radius < 0.25 * minD) continue;
+                return reach;
+            };
             // Darker all round, a little way out: not a patch of wall between grid lines, nor a gap
             // between arm and trunk.
             const float centre = level.at<float>(y, x);
-            int darker = 0, ring = 0;
-            for (int d = 0; d < 16; ++d) {
-                const double a = d * CV_PI / 8, out = 1.7 * radius + 1.5;
-                const int sx = int(std::lround(x + out * std::cos(a))), sy = int(std::lround(y + out * std::sin(a)));
-                if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows) continue;
-                ++ring;
-                darker += level.at<float>(sy, sx) < centre - need;
+            const auto standsOut = [&](double cx, double cy, double radius) {
+                if (radius > 0.65 * maxD || radius < 0.25 * minD) return false;
+                int darker = 0, ring = 0;
+                for (int d = 0; d < 16; ++d) {
+                    const double a = d * CV_PI / 8, out = 1.7 * radius + 1.5;
+                    const int sx = int(std::lround(cx + out * std::cos(a))),
+                              sy = int(std::lround(cy + out * std::sin(a)));
+                    if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows) continue;
+                    ++ring;
+                    darker += level.at<float>(sy, sx) < centre - need;
+                }
+                return ring >= 12 && darker >= ring - 4;
+            };
+            // A highlight draws the peak off the centre: half of each chord through it is then the
+            // radius, and the chords' middles move it back. On one side a marker may border
+            // something nearly as bright, the wall beside an arm: then the reaches that stop soon
+            // tell the radius.
+            const std::array<double, 8> reach = reachFrom(x, y);
+            std::array<double, 4> chord{};
+            for (size_t d = 0; d < 4; ++d)
+                chord[d] = (reach[d] + reach[d + 4]) / 2;
+            std::sort(chord.begin(), chord.end());
+            double cx = x, cy = y, radius = chord[1];
+            for (int d = 0; d < 4; ++d) {
+                const double r1 = reach[size_t(d)], r2 = reach[size_t(d + 4)];
+                if (r1 > 2.5 * radius + 1 || r2 > 2.5 * radius + 1) continue;
+                const double a = d * CV_PI / 4;
+                cx += 0.25 * (r1 - r2) * std::cos(a), cy += 0.25 * (r1 - r2) * std::sin(a);
             }
-            if (dbg) fprintf(stderr, "DBGR ring %d darker %d\n", ring, darker);
-            if (ring < 12 || darker < ring - 4) continue;
-            found.push_back({toFull(QPointF(x, y), k), (radius + 0.5) * k, t[x]});
+            if (standsOut(cx, cy, radius))
+                found.push_back({toFull(QPointF(cx, cy), k), (radius + 0.5) * k, t[x]});
+            std::array<double, 8> sorted = reach;
+            std::sort(sorted.begin(), sorted.end());
+            if (sorted[2] < 0.8 * radius && standsOut(x, y, sorted[2]))
+                found.push_back({toFull(QPointF(x, y), k), (sorted[2] + 0.5) * k, t[x]});
         }
     }
-    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.strength > b.strength; });
-    fprintf(stderr, "DBG raw %zu\n", found.size());
-    for (size_t i = 0; i < found.size(); i += std::max<size_t>(1, found.size() / 25)) fprintf(stderr, "  c %.0f %.0f r %.1f s %.1f\n", found[i].centre.x(), found[i].centre.y(), found[i].radius, found[i].strength);
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.strength > b.strength; });
     if (found.size() > 300) found.resize(300);
     return found;
 }
@@ -290,7 +309,7 @@ std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double
     if (steps.size() < 16) return std::nullopt;
     std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
     f.contrast = steps[steps.size() / 2];
-    f.score = f.coverage * f.coverage * std::clamp(1 - f.rms / (0.1 * c->r + 0.5), 0.0, 1.0) *
+    f.score = f.coverage * f.coverage * std::clamp(1 - f.rms / (0.1 * c->r + 1.0), 0.0, 1.0) *
               std::min(1.0, f.contrast / (2.5 * need));
     return f;
 }
@@ -321,14 +340,11 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
         if (f && (!best || f->score > best->score)) best = f;
         if (best && best->score > 0.6) break;
     }
-    if (std::abs(c.centre.x() - qEnvironmentVariableIntValue("DBGX")) < 30 && std::abs(c.centre.y() - qEnvironmentVariableIntValue("DBGY")) < 30) {
-        if (best) fprintf(stderr, "DBGF %.1f %.1f r %.2f cov %.2f rms %.2f contrast %.1f score %.2f\n", best->circle.x, best->circle.y, best->circle.r, best->coverage, best->rms, best->contrast, best->score);
-        else fprintf(stderr, "DBGF none from %.1f %.1f r %.1f\n", c.centre.x(), c.centre.y(), c.radius);
-    }
     if (!best) return std::nullopt;
     const Circle& k = best->circle;
     const bool marker = best->coverage >= 0.7 && best->rms <= 0.06 * k.r + 0.4 && best->contrast >= need &&
-                        k.r >= rMin && k.r <= rMax && std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) < k.r;
+                        k.r >= rMin && k.r <= rMax &&
+                        std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) < k.r;
     if (!marker) return std::nullopt;
     return Found{{QPointF(k.x, k.y), 2 * k.r, std::clamp(best->score, 0.0, 1.0)}, best->score};
 }
@@ -344,10 +360,7 @@ QList<Marker> findMarkers(const cv::Mat& fullBgra, const Reduced& reduced, const
     std::vector<Found> found;
     for (const MarkerColour colour : colours) {
         int done = 0;
-        QElapsedTimer tt; tt.start();
-        const auto cands = candidates(reduced, colour, search);
-        fprintf(stderr, "DBG candidates %zu in %lld ms\n", cands.size(), tt.restart());
-        for (const Candidate& c : cands) {
+        for (const Candidate& c : candidates(reduced, colour, search)) {
             if (++done % 32 == 0 && cancelled && cancelled()) return {};
             // A peak on a marker already measured is that marker again.
             const bool known = std::any_of(found.begin(), found.end(), [&c](const Found& f) {

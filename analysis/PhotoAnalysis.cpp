@@ -79,7 +79,8 @@ std::optional<PhotoAnalysis> analysePhotograph(const QImage& photo, const exam::
     search.minDiameterPx = settings.minMarkerMm / 10 * scale * (known ? 1 : 0.5);
     search.maxDiameterPx = settings.maxMarkerMm / 10 * scale * (known ? 1 : 2);
     bool cancelled = false;
-    const QList<Marker> markers = findMarkers(full, reduced, search, [&] { return cancelled = !carryOn(60); });
+    const QList<Marker> markers =
+        findMarkers(full, reduced, search, [&] { return cancelled = !carryOn(60); });
     if (cancelled || !carryOn(85)) return std::nullopt;
 
     const QList<FoundPoint> points = assignPoints(markers, view, {floor, plumb, scale});

@@ -77,6 +77,7 @@ using Progress = std::function<bool(int percent)>;
 // The whole analysis of one photograph of `view`. Safe to run off the interface thread (it touches
 // no widget and no shared state). Returns nothing when `progress` cancelled it.
 std::optional<PhotoAnalysis> analysePhotograph(const QImage& photo, const exam::ViewProtocol& view,
-                                               const DetectionSettings& settings, const Progress& progress = {});
+                                               const DetectionSettings& settings,
+                                               const Progress& progress = {});
 
 } // namespace analysis

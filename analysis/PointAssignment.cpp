@@ -134,8 +134,8 @@ struct Assignment
     double score = 0;
 };
 
-Assignment assign(const std::vector<Target>& targets, const std::vector<QPointF>& seen, Model m,
-                  bool frontal, bool fitHeightOffset)
+Assignment assign(const std::vector<Target>& targets, const std::vector<QPointF>& seen, Model m, bool frontal,
+                  bool fitHeightOffset)
 {
     Assignment out;
     for (int round = 0; round < 8; ++round) {
@@ -221,7 +221,8 @@ QList<FoundPoint> assignPoints(const QList<Marker>& markers, const exam::ViewPro
     const bool frontal = view.facing == exam::Facing::Camera || view.facing == exam::Facing::Away;
     // The client's left (frontal) or forward (profile) is the picture's right when facing the
     // camera or the picture's right.
-    const double way = view.facing == exam::Facing::Camera || view.facing == exam::Facing::PictureRight ? 1 : -1;
+    const double way =
+        view.facing == exam::Facing::Camera || view.facing == exam::Facing::PictureRight ? 1 : -1;
     const BodyFrame frame = frameOf(refs);
     std::vector<QPointF> seen;
     for (const Marker& m : markers) {
@@ -268,7 +269,8 @@ QList<FoundPoint> assignPoints(const QList<Marker>& markers, const exam::ViewPro
         }
         const Marker& m = markers[match.marker];
         const double confidence = m.confidence * (1 - 0.5 * match.cost * match.cost) * clarity;
-        points << FoundPoint{view.landmarks[t.index].id, m.centre, std::clamp(confidence, 0.0, 1.0), match.marker};
+        points << FoundPoint{view.landmarks[t.index].id, m.centre, std::clamp(confidence, 0.0, 1.0),
+                             match.marker};
     }
     return points;
 }

@@ -210,7 +210,8 @@ std::optional<QLineF> findFloorLine(const cv::Mat& grey, int factor, const cv::M
         std::partial_sum(column.begin(), column.end(), sum.begin() + 1);
         // The step between the mean of w rows below and of w rows above.
         const auto stepAt = [&](int y) {
-            return std::abs((sum[size_t(y + 1 + w)] - sum[size_t(y + 1)]) - (sum[size_t(y)] - sum[size_t(y - w)])) /
+            return std::abs((sum[size_t(y + 1 + w)] - sum[size_t(y + 1)]) -
+                            (sum[size_t(y)] - sum[size_t(y - w)])) /
                    w;
         };
         int best = -1;
@@ -281,7 +282,8 @@ double measureGridSquare(const cv::Mat& grey, int factor, const std::optional<QL
     const auto add = [](std::vector<double>& profile, double at, double v) {
         const int i = int(std::floor(at));
         const double f = at - i;
-        if (i >= 0 && i + 1 < int(profile.size())) profile[size_t(i)] += v * (1 - f), profile[size_t(i + 1)] += v * f;
+        if (i >= 0 && i + 1 < int(profile.size()))
+            profile[size_t(i)] += v * (1 - f), profile[size_t(i + 1)] += v * f;
     };
     // Each line's contribution is capped so the plumb line and the body's outline do not outweigh
     // the grid's faint lines.

@@ -246,11 +246,10 @@ int run(const QCommandLineParser& args)
     if (command == QLatin1String("analyse")) {
         if (positional.size() != 2) throw AppError(QStringLiteral("Indique a FOTO."));
         QString note;
-        out() << analysis::analyseCommand({args.value(QStringLiteral("view")), positional[1],
-                                           args.value(QStringLiteral("grid-cm")),
-                                           args.value(QStringLiteral("scale-px-per-cm")),
-                                           args.value(QStringLiteral("marker"))},
-                                          &note);
+        out() << analysis::analyseCommand(
+            {args.value(QStringLiteral("view")), positional[1], args.value(QStringLiteral("grid-cm")),
+             args.value(QStringLiteral("scale-px-per-cm")), args.value(QStringLiteral("marker"))},
+            &note);
         if (!note.isEmpty()) QTextStream(stderr) << note << "\n";
         return 0;
     }
@@ -287,9 +286,10 @@ int main(int argc, char** argv)
         "                     (solo, prumo, escala e marcadores encontrados na foto, com as medidas)"));
     args.addHelpOption();
     args.addVersionOption();
-    args.addPositionalArgument(QStringLiteral("comando"),
-                               QStringLiteral("create, evaluator, access-code, launch-token, check, backup, "
-                                              "restore, config-path, report, export-values, points ou analyse"));
+    args.addPositionalArgument(
+        QStringLiteral("comando"),
+        QStringLiteral("create, evaluator, access-code, launch-token, check, backup, "
+                       "restore, config-path, report, export-values, points ou analyse"));
     args.addOption(
         {QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
     args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."),
@@ -327,13 +327,15 @@ int main(int argc, char** argv)
                         "ou flexao-perfil."),
          QStringLiteral("vista")});
     args.addOption({QStringLiteral("list"), QStringLiteral("Lista os pontos da vista.")});
-    args.addOption({QStringLiteral("grid-cm"), QStringLiteral("analyse: lado do quadrado do quadriculado, em cm."),
+    args.addOption({QStringLiteral("grid-cm"),
+                    QStringLiteral("analyse: lado do quadrado do quadriculado, em cm."),
                     QStringLiteral("cm")});
-    args.addOption({QStringLiteral("scale-px-per-cm"), QStringLiteral("analyse: escala conhecida, em pixels por cm."),
-                    QStringLiteral("px/cm")});
-    args.addOption({QStringLiteral("marker"),
-                    QStringLiteral("analyse: cor dos marcadores: white, green, orange, blue ou auto (padrão: white)."),
-                    QStringLiteral("cor")});
+    args.addOption({QStringLiteral("scale-px-per-cm"),
+                    QStringLiteral("analyse: escala conhecida, em pixels por cm."), QStringLiteral("px/cm")});
+    args.addOption(
+        {QStringLiteral("marker"),
+         QStringLiteral("analyse: cor dos marcadores: white, green, orange, blue ou auto (padrão: white)."),
+         QStringLiteral("cor")});
     args.process(app);
     try {
         return run(args);

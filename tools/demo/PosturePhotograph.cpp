@@ -3,11 +3,11 @@
 #include "exam/LandmarkProtocol.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
+#include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <cmath>
-#include <QPainterPath>
 
 namespace demo {
 
@@ -41,7 +41,8 @@ void drawSetting(QPainter& p, const Canvas& c)
     p.fillRect(0, 0, s.width, s.height, s.wall);
     p.setPen(QPen(s.grid, 1 * c.k));
     const double step = s.gridCm * s.pxPerCm;
-    for (double x = std::fmod(s.plumbX, step) - std::ceil(margin / step) * step; x < s.width + margin; x += step)
+    for (double x = std::fmod(s.plumbX, step) - std::ceil(margin / step) * step; x < s.width + margin;
+         x += step)
         p.drawLine(QPointF(x, -margin), QPointF(x, s.floorY));
     for (double y = s.floorY; y >= -margin; y -= step)
         p.drawLine(QPointF(-margin, y), QPointF(s.width + margin, y));
@@ -201,12 +202,14 @@ void drawAccessories(QPainter& p, const Canvas& c, const exam::ViewProtocol& vie
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(230, 230, 225));
         p.drawEllipse(c.px(0, 132.5), c.cm(0.4), c.cm(0.4));
-        p.setBrush(QColor(200, 190, 170));
+        p.setBrush(QColor(120, 90, 60));
         for (double x : {-2.0, 0.0, 2.0})
             p.drawEllipse(c.px(x, 95), c.cm(0.6), c.cm(0.6));
     }
     // A silver bracelet round the left wrist.
-    const double wrist = view.facing == exam::Facing::Camera ? 25 : view.facing == exam::Facing::Away ? -25 : 4.5;
+    const double wrist = view.facing == exam::Facing::Camera ? 25
+                         : view.facing == exam::Facing::Away ? -25
+                                                             : 4.5;
     p.setBrush(QColor(215, 215, 215));
     p.drawRoundedRect(QRectF(c.px(wrist - 3.5, 78), c.px(wrist + 3.5, 77)), c.cm(0.3), c.cm(0.3));
 }

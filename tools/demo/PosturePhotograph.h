@@ -60,6 +60,7 @@ struct PosturePhotograph
 };
 
 // The view by its name as in the photograph records ("Face Ventral", ...).
-PosturePhotograph renderPosturePhotograph(const QString& view, const Posture& posture, const Scene& scene = {});
+PosturePhotograph renderPosturePhotograph(const QString& view, const Posture& posture,
+                                          const Scene& scene = {});
 
 } // namespace demo
