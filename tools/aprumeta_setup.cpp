@@ -25,8 +25,14 @@
 //   aprumeta-setup points --view VIEW PICTURE POINTS.json
 //                                       the view's boxes and postural angles from points marked on
 //                                       the picture, as one JSON object
+//   aprumeta-setup analyse --view VIEW [--grid-cm N | --scale-px-per-cm F]
+//                          [--marker white|green|orange|blue|auto] PICTURE
+//                                       finds the floor, the plumb line, the scale and the markers
+//                                       on the picture, assigns them to the view's points and
+//                                       prints them with the boxes, as one JSON object
 //
 // The configuration file is the one the programs use (APRUMETA_CONFIG, or --config FILE).
+#include "analysis/AnalyseCommand.h"
 #include "backup/ConnectionText.h"
 #include "backup/StoreBackup.h"
 #include "core/AppError.h"
@@ -237,6 +243,16 @@ int run(const QCommandLineParser& args)
         return 0;
     }
     if (command == QLatin1String("points")) return points(args);
+    if (command == QLatin1String("analyse")) {
+        if (positional.size() != 2) throw AppError(QStringLiteral("Indique a FOTO."));
+        QString note;
+        out() << analysis::analyseCommand(
+            {args.value(QStringLiteral("view")), positional[1], args.value(QStringLiteral("grid-cm")),
+             args.value(QStringLiteral("scale-px-per-cm")), args.value(QStringLiteral("marker"))},
+            &note);
+        if (!note.isEmpty()) QTextStream(stderr) << note << "\n";
+        return 0;
+    }
     throw AppError(QStringLiteral("Comando desconhecido. Use --help."));
 }
 
@@ -265,12 +281,15 @@ int main(int argc, char** argv)
         "  report --exam NÚMERO --layout ventral|perfil|flexao|funcional (--pdf ARQUIVO | --qrp ARQUIVO)\n"
         "  export-values [--client CÓDIGO] [--locale C] ARQUIVO.csv\n"
         "  points --view VISTA --list\n"
-        "  points --view VISTA FOTO PONTOS.json   (medidas e ângulos da vista a partir dos pontos)"));
+        "  points --view VISTA FOTO PONTOS.json   (medidas e ângulos da vista a partir dos pontos)\n"
+        "  analyse --view VISTA [--grid-cm N | --scale-px-per-cm F] [--marker COR] FOTO\n"
+        "                     (solo, prumo, escala e marcadores encontrados na foto, com as medidas)"));
     args.addHelpOption();
     args.addVersionOption();
-    args.addPositionalArgument(QStringLiteral("comando"),
-                               QStringLiteral("create, evaluator, access-code, launch-token, check, backup, "
-                                              "restore, config-path, report, export-values ou points"));
+    args.addPositionalArgument(
+        QStringLiteral("comando"),
+        QStringLiteral("create, evaluator, access-code, launch-token, check, backup, "
+                       "restore, config-path, report, export-values, points ou analyse"));
     args.addOption(
         {QStringLiteral("config"), QStringLiteral("Arquivo de configuração."), QStringLiteral("arquivo")});
     args.addOption({QStringLiteral("sqlite"), QStringLiteral("Pasta de dados (banco embutido)."),
@@ -308,6 +327,15 @@ int main(int argc, char** argv)
                         "ou flexao-perfil."),
          QStringLiteral("vista")});
     args.addOption({QStringLiteral("list"), QStringLiteral("Lista os pontos da vista.")});
+    args.addOption({QStringLiteral("grid-cm"),
+                    QStringLiteral("analyse: lado do quadrado do quadriculado, em cm."),
+                    QStringLiteral("cm")});
+    args.addOption({QStringLiteral("scale-px-per-cm"),
+                    QStringLiteral("analyse: escala conhecida, em pixels por cm."), QStringLiteral("px/cm")});
+    args.addOption(
+        {QStringLiteral("marker"),
+         QStringLiteral("analyse: cor dos marcadores: white, green, orange, blue ou auto (padrão: white)."),
+         QStringLiteral("cor")});
     args.process(app);
     try {
         return run(args);

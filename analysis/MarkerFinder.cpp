@@ -1,0 +1,404 @@
+#include "analysis/MarkerFinder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+namespace analysis {
+
+namespace {
+
+// How much a pixel looks like a marker of that colour: high on the marker, low around it. White
+// is the darkest of the three colours, less what saturation it has, so skin and the wall's tint
+// stay below a white ball.
+inline float markerness(MarkerColour colour, float b, float g, float r)
+{
+    switch (colour) {
+    case MarkerColour::White: {
+        const float lo = std::min({b, g, r}), hi = std::max({b, g, r});
+        return lo - 0.5f * (hi - lo);
+    }
+    case MarkerColour::Green:
+        return g - std::max(r, b);
+    case MarkerColour::Blue:
+        return b - std::max(r, g);
+    case MarkerColour::Orange:
+        return 2 * std::min(r - g, g - b);
+    case MarkerColour::Automatic:
+        break;
+    }
+    return 0;
+}
+
+cv::Mat channel(const cv::Mat& bgra, MarkerColour colour)
+{
+    cv::Mat out(bgra.size(), CV_32F);
+    for (int y = 0; y < bgra.rows; ++y) {
+        const uchar* in = bgra.ptr<uchar>(y);
+        float* o = out.ptr<float>(y);
+        for (int x = 0; x < bgra.cols; ++x, in += 4)
+            o[x] = std::max(0.0f, markerness(colour, in[0], in[1], in[2]));
+    }
+    return out;
+}
+
+// How far above its surroundings a marker must stand, in grey levels of its channel.
+float contrastNeeded(MarkerColour colour)
+{
+    return colour == MarkerColour::White ? 18 : 30;
+}
+
+int odd(double v)
+{
+    return std::max(1, int(v)) | 1;
+}
+
+struct Candidate
+{
+    QPointF centre; // full resolution
+    double radius = 0;
+    float strength = 0;
+};
+
+// Peaks of the marker channel above what is left of it when everything of a marker's size is taken
+// away (a morphological top-hat), with the radius where each falls to half.
+std::vector<Candidate> candidates(const Reduced& reduced, MarkerColour colour, const MarkerSearch& search)
+{
+    const int k = reduced.factor;
+    const cv::Mat ch = channel(reduced.bgra, colour);
+    const double minD = search.minDiameterPx / k, maxD = search.maxDiameterPx / k;
+    cv::Mat top, level;
+    const int size = odd(1.4 * maxD + 3);
+    cv::morphologyEx(ch, top, cv::MORPH_TOPHAT, cv::getStructuringElement(cv::MORPH_RECT, {size, size}));
+    const int smooth = odd(minD * 0.4);
+    if (smooth > 1) cv::blur(top, top, {smooth, smooth});
+    if (smooth > 1)
+        cv::blur(ch, level, {smooth, smooth});
+    else
+        level = ch;
+    cv::Mat peaks;
+    // Two markers are at least a diameter apart.
+    const int window = std::max(3, odd(minD));
+    cv::dilate(top, peaks, cv::getStructuringElement(cv::MORPH_RECT, {window, window}));
+    const float need = contrastNeeded(colour);
+    std::vector<Candidate> found;
+    const int border = 2;
+    for (int y = border; y < top.rows - border; ++y) {
+        const float* t = top.ptr<float>(y);
+        const float* p = peaks.ptr<float>(y);
+        for (int x = border; x < top.cols - border; ++x) {
+            if (t[x] < need || t[x] < p[x]) continue;
+            // Where the peak falls to half along eight directions from (cx, cy).
+            const float half = 0.5f * t[x];
+            const auto reachFrom = [&](double cx, double cy) {
+                std::array<double, 8> reach{};
+                for (int d = 0; d < 8; ++d) {
+                    const double a = d * CV_PI / 4, dx = std::cos(a), dy = std::sin(a);
+                    double r = 0;
+                    for (; r < maxD; r += 0.5) {
+                        const int sx = int(std::lround(cx + r * dx)), sy = int(std::lround(cy + r * dy));
+                        if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows ||
+                            top.at<float>(sy, sx) < half)
+                            break;
+                    }
+                    reach[size_t(d)] = r;
+                }
+                return reach;
+            };
+            // Darker all round, a little way out: not a patch of wall between grid lines, nor a gap
+            // between arm and trunk.
+            const float centre = level.at<float>(y, x);
+            const auto standsOut = [&](double cx, double cy, double radius) {
+                if (radius > 0.65 * maxD || radius < 0.25 * minD) return false;
+                int darker = 0, ring = 0;
+                for (int d = 0; d < 16; ++d) {
+                    const double a = d * CV_PI / 8, out = 1.7 * radius + 1.5;
+                    const int sx = int(std::lround(cx + out * std::cos(a))),
+                              sy = int(std::lround(cy + out * std::sin(a)));
+                    if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows) continue;
+                    ++ring;
+                    darker += level.at<float>(sy, sx) < centre - need;
+                }
+                return ring >= 12 && darker >= ring - 4;
+            };
+            // A highlight draws the peak off the centre: half of each chord through it is then the
+            // radius, and the chords' middles move it back. On one side a marker may border
+            // something nearly as bright, the wall beside an arm: then the reaches that stop soon
+            // tell the radius.
+            const std::array<double, 8> reach = reachFrom(x, y);
+            std::array<double, 4> chord{};
+            for (size_t d = 0; d < 4; ++d)
+                chord[d] = (reach[d] + reach[d + 4]) / 2;
+            std::sort(chord.begin(), chord.end());
+            double cx = x, cy = y, radius = chord[1];
+            for (int d = 0; d < 4; ++d) {
+                const double r1 = reach[size_t(d)], r2 = reach[size_t(d + 4)];
+                if (r1 > 2.5 * radius + 1 || r2 > 2.5 * radius + 1) continue;
+                const double a = d * CV_PI / 4;
+                cx += 0.25 * (r1 - r2) * std::cos(a), cy += 0.25 * (r1 - r2) * std::sin(a);
+            }
+            if (standsOut(cx, cy, radius))
+                found.push_back({toFull(QPointF(cx, cy), k), (radius + 0.5) * k, t[x]});
+            std::array<double, 8> sorted = reach;
+            std::sort(sorted.begin(), sorted.end());
+            if (sorted[2] < 0.8 * radius && standsOut(x, y, sorted[2]))
+                found.push_back({toFull(QPointF(x, y), k), (sorted[2] + 0.5) * k, t[x]});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.strength > b.strength; });
+    if (found.size() > 300) found.resize(300);
+    return found;
+}
+
+// The channel around a point of the full picture, lightly smoothed against sensor noise.
+struct Patch
+{
+    cv::Mat values;
+    double x0 = 0, y0 = 0;
+
+    // Bilinear; false outside.
+    bool sample(double x, double y, float& v) const
+    {
+        x -= x0, y -= y0;
+        const int ix = int(std::floor(x)), iy = int(std::floor(y));
+        if (ix < 0 || iy < 0 || ix + 1 >= values.cols || iy + 1 >= values.rows) return false;
+        const float fx = float(x - ix), fy = float(y - iy);
+        const float* a = values.ptr<float>(iy) + ix;
+        const float* b = values.ptr<float>(iy + 1) + ix;
+        v = (a[0] * (1 - fx) + a[1] * fx) * (1 - fy) + (b[0] * (1 - fx) + b[1] * fx) * fy;
+        return true;
+    }
+};
+
+Patch patch(const cv::Mat& full, MarkerColour colour, QPointF centre, double half)
+{
+    const cv::Rect wanted(int(std::floor(centre.x() - half)), int(std::floor(centre.y() - half)),
+                          int(std::ceil(2 * half)) + 1, int(std::ceil(2 * half)) + 1);
+    const cv::Rect area = wanted & cv::Rect(0, 0, full.cols, full.rows);
+    Patch p;
+    if (area.width < 4 || area.height < 4) return p;
+    p.values = channel(full(area), colour);
+    cv::GaussianBlur(p.values, p.values, cv::Size(), 1.0);
+    p.x0 = area.x, p.y0 = area.y;
+    return p;
+}
+
+struct Circle
+{
+    double x = 0, y = 0, r = 0;
+};
+
+// Least squares circle: the algebraic fit, then the geometric one from there.
+std::optional<Circle> fitCircle(const std::vector<QPointF>& pts)
+{
+    if (pts.size() < 5) return std::nullopt;
+    cv::Matx33d a = cv::Matx33d::zeros();
+    cv::Vec3d b(0, 0, 0);
+    for (const QPointF& p : pts) {
+        const cv::Vec3d row(p.x(), p.y(), 1);
+        const double z = -(p.x() * p.x() + p.y() * p.y());
+        a += row * row.t();
+        b += row * z;
+    }
+    cv::Vec3d s;
+    if (!cv::solve(a, b, s, cv::DECOMP_SVD)) return std::nullopt;
+    Circle c{-s[0] / 2, -s[1] / 2, 0};
+    const double rr = c.x * c.x + c.y * c.y - s[2];
+    if (!(rr > 0)) return std::nullopt;
+    c.r = std::sqrt(rr);
+    for (int it = 0; it < 6; ++it) {
+        cv::Matx33d jtj = cv::Matx33d::zeros();
+        cv::Vec3d jtr(0, 0, 0);
+        for (const QPointF& p : pts) {
+            const double dx = p.x() - c.x, dy = p.y() - c.y, d = std::hypot(dx, dy);
+            if (d == 0) continue;
+            const cv::Vec3d j(-dx / d, -dy / d, -1);
+            jtj += j * j.t();
+            jtr += j * (d - c.r);
+        }
+        cv::Vec3d step;
+        if (!cv::solve(jtj, -jtr, step, cv::DECOMP_SVD)) break;
+        c.x += step[0], c.y += step[1], c.r += step[2];
+        if (std::abs(step[0]) + std::abs(step[1]) + std::abs(step[2]) < 1e-4) break;
+    }
+    if (!(c.r > 0)) return std::nullopt;
+    return c;
+}
+
+struct EdgeFit
+{
+    Circle circle;
+    double coverage = 0; // share of the rays whose edge lies on the circle
+    double rms = 0;      // of those edges from the circle, pixels
+    double contrast = 0; // inside less outside, median over the rays
+    double score = 0;
+};
+
+// Along rays from `centre`, where the channel falls fastest between `lo` and `hi`; the circle
+// through those edges, leaving out the ones that belong to something else.
+std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double hi, float need)
+{
+    const int rays = std::clamp(int(2 * CV_PI * hi / 1.5), 32, 128);
+    std::vector<QPointF> edges;
+    std::vector<double> profile;
+    for (int i = 0; i < rays; ++i) {
+        const double a = 2 * CV_PI * i / rays, dx = std::cos(a), dy = std::sin(a);
+        profile.clear();
+        const double t0 = std::max(0.0, lo - 1.0);
+        bool inside = true;
+        for (double t = t0; t <= hi + 1.0 && inside; t += 0.5) {
+            float v = 0;
+            inside = p.sample(centre.x() + t * dx, centre.y() + t * dy, v);
+            profile.push_back(v);
+        }
+        if (!inside || profile.size() < 5) continue;
+        int best = -1;
+        double fall = 0;
+        const auto slope = [&](int j) { return profile[size_t(j + 1)] - profile[size_t(j - 1)]; };
+        for (int j = 1; j + 1 < int(profile.size()); ++j) {
+            const double t = t0 + 0.5 * j;
+            if (t < lo || t > hi) continue;
+            if (const double s = -slope(j); s > fall) fall = s, best = j;
+        }
+        // A fall of at least a third of the contrast over the smoothed edge's width.
+        if (best < 2 || best + 2 >= int(profile.size()) || fall < need / 6) continue;
+        const double l = -slope(best - 1), r = -slope(best + 1), d = l - 2 * fall + r;
+        const double sub = d == 0 ? 0 : std::clamp(0.5 * (l - r) / d, -0.5, 0.5);
+        const double t = t0 + 0.5 * (best + sub);
+        edges.push_back(centre + QPointF(t * dx, t * dy));
+    }
+    if (edges.size() < size_t(rays) * 6 / 10) return std::nullopt;
+    std::vector<QPointF> kept = edges;
+    std::optional<Circle> c;
+    std::vector<double> residual;
+    for (int round = 0; round < 3; ++round) {
+        c = fitCircle(kept);
+        if (!c) return std::nullopt;
+        residual.clear();
+        for (const QPointF& e : edges)
+            residual.push_back(std::abs(std::hypot(e.x() - c->x, e.y() - c->y) - c->r));
+        std::vector<double> sorted = residual;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        const double limit = std::max(0.4, 2.5 * 1.4826 * sorted[sorted.size() / 2]);
+        kept.clear();
+        for (size_t i = 0; i < edges.size(); ++i)
+            if (residual[i] <= limit) kept.push_back(edges[i]);
+    }
+    c = fitCircle(kept);
+    if (!c) return std::nullopt;
+    EdgeFit f;
+    f.circle = *c;
+    double sq = 0;
+    for (const QPointF& e : kept) {
+        const double d = std::hypot(e.x() - c->x, e.y() - c->y) - c->r;
+        sq += d * d;
+    }
+    f.rms = std::sqrt(sq / double(kept.size()));
+    f.coverage = double(kept.size()) / rays;
+    std::vector<double> steps;
+    for (int i = 0; i < 32; ++i) {
+        const double a = 2 * CV_PI * i / 32, dx = std::cos(a), dy = std::sin(a);
+        float in = 0, out = 0;
+        if (p.sample(c->x + 0.5 * c->r * dx, c->y + 0.5 * c->r * dy, in) &&
+            p.sample(c->x + (c->r + 2.5) * dx, c->y + (c->r + 2.5) * dy, out))
+            steps.push_back(in - out);
+    }
+    if (steps.size() < 16) return std::nullopt;
+    std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
+    f.contrast = steps[steps.size() / 2];
+    f.score = f.coverage * f.coverage * std::clamp(1 - f.rms / (0.1 * c->r + 1.0), 0.0, 1.0) *
+              std::min(1.0, f.contrast / (2.5 * need));
+    return f;
+}
+
+struct Found
+{
+    Marker marker;
+    double score = 0;
+};
+
+// The candidate measured on the full picture: from its first radius and from a third larger and
+// smaller, each fit redone around what it found; the best that looks like a marker.
+std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Candidate& c,
+                             const MarkerSearch& search)
+{
+    const double rMin = search.minDiameterPx / 2, rMax = search.maxDiameterPx / 2;
+    const float need = contrastNeeded(colour);
+    const Patch p = patch(full, colour, c.centre, std::min(rMax, c.radius * 1.35) * 1.6 + 6);
+    if (p.values.empty()) return std::nullopt;
+    std::optional<EdgeFit> best;
+    for (const double guess : {c.radius, c.radius * 1.35, c.radius / 1.35}) {
+        const double r0 = std::clamp(guess, rMin * 0.8, rMax * 1.1);
+        std::optional<EdgeFit> f = fitEdge(p, c.centre, 0.55 * r0, 1.45 * r0, need);
+        for (int again = 0; f && again < 2; ++again) {
+            const double r = f->circle.r;
+            f = fitEdge(p, QPointF(f->circle.x, f->circle.y), 0.7 * r, 1.3 * r, need);
+        }
+        if (f && (!best || f->score > best->score)) best = f;
+        if (best && best->score > 0.6) break;
+    }
+    if (!best) return std::nullopt;
+    const Circle& k = best->circle;
+    const bool marker = best->coverage >= 0.7 && best->rms <= 0.06 * k.r + 0.4 && best->contrast >= need &&
+                        k.r >= rMin && k.r <= rMax &&
+                        std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) < k.r;
+    if (!marker) return std::nullopt;
+    return Found{{QPointF(k.x, k.y), 2 * k.r, std::clamp(best->score, 0.0, 1.0)}, best->score};
+}
+
+} // namespace
+
+QList<Marker> findMarkers(const cv::Mat& fullBgra, const Reduced& reduced, const MarkerSearch& search,
+                          const std::function<bool()>& cancelled)
+{
+    std::vector<MarkerColour> colours{search.colour};
+    if (search.colour == MarkerColour::Automatic)
+        colours = {MarkerColour::White, MarkerColour::Green, MarkerColour::Orange, MarkerColour::Blue};
+    std::vector<Found> found;
+    for (const MarkerColour colour : colours) {
+        int done = 0;
+        for (const Candidate& c : candidates(reduced, colour, search)) {
+            if (++done % 32 == 0 && cancelled && cancelled()) return {};
+            // A peak on a marker already measured is that marker again.
+            const bool known = std::any_of(found.begin(), found.end(), [&c](const Found& f) {
+                const QPointF d = f.marker.centre - c.centre;
+                return std::hypot(d.x(), d.y()) < f.marker.diameterPx / 2;
+            });
+            if (known) continue;
+            if (auto f = measure(fullBgra, colour, c, search)) found.push_back(*f);
+        }
+    }
+    // Two fits of one marker: the better stays.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
+    std::vector<Found> unique;
+    for (const Found& f : found) {
+        const bool twice = std::any_of(unique.begin(), unique.end(), [&f](const Found& u) {
+            const QPointF d = u.marker.centre - f.marker.centre;
+            return std::hypot(d.x(), d.y()) < 0.7 * std::max(u.marker.diameterPx, f.marker.diameterPx);
+        });
+        if (!twice) unique.push_back(f);
+    }
+    // One set of markers is of one size: what is much smaller or larger than most is something else.
+    if (unique.size() >= 3) {
+        std::vector<double> d;
+        for (const Found& f : unique)
+            d.push_back(f.marker.diameterPx);
+        std::nth_element(d.begin(), d.begin() + long(d.size() / 2), d.end());
+        const double median = d[d.size() / 2];
+        std::erase_if(unique, [median](const Found& f) {
+            return f.marker.diameterPx < 0.72 * median || f.marker.diameterPx > 1.4 * median;
+        });
+    }
+    QList<Marker> markers;
+    for (const Found& f : unique)
+        markers << f.marker;
+    std::sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) {
+        return a.centre.y() != b.centre.y() ? a.centre.y() < b.centre.y() : a.centre.x() < b.centre.x();
+    });
+    return markers;
+}
+
+} // namespace analysis

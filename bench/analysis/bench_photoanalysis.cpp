@@ -1,0 +1,95 @@
+// Finding the floor, the plumb line, the grid's scale and every marker on a 24-megapixel posture
+// photograph (4000 x 6000; small under APRUMETA_BENCH_SMOKE), beside libjpeg-turbo decoding that
+// same photograph in the same run. First, the accuracy goals on rendered scenes at 20 px/cm with
+// 20 mm markers: every marker found, none invented, the centres' mean and worst error.
+#include "analysis/PhotoAnalysis.h"
+#include "bench/PhotoFixture.h"
+#include "bench/RatioReporter.h"
+#include "tests/analysis/SceneCheck.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+// A camera's portrait photograph of the ventral view at its full resolution.
+demo::Scene photoScene()
+{
+    const QSize size = benchSmoke() ? QSize(600, 900) : QSize(4000, 6000);
+    demo::Scene s = scene::camera(size.height() / 185.0);
+    s.width = size.width();
+    s.plumbX = size.width() / 2.0;
+    return s;
+}
+
+const QByteArray& photoJpeg()
+{
+    static const QByteArray jpeg = scene::jpegOf(
+        demo::renderPosturePhotograph(QStringLiteral("Face Ventral"), {}, photoScene()).image, 92);
+    return jpeg;
+}
+
+const QImage& decoded()
+{
+    static const QImage image = QImage::fromData(photoJpeg()).convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+void reportGoals()
+{
+    int drawn = 0, found = 0, invented = 0;
+    double sum = 0, worst = 0;
+    for (const exam::ViewProtocol& view : exam::viewProtocols()) {
+        const demo::PosturePhotograph p = demo::renderPosturePhotograph(view.view, {}, scene::camera(20));
+        analysis::DetectionSettings settings;
+        settings.gridCm = 5;
+        const auto result = analysis::analysePhotograph(
+            QImage::fromData(scene::jpegOf(p.image)).convertToFormat(QImage::Format_RGB32), view, settings);
+        const scene::Centres c = scene::compareCentres(*result, p);
+        drawn += int(p.truth.points.size()), found += c.matched, invented += c.invented;
+        sum += c.mean * c.matched, worst = std::max(worst, c.worst);
+    }
+    std::printf("goals at 20 px/cm, 20 mm markers, six views: %d of %d markers found, %d invented; centre "
+                "error mean %.3f px, worst %.3f px\n",
+                found, drawn, invented, found ? sum / found : 0.0, worst);
+}
+
+void BM_Detect(benchmark::State& state)
+{
+    const exam::ViewProtocol& view = *exam::findProtocol(QStringLiteral("ventral"));
+    analysis::DetectionSettings settings;
+    settings.gridCm = 5;
+    for (auto _ : state) {
+        const auto result = analysis::analysePhotograph(decoded(), view, settings);
+        benchmark::DoNotOptimize(result->markers.size());
+    }
+}
+
+void BM_LibjpegTurboDecode(benchmark::State& state)
+{
+    std::unique_ptr<unsigned char[]> buffer;
+    for (auto _ : state) {
+        bench::decodeReference(photoJpeg(), buffer);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+}
+
+BENCHMARK(BM_Detect)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_LibjpegTurboDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!benchSmoke()) reportGoals();
+    // Drawn, blurred and encoded once, outside the timings.
+    benchmark::DoNotOptimize(decoded().constBits());
+    RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+        {"BM_Detect/min_time:3.000/real_time", "BM_LibjpegTurboDecode/min_time:3.000/real_time"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
