@@ -366,13 +366,16 @@ QWidget* PanelAvaliacao::buildAnglesArea(int view, QWidget* page)
     table->verticalHeader()->hide();
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    // Every angle in view at once, in tight rows: the observations and the report give up the room.
+    // Every angle in view at once, in tight rows, where the screen has the room; on the smallest
+    // screens the list keeps three rows and scrolls, so the panel still fits.
     const int rowHeight = table->fontMetrics().height() + 2;
     table->verticalHeader()->setMinimumSectionSize(rowHeight);
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setFixedHeight(rows * rowHeight + 2 * table->frameWidth());
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table->setMinimumHeight(std::min(rows, 3) * rowHeight + 2 * table->frameWidth());
+    table->setMaximumHeight(rows * rowHeight + 2 * table->frameWidth());
     angleTables << table;
     auto* problems = label({}, group);
     problems->setObjectName(QStringLiteral("AngulosAviso_") + tag);

@@ -60,6 +60,11 @@ private Q_SLOTS:
                  QStringLiteral("CLÍNICA TESTE"));
         for (DBImage* t : w.thumbnails)
             QVERIFY(!t->image().isNull());
+        // Its boxes come from the markers' points, kept with each photograph.
+        exam::ExamSession session(*db);
+        QCOMPARE(session.postures(w.currentExam().toInt()).size(), 6);
+        QCOMPARE(session.boxesFromPoints(w.currentExam().toInt(), QStringLiteral("Face Ventral")).size(),
+                 exam::findView(QStringLiteral("Face Ventral"))->boxes.size());
         QVERIFY(script.messages().isEmpty());
         w.close();
 

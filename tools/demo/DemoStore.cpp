@@ -78,8 +78,8 @@ ObjectBlock ventralDrawing(const exam::PostureInput& truth)
     return block;
 }
 
-// One exam: its six photographs and, when `measured`, every box from the markers, each view
-// evaluated with its evaluation photograph, and the evaluator's stamp.
+// One exam: its six photographs and, when `measured`, the markers' points with every box they give,
+// each view evaluated with its evaluation photograph, and the evaluator's stamp.
 int makeExam(exam::ExamSession& session, int client, const QDate& day, const Posture& posture, bool measured,
              const QString& evaluator)
 {
@@ -97,16 +97,8 @@ int makeExam(exam::ExamSession& session, int client, const QDate& day, const Pos
         session.importPhoto(number, view.name, photo, drawing);
         if (!measured) continue;
 
-        const exam::PostureResult values =
-            exam::analysePosture(*exam::findProtocol(view.name), picture.truth);
-        for (const exam::BoxValue& value : values.values) {
-            const exam::Box* box = exam::findBox(value.column);
-            session.storeMeasurement(number, value.column,
-                                     {value.value,
-                                      box->unit == exam::Unit::Metre ? exam::MeasuredUnit::Metres
-                                                                     : exam::MeasuredUnit::Centimetres,
-                                      box->digits});
-        }
+        // The markers' points, kept with the photograph, measure every box of the view.
+        session.storePosture(number, view.name, picture.truth);
         session.evaluate(number, view.name, QLocale(QLocale::Portuguese, QLocale::Brazil));
         // The evaluation photograph: the photograph and what is drawn on it, as the panel captures it.
         const QSize shown(300, 400);
