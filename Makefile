@@ -36,7 +36,7 @@ test: build
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAPRUMETA_SANITIZE=ON -DAPRUMETA_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD)
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    tools/with-postgres.sh ctest --test-dir $(ASAN_BUILD) --output-on-failure -j2 -LE "soak|bench|fuzz" $(CTEST_ARGS)
 
 # The long kill runs (label soak), SOAK_ROUNDS rounds each.

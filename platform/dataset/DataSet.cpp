@@ -548,9 +548,10 @@ void DataSet::insertRow()
 {
     QVariantMap values;
     for (const auto& f : m_fields) {
-        const QVariant& value = m_rows.cell(m_current, f->m_column);
-        if (f->isLookup() || f->type() == FieldType::AutoInc || isEmptyValue(value)) continue;
-        values[f->name()] = value;
+        // A lookup field has no cell of the row.
+        if (f->isLookup() || f->type() == FieldType::AutoInc) continue;
+        const QVariant value = m_rows.cell(m_current, f->m_column);
+        if (!isEmptyValue(value)) values[f->name()] = value;
     }
     const qint64 id = m_db.insertRow(*m_table, values);
     m_rows.setRowId(m_current, id);
