@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/PhotoAnalysis.h"
 #include "exam/PostureGeometry.h"
 #include "platform/imageview/Measure.h"
 
@@ -55,4 +56,9 @@ public:
     // Each change the user makes to the points, the references or the scale while points are shown,
     // undo and redo included: the whole set, with the scale in force. Never called for showing.
     virtual void pointsChanged(const exam::PostureInput& /*input*/) {}
+    // What "Detectar" looks for: the markers' colour and the wall grid's square, as the workstation
+    // keeps them ("Cor dos marcadores", "Tamanho do quadriculado"). The editor adds a calibrated scale.
+    virtual analysis::DetectionSettings detectionSettings() const { return {}; }
+    // "Ajustes": lets the user change them.
+    virtual void editDetectionSettings() {}
 };

@@ -1,8 +1,10 @@
 #include "editor/ImageEditor.h"
 
+#include "analysis/PhotoAnalysis.h"
 #include "core/AppError.h"
 #include "core/TextForm.h"
 #include "editor/CalibrationDialog.h"
+#include "editor/DetectionProposal.h"
 #include "editor/EditorHost.h"
 #include "editor/ResizeDialog.h"
 #include "editor/UpDownEdit.h"
@@ -10,6 +12,7 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
+#include "platform/imageview/BackgroundWork.h"
 #include "platform/imageview/PreviewDialog.h"
 #include "platform/imageview/SelectionPixels.h"
 #include "platform/imaging/Picture.h"
@@ -110,6 +113,7 @@ ImageEditor::ImageEditor(QWidget* parent) : QWidget(parent), m_view(new ImageVie
     connectGuarded(m_view, &ImageView::pointClicked, this, [this](QPointF at) { placePoint(at); });
     connectGuarded(m_view, &ImageView::pointKeyPressed, this, [this](int key) { pointKey(key); });
     connect(m_view, &ImageView::modesChanged, this, &ImageEditor::updatePointsBar);
+    connect(document(), &VectorDocument::photoChanged, this, &ImageEditor::offerPoints);
     connectGuarded(document(), &VectorDocument::pointsEdited, this, [this] {
         followPoints();
         tellPoints();
@@ -673,8 +677,6 @@ QWidget* ImageEditor::buildPointsBar()
         QStringLiteral("Clique: marca o ponto pedido · Espaço ou Pular: pula o ponto · Backspace ou Voltar: "
                        "volta um ponto · Esc: para · Arraste na horizontal: linha do chão · Arraste na "
                        "vertical: prumo · Arraste um ponto ou uma linha para corrigi-los"));
-    auto* row = new QHBoxLayout(m_pointsBar);
-    row->setContentsMargins(4, 2, 4, 2);
     m_pointPrompt = new QLabel(m_pointsBar);
     m_pointPrompt->setObjectName(QStringLiteral("LabelPonto"));
     QFont bold = m_pointPrompt->font();
@@ -688,6 +690,18 @@ QWidget* ImageEditor::buildPointsBar()
     m_missingReferences = new QLabel(m_pointsBar);
     m_missingReferences->setObjectName(QStringLiteral("LabelReferencias"));
     m_missingReferences->setStyleSheet(QStringLiteral("color: #a04000;"));
+    // What the last detection found sits on a line of its own, under the request.
+    auto* rows = new QVBoxLayout(m_pointsBar);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
+    m_detectionNote = new QLabel(m_pointsBar);
+    m_detectionNote->setObjectName(QStringLiteral("LabelDeteccao"));
+    m_detectionNote->setStyleSheet(QStringLiteral("color: #006070;"));
+    m_detectionNote->setWordWrap(true);
+    m_detectionNote->hide();
+    rows->addWidget(m_detectionNote);
     row->addWidget(m_pointPrompt);
     row->addWidget(m_pointHint, 1);
     row->addWidget(m_missingReferences);
@@ -701,6 +715,14 @@ QWidget* ImageEditor::buildPointsBar()
         row->addWidget(b);
         connectGuarded(b, &QToolButton::clicked, this, [this, handler](bool) { (this->*handler)(); });
     };
+    addButton(
+        "BtnDetectarPontos", "Detectar",
+        "Procura na foto o chão, o prumo, a escala pelo quadriculado e os marcadores, e propõe os pontos",
+        &ImageEditor::detectPoints);
+    addButton("BtnAjustesDeteccao", "Ajustes...", "Cor dos marcadores e tamanho do quadriculado da parede",
+              &ImageEditor::detectionSettingsClick);
+    addButton("BtnAceitarPonto", "Aceitar", "Aceita o ponto proposto onde está e pede o próximo (Enter)",
+              &ImageEditor::acceptPoint);
     addButton("BtnVoltarPonto", "Voltar", "Volta ao ponto anterior e o apaga (Backspace)",
               &ImageEditor::backPoint);
     addButton("BtnPularPonto", "Pular", "Deixa este ponto sem marcar e pede o próximo (Espaço)",
@@ -721,6 +743,7 @@ void ImageEditor::showPoints()
         layer.points = stored.points;
         layer.floor = stored.references.floor;
         layer.plumb = stored.references.plumb;
+        layer.doubtful = stored.doubtful;
         for (const exam::Landmark& l : m_protocol->landmarks) {
             order << l.id;
             names.insert(l.id, l.name);
@@ -728,18 +751,28 @@ void ImageEditor::showPoints()
     }
     document()->setPointLayer(layer);
     m_view->setPointNames(names);
-    m_lastPoints = layer.points;
+    m_pointNames = names;
+    m_detectionNote->clear();
+    m_lastPoints = layer.confirmed();
     m_guide = PointGuide(order);
-    m_pointsTool->setEnabled(m_protocol != nullptr);
+    offerPoints();
     if (m_view->vectorInteract() & vmPoints) {
         if (m_protocol) {
-            m_guide.start(layer.points);
+            m_guide.start(layer.confirmed());
         } else {
             m_view->setVectorInteract(TVectorInteract(vmObjectSelect));
             refreshToolLooks();
         }
     }
     updatePointsBar();
+}
+
+void ImageEditor::offerPoints()
+{
+    // A record without a photograph has nothing to place points on.
+    const bool offered = m_protocol != nullptr && !document()->photoSize().isEmpty();
+    m_pointsTool->setEnabled(offered);
+    Q_EMIT pointsOffered(offered);
 }
 
 void ImageEditor::PontosClick()
@@ -750,9 +783,72 @@ void ImageEditor::PontosClick()
         refreshToolLooks();
         m_view->removeSelection();
     }
-    m_guide.start(document()->pointLayer().points);
+    m_guide.start(document()->pointLayer().confirmed());
     m_view->setFocus();
     updatePointsBar();
+}
+
+void ImageEditor::detectPoints()
+{
+    if (!m_protocol) return;
+    const QImage photo = document()->photo().image;
+    if (photo.isNull()) return;
+    if (!(m_view->vectorInteract() & vmPoints)) {
+        m_view->setVectorInteract(TVectorInteract(vmPoints));
+        refreshToolLooks();
+        m_view->removeSelection();
+    }
+    analysis::DetectionSettings settings =
+        m_host ? m_host->detectionSettings() : analysis::DetectionSettings{};
+    // A calibrated photo's scale bounds the markers' size. The resolution alone (often a camera's
+    // 72 dpi) says nothing of the body's plane, so an uncalibrated photo gives none.
+    if (document()->measureScale() != 1.0 && settings.gridCm <= 0)
+        settings.pxPerCm = postureInput().references.pxPerCm;
+    const exam::ViewProtocol protocol = *m_protocol;
+    const std::optional<analysis::PhotoAnalysis> found =
+        runCancellable(this, QStringLiteral("Procurando o chão, o prumo e os marcadores na foto..."),
+                       [&photo, &protocol, &settings](const analysis::Progress& progress) {
+                           return analysis::analysePhotograph(photo, protocol, settings, progress);
+                       });
+    if (!found) {
+        m_detectionNote->setText(QStringLiteral("Detecção cancelada: nada foi mudado."));
+        m_detectionNote->show();
+        return;
+    }
+    const PointLayer before = document()->pointLayer();
+    const PointLayer after = withDetection(before, *found);
+    std::optional<double> scale;
+    if (found->scaleFromGrid && found->pxPerCm > 0) {
+        scale = measure::calibratedScale(QPointF(0, 0), QPointF(found->pxPerCm, 0), 1.0, ieuCENTIMETERS,
+                                         document()->dpiX(), document()->dpiY());
+        editRecord();
+        m_unitList->setCurrentIndex(ieuCENTIMETERS);
+    }
+    document()->proposePoints(after, scale);
+    m_detectionNote->setText(detectionSummary(before, after, *found, m_pointNames));
+    m_detectionNote->show();
+    // Ask for what is still to be done, from the first such point.
+    m_guide.start(document()->pointLayer().confirmed());
+    m_view->setFocus();
+    updatePointsBar();
+}
+
+void ImageEditor::acceptPoint()
+{
+    const QString id = m_guide.current();
+    const PointLayer& layer = document()->pointLayer();
+    if (id.isEmpty() || !layer.doubtful.contains(id)) return;
+    document()->placePoint(id, layer.points.value(id));
+}
+
+void ImageEditor::detectionSettingsClick()
+{
+    if (m_host) m_host->editDetectionSettings();
+}
+
+QString ImageEditor::detectionNote() const
+{
+    return m_detectionNote->isVisible() ? m_detectionNote->text() : QString();
 }
 
 void ImageEditor::placePoint(QPointF imagePoint)
@@ -770,6 +866,8 @@ void ImageEditor::pointKey(int key)
         skipPoint();
     else if (key == Qt::Key_Escape)
         stopPoints();
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        acceptPoint();
 }
 
 void ImageEditor::backPoint()
@@ -784,7 +882,7 @@ void ImageEditor::backPoint()
 void ImageEditor::skipPoint()
 {
     if (m_guide.current().isEmpty()) return;
-    m_guide.next(document()->pointLayer().points);
+    m_guide.next(document()->pointLayer().confirmed());
     updatePointsBar();
 }
 
@@ -796,7 +894,7 @@ void ImageEditor::stopPoints()
 
 void ImageEditor::followPoints()
 {
-    const PointGuide::Placed& now = document()->pointLayer().points;
+    const PointGuide::Placed now = document()->pointLayer().confirmed();
     // Undoing a placement asks for that point again; placing it (or redoing it) moves on.
     for (const QString& id : m_guide.order())
         if (m_lastPoints.contains(id) && !now.contains(id)) {
@@ -814,6 +912,7 @@ exam::PostureInput ImageEditor::postureInput() const
     exam::PostureInput input;
     const PointLayer& layer = document()->pointLayer();
     input.points = layer.points;
+    input.doubtful = layer.doubtful;
     input.references.floor = layer.floor;
     input.references.plumb = layer.plumb;
     // The scale the rulers use: the photo's resolution and "Escala" (set by "Calibrar").
@@ -841,6 +940,7 @@ void ImageEditor::updatePointsBar()
         const exam::Landmark* landmark = m_protocol ? m_protocol->landmark(id) : nullptr;
         const QString name = landmark ? landmark->name : id;
         prompt = clickPrompt(name);
+        if (layer.doubtful.contains(id)) prompt += QStringLiteral(" ou tecle Enter para aceitar o proposto");
         tip = landmark ? landmark->hint : QString();
         // The hint repeats the name before saying where the point is.
         const QString lead = name + QStringLiteral(": ");
@@ -848,7 +948,7 @@ void ImageEditor::updatePointsBar()
     } else if (m_guide.atEnd()) {
         qsizetype missing = 0;
         for (const QString& id : m_guide.order())
-            if (!layer.points.contains(id)) ++missing;
+            if (!layer.points.contains(id) || layer.doubtful.contains(id)) ++missing;
         if (missing == 0)
             prompt = QStringLiteral("Todos os pontos da vista estão marcados.");
         else if (missing == 1)
@@ -872,6 +972,8 @@ void ImageEditor::updatePointsBar()
     m_pointsBar->findChild<QToolButton*>(QStringLiteral("BtnPularPonto"))
         ->setEnabled(!m_guide.current().isEmpty());
     m_pointsBar->findChild<QToolButton*>(QStringLiteral("BtnVoltarPonto"))->setEnabled(m_guide.canGoBack());
+    m_pointsBar->findChild<QToolButton*>(QStringLiteral("BtnAceitarPonto"))
+        ->setEnabled(layer.doubtful.contains(m_guide.current()));
 }
 
 // ---------------------------------------------------------------- the photo's pixels

@@ -4,6 +4,7 @@
 #include "platform/imageview/ImageView.h"
 
 #include <QColor>
+#include <QHash>
 #include <QWidget>
 
 class EditorHost;
@@ -91,6 +92,14 @@ public:
     void backPoint();
     void skipPoint();
     void stopPoints();
+    // "Detectar": finds the floor, the plumb line, the scale (from the wall grid) and the markers on the
+    // photo, off the interface thread with progress and "Cancelar", and proposes them as one undo step.
+    // The guided placement then asks only for the points not found or doubtful. Enter ("Aceitar")
+    // confirms the doubtful point asked for where it was proposed.
+    void detectPoints();
+    void acceptPoint();
+    // What the last detection found, as the bar shows it; empty before any.
+    QString detectionNote() const;
     const PointGuide& pointGuide() const { return m_guide; }
     // The points and references shown, with the scale in force in pixels per centimetre.
     exam::PostureInput postureInput() const;
@@ -98,6 +107,10 @@ public:
     // The menu a right click on a measuring object opens: one entry per landmark box the host
     // offers, each taking the object's value into that box. None for other objects or hosts.
     QMenu* measurementMenu(int objectIndex);
+
+Q_SIGNALS:
+    // Whether the photo shown takes points ("Pontos" and "Detectar"), each time a photo is shown.
+    void pointsOffered(bool offered);
 
 private:
     void applyCalibratedScale(double scale);
@@ -112,6 +125,8 @@ private:
     void buildToolPanel(QWidget* panel);
     QWidget* buildPointsBar();
     void placePoint(QPointF imagePoint);
+    void detectionSettingsClick();
+    void offerPoints();
     void pointKey(int key);
     void followPoints();
     void tellPoints();
@@ -174,7 +189,9 @@ private:
     QLabel* m_pointPrompt = nullptr;
     QLabel* m_pointHint = nullptr;
     QLabel* m_missingReferences = nullptr;
+    QLabel* m_detectionNote = nullptr;
     const exam::ViewProtocol* m_protocol = nullptr;
+    QHash<QString, QString> m_pointNames; // identifier -> Portuguese name
     PointGuide m_guide;
     PointGuide::Placed m_lastPoints; // as the guide last saw them, to follow undo and redo
 };

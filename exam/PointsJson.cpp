@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <algorithm>
 
 namespace exam {
 
@@ -15,6 +16,7 @@ const QLatin1String kScale{"scale_px_per_cm"};
 const QLatin1String kFloor{"floor"};
 const QLatin1String kPlumb{"plumb"};
 const QLatin1String kPoints{"points"};
+const QLatin1String kDoubtful{"doubtful"};
 
 QPointF readPoint(const QJsonValue& value, const QString& what)
 {
@@ -53,10 +55,11 @@ PostureInput readInput(const QByteArray& json, Scale scaleRule)
         throw AppError(QStringLiteral("O arquivo de pontos deve ser um objeto JSON { ... }."));
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != kScale && it.key() != kFloor && it.key() != kPlumb && it.key() != kPoints)
+        if (it.key() != kScale && it.key() != kFloor && it.key() != kPlumb && it.key() != kPoints &&
+            it.key() != kDoubtful)
             throw AppError(QStringLiteral("Chave desconhecida no arquivo de pontos: \"%1\". As chaves são "
-                                          "\"%2\", \"%3\", \"%4\" e \"%5\".")
-                               .arg(it.key(), kScale, kFloor, kPlumb, kPoints));
+                                          "\"%2\", \"%3\", \"%4\", \"%5\" e \"%6\".")
+                               .arg(it.key(), kScale, kFloor, kPlumb, kPoints, kDoubtful));
     PostureInput input;
     if (scaleRule == Scale::Required || root.contains(kScale)) {
         const QJsonValue scale = root.value(kScale);
@@ -73,6 +76,17 @@ PostureInput readInput(const QByteArray& json, Scale scaleRule)
     const QJsonObject points = root.value(kPoints).toObject();
     for (auto it = points.begin(); it != points.end(); ++it)
         input.points.insert(it.key(), readPoint(it.value(), QStringLiteral("O ponto \"%1\"").arg(it.key())));
+    const QJsonArray doubtful = root.value(kDoubtful).toArray();
+    const auto notPlaced = [&](const QJsonValue& id) {
+        return !id.isString() || !input.points.contains(id.toString());
+    };
+    if (root.contains(kDoubtful) &&
+        (!root.value(kDoubtful).isArray() || std::any_of(doubtful.begin(), doubtful.end(), notPlaced)))
+        throw AppError(
+            QStringLiteral("\"%1\" deve ser uma lista dos nomes de pontos marcados: [\"NOME\", ...].")
+                .arg(kDoubtful));
+    for (const QJsonValue& id : doubtful)
+        input.doubtful.insert(id.toString());
     return input;
 }
 
@@ -99,6 +113,11 @@ QByteArray storedPointsJson(const PostureInput& input)
     for (auto it = input.points.cbegin(); it != input.points.cend(); ++it)
         points.insert(it.key(), pair(*it));
     root.insert(kPoints, points);
+    if (!input.doubtful.isEmpty()) {
+        QStringList doubtful(input.doubtful.cbegin(), input.doubtful.cend());
+        doubtful.sort();
+        root.insert(kDoubtful, QJsonArray::fromStringList(doubtful));
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 

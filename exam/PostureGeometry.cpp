@@ -298,6 +298,13 @@ void checkPointsInside(const PointSet& points, const QSize& picture)
 PostureResult analysePosture(const ViewProtocol& protocol, const PostureInput& input)
 {
     checkPostureInput(protocol, input);
+    if (!input.doubtful.isEmpty()) {
+        PostureInput confirmed = input;
+        for (const QString& id : input.doubtful)
+            confirmed.points.remove(id);
+        confirmed.doubtful.clear();
+        return analysePosture(protocol, confirmed);
+    }
     const Frame frame(input.references, protocol.facing);
     const auto have = [&input](const QList<QString>& ids) {
         for (const QString& id : ids)

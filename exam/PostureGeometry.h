@@ -6,6 +6,7 @@
 #include <QLineF>
 #include <QList>
 #include <QPointF>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,9 @@ struct PostureInput
 {
     References references;
     PointSet points;
+    // Points proposed by the detection that the user has not confirmed yet: kept and shown, but no box
+    // or angle is measured from them until they are.
+    QSet<QString> doubtful;
 };
 
 struct BoxValue
@@ -66,7 +70,8 @@ void checkPostureInput(const ViewProtocol& protocol, const PostureInput& input);
 // Also refuses a point outside a picture of that size.
 void checkPointsInside(const PointSet& points, const QSize& picture);
 
-// Checks the input, then measures every box and angle whose points and references are there.
+// Checks the input, then measures every box and angle whose points and references are there; a
+// doubtful point counts as not there.
 PostureResult analysePosture(const ViewProtocol& protocol, const PostureInput& input);
 
 // ---------------------------------------------------------------- error of measurement

@@ -25,6 +25,8 @@
 #include "registers/ConsPacientes.h"
 #include "registers/Pick.h"
 #include "workspace/AngularReport.h"
+#include "workspace/DetectionPreferences.h"
+#include "workspace/DetectionSettingsDialog.h"
 #include "workspace/EvaluationPhotoView.h"
 #include "workspace/ExamComparisonWindow.h"
 #include "workspace/ExamRecords.h"
@@ -289,6 +291,12 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     BitBtn10 = button(QStringLiteral("BitBtn10"), QStringLiteral("Editar"), column);
     BtnRegistrar = button(QStringLiteral("BtnRegistrar"), QStringLiteral("Registrar"), column);
     btNovaCons = button(QStringLiteral("btNovaCons"), QStringLiteral("Avaliar"), column);
+    BtnDetectar = button(QStringLiteral("BtnDetectar"), QStringLiteral("Detectar pontos"), column);
+    BtnDetectar->setToolTip(QStringLiteral(
+        "Procura na foto mostrada o chão, o prumo e os marcadores, e preenche os valores da vista"));
+    BtnDetectar->setEnabled(false);
+    connect(editor, &ImageEditor::pointsOffered, BtnDetectar, &QWidget::setEnabled);
+    connectGuarded(BtnDetectar, &QPushButton::clicked, this, [this](bool) { editor->detectPoints(); });
     BitBtn10->setEnabled(false);
     BtnRegistrar->setEnabled(false);
     connectGuarded(BtnImportar, &QPushButton::clicked, this, [this](bool) { BtnImportarClick(); });
@@ -299,6 +307,7 @@ void TAvaliadorArticular::buildLeftColumn(QWidget* column)
     buttons->addWidget(BitBtn10, 0, 1);
     buttons->addWidget(BtnRegistrar, 1, 0);
     buttons->addWidget(btNovaCons, 1, 1);
+    buttons->addWidget(BtnDetectar, 2, 0, 1, 2);
     layout->addLayout(buttons);
 
     // The print opener: its panel, picture and caption all open the print configuration.
@@ -821,6 +830,18 @@ void TAvaliadorArticular::pointsChanged(const exam::PostureInput& input)
     if (Query3->isEmpty()) editValues();
     exam::storePostureIntoRecord(*Query3, shownPhotoView(), input);
     PanelAvaliacao1->refreshFromPoints();
+}
+
+analysis::DetectionSettings TAvaliadorArticular::detectionSettings() const
+{
+    return detection::read(InstallationSettings());
+}
+
+void TAvaliadorArticular::editDetectionSettings()
+{
+    InstallationSettings settings;
+    DetectionSettingsDialog dialog(settings, this);
+    ui().execModal(dialog);
 }
 
 // ---------------------------------------------------------------- panel and printouts

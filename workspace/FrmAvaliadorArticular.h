@@ -99,6 +99,9 @@ public:
     const exam::ViewProtocol* pointsProtocol() const override;
     exam::PostureInput storedPoints() const override;
     void pointsChanged(const exam::PostureInput& input) override;
+    // "Detectar" reads the workstation's settings; "Ajustes..." opens "Ajustes da Detecção".
+    analysis::DetectionSettings detectionSettings() const override;
+    void editDetectionSettings() override;
 
     // The twelve filters of the open-image dialog, in order.
     static QStringList importFilters();
@@ -125,7 +128,8 @@ public:
     QPushButton* BitBtn10;
     QPushButton* BtnRegistrar;
     QPushButton* btNovaCons;
-    QWidget* Panel8; // the print opener, with its picture and caption
+    QPushButton* BtnDetectar; // the editor's "Detectar" on the photograph shown
+    QWidget* Panel8;          // the print opener, with its picture and caption
     QLabel* Image1;
     QLabel* Label52;
     PrintConfiguration* PanelImprimir;

@@ -3,7 +3,10 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <functional>
 
 // Runs `work` on a worker thread while the interface stays live; a progress window over `parent`
 // appears when the work lasts more than a moment and blocks input to it meanwhile. Returns what
@@ -23,6 +26,48 @@ auto runInBackground(QWidget* parent, const QString& label, Work work) -> declty
         progress.setCancelButton(nullptr);
         progress.setMinimumDuration(400);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return future.result();
+}
+
+// Like runInBackground, for work the user may stop: a progress window with the percentage `work`
+// reports and "Cancelar" shows at once, and input elsewhere waits. `work` is called with a
+// `bool(int percent)` callback to report through, which returns false once the user has cancelled;
+// `work` is then expected to return early. Returns what `work` returns.
+template <typename Work>
+auto runCancellable(QWidget* parent, const QString& label, Work work)
+    -> decltype(work(std::function<bool(int)>{}))
+{
+    using Result = decltype(work(std::function<bool(int)>{}));
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancelled{false};
+    const std::function<bool(int)> report = [&percent, &cancelled](int done) {
+        percent = done;
+        return !cancelled.load();
+    };
+    QProgressDialog progress(label, QStringLiteral("Cancelar"), 0, 100, parent);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+        cancelled = true;
+        progress.setLabelText(QStringLiteral("Cancelando..."));
+    });
+    QFuture<Result> future = QtConcurrent::run([&work, &report] { return work(report); });
+    QFutureWatcher<Result> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
+        if (!cancelled) progress.setValue(percent.load());
+    });
+    watcher.setFuture(future);
+    if (!future.isFinished()) {
+        progress.show();
+        tick.start(50);
+        loop.exec();
     }
     return future.result();
 }

@@ -618,7 +618,7 @@ void ImageView::keyPressEvent(QKeyEvent* event)
 {
     if ((m_modes.vectorInteract() & vmPoints) &&
         (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape ||
-         event->key() == Qt::Key_Space)) {
+         event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         Q_EMIT pointKeyPressed(event->key());
         return;
     }

@@ -298,9 +298,10 @@ QColor PhotoRenderer::referenceColor(Reference which)
     return which == Reference::Floor ? QColor(60, 255, 60) : QColor(255, 60, 255);
 }
 
-QColor PhotoRenderer::pointColor()
+QColor PhotoRenderer::pointColor(bool doubtful)
 {
-    return QColor(255, 230, 0);
+    // Cyan stands apart from the placed points' yellow and the references' green and magenta.
+    return doubtful ? QColor(0, 230, 255) : QColor(255, 230, 0);
 }
 
 void PhotoRenderer::drawReference(QPainter& painter, Reference which, QLineF line) const
@@ -358,14 +359,16 @@ void PhotoRenderer::drawPointLayer(QPainter& painter, const QHash<QString, QStri
             painter.drawLine(bar);
         }
         for (const QLineF& bar : bars) {
-            painter.setPen(QPen(pointColor(), 2.0, Qt::SolidLine, Qt::FlatCap));
+            painter.setPen(QPen(pointColor(layer.doubtful.contains(id)), 2.0, Qt::SolidLine, Qt::FlatCap));
             painter.drawLine(bar);
         }
     }
     for (const QString& id : ids) {
         const QPointF image = layer.points.value(id);
         const QPointF c = toView(image);
-        const QImage& label = labelImage(names.value(id, id), pointFont(), pointColor());
+        const bool doubtful = layer.doubtful.contains(id);
+        const QString name = names.value(id, id) + (doubtful ? QStringLiteral(" ?") : QString());
+        const QImage& label = labelImage(name, pointFont(), pointColor(doubtful));
         const QSizeF size = label.size();
         // The name goes outwards, away from the body's middle, so the two sides' names never cross it;
         // when that covers another cross or name it moves a line up or down, or else inwards.

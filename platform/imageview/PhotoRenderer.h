@@ -35,12 +35,13 @@ public:
     void drawObject(QPainter& painter, const VectorObject& object) const;
     QString objectLabel(const VectorObject& object) const; // ruler length or angle value
     // The document's reference lines and anatomical points: each point a small cross with its name
-    // from `names` (its identifier when not there), each reference in its own colour and named.
+    // from `names` (its identifier when not there), each reference in its own colour and named. A
+    // doubtful point is drawn in its own colour, its name followed by "?".
     void drawPointLayer(QPainter& painter, const QHash<QString, QString>& names) const;
     // One reference line, also while it is being drawn.
     void drawReference(QPainter& painter, Reference which, QLineF line) const;
     static QColor referenceColor(Reference which);
-    static QColor pointColor();
+    static QColor pointColor(bool doubtful = false);
     // Text to draw over the photo, with a halo of the contrasting shade; made once per text, font and colour.
     const QImage& labelImage(const QString& text, const QFont& font, const QColor& color) const;
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLineF>
 #include <QPointF>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -20,8 +21,19 @@ struct PointLayer
     QHash<QString, QPointF> points; // point identifier -> position
     std::optional<QLineF> floor;
     std::optional<QLineF> plumb;
+    // Points proposed by the detection and not confirmed yet: drawn in their own colour, asked for
+    // again, and measuring nothing until placed, dragged or confirmed.
+    QSet<QString> doubtful;
 
     bool isEmpty() const { return points.isEmpty() && !floor && !plumb; }
+    // The points placed or confirmed by the user: what the guided placement counts as done.
+    QHash<QString, QPointF> confirmed() const
+    {
+        QHash<QString, QPointF> out = points;
+        for (const QString& id : doubtful)
+            out.remove(id);
+        return out;
+    }
     const std::optional<QLineF>& reference(Reference which) const
     {
         return which == Reference::Floor ? floor : plumb;

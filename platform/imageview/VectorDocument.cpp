@@ -226,9 +226,12 @@ void VectorDocument::setPointLayer(PointLayer layer)
 
 void VectorDocument::placePoint(const QString& id, QPointF position)
 {
-    if (id.isEmpty() || m_points.points.value(id, QPointF(qQNaN(), qQNaN())) == position) return;
+    if (id.isEmpty() ||
+        (m_points.points.value(id, QPointF(qQNaN(), qQNaN())) == position && !m_points.doubtful.contains(id)))
+        return;
     beginChange();
     m_points.points.insert(id, position);
+    m_points.doubtful.remove(id);
     endChange();
     Q_EMIT pointsChanged();
 }
@@ -238,8 +241,28 @@ void VectorDocument::removePoint(const QString& id)
     if (!m_points.points.contains(id)) return;
     beginChange();
     m_points.points.remove(id);
+    m_points.doubtful.remove(id);
     endChange();
     Q_EMIT pointsChanged();
+}
+
+void VectorDocument::proposePoints(PointLayer layer, std::optional<double> scale)
+{
+    const bool scaleStep = scale && *scale > 0 && *scale != m_measureScale;
+    if (m_changeDepth > 0 || (layer == m_points && !scaleStep)) return;
+    m_undo.append({m_objects, m_objects, m_points, layer, scaleStep, m_measureScale,
+                   scaleStep ? *scale : m_measureScale});
+    if (m_undo.size() > kUndoLimit) m_undo.removeFirst();
+    m_redo.clear();
+    const bool points = layer != m_points;
+    m_points = std::move(layer);
+    if (points) Q_EMIT pointsChanged();
+    if (scaleStep) {
+        setMeasureScale(*scale);
+        Q_EMIT calibrated(*scale);
+        Q_EMIT edited();
+    }
+    if (points) Q_EMIT pointsEdited();
 }
 
 bool VectorDocument::setReference(Reference which, QLineF line)

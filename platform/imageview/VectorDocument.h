@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <optional>
 
 // What the view shows and edits: the photo, its objects with their selection, the defaults for
 // the next object, the measure scale, and the anatomical points with their reference lines. Every
@@ -77,8 +78,11 @@ public:
     // Shows points kept elsewhere (another photo's, another view's): a new undo history starts, as
     // when a photo is loaded, so no step brings back points that do not belong here.
     void setPointLayer(PointLayer layer);
+    // Placing a point, even where it already is, confirms it.
     void placePoint(const QString& id, QPointF position);
     void removePoint(const QString& id);
+    // What a detection proposes, with the scale it measured when it measured one: one undo step.
+    void proposePoints(PointLayer layer, std::optional<double> scale);
     // A line that does not fit the reference (fitsReference) is refused and false returned.
     bool setReference(Reference which, QLineF line);
 

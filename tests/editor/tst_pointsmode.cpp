@@ -1,9 +1,11 @@
+#include "editor/DetectionProposal.h"
 #include "editor/EditorHost.h"
 #include "editor/ImageEditor.h"
 #include "editor/PointGuide.h"
 #include "exam/PostureGeometry.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/ScriptedInteraction.h"
+#include "tests/analysis/SceneCheck.h"
 #include "tools/demo/PosturePhotograph.h"
 
 #include <QComboBox>
@@ -20,6 +22,7 @@ struct PointsHost : EditorHost
     QString view = QStringLiteral("Face Ventral");
     exam::PostureInput stored;
     QList<exam::PostureInput> told;
+    analysis::DetectionSettings detection;
     int edits = 0;
     void editPhotoRecord() override { ++edits; }
     void writeZoomField(const QString&) override {}
@@ -28,6 +31,7 @@ struct PointsHost : EditorHost
     const exam::ViewProtocol* pointsProtocol() const override { return exam::findProtocol(view); }
     exam::PostureInput storedPoints() const override { return stored; }
     void pointsChanged(const exam::PostureInput& input) override { told << input; }
+    analysis::DetectionSettings detectionSettings() const override { return detection; }
 };
 
 Photo plainPhoto(int w, int h, double dpi)
@@ -443,6 +447,136 @@ private Q_SLOTS:
     // The ventral view of a posture photograph placed as a clinician would, at "Fit": one click on
     // "Pontos", two drags for the references, one click per point. What the host receives measures
     // the boxes of the photograph's truth.
+    // ------------------------------------------------------------ detection
+
+    // What a detection leaves of the points and references already there.
+    void detectionOverPlacedPoints_data()
+    {
+        QTest::addColumn<bool>("placedBefore");
+        QTest::addColumn<bool>("doubtfulBefore");
+        QTest::addColumn<double>("confidence"); // < 0: not found
+        QTest::addColumn<bool>("takesDetected");
+        QTest::addColumn<bool>("doubtfulAfter");
+        QTest::newRow("confident, nothing there") << false << false << 0.9 << true << false;
+        QTest::newRow("doubtful, nothing there") << false << false << 0.3 << true << true;
+        QTest::newRow("confident over the user's point") << true << false << 0.9 << true << false;
+        QTest::newRow("doubtful never over the user's point") << true << false << 0.3 << false << false;
+        QTest::newRow("doubtful over a doubtful one") << true << true << 0.3 << true << true;
+        QTest::newRow("confident confirms a doubtful one") << true << true << 0.9 << true << false;
+        QTest::newRow("not found keeps the user's point") << true << false << -1.0 << false << false;
+        QTest::newRow("not found keeps a doubtful one") << true << true << -1.0 << false << true;
+    }
+    void detectionOverPlacedPoints()
+    {
+        QFETCH(bool, placedBefore);
+        QFETCH(bool, doubtfulBefore);
+        QFETCH(double, confidence);
+        QFETCH(bool, takesDetected);
+        QFETCH(bool, doubtfulAfter);
+        const QString id = QStringLiteral("Glabela");
+        const QPointF mine(100, 100), detected(110, 95);
+        PointLayer layer;
+        layer.plumb = QLineF(200, 10, 201, 290);
+        if (placedBefore) layer.points.insert(id, mine);
+        if (doubtfulBefore) layer.doubtful.insert(id);
+        analysis::PhotoAnalysis found;
+        found.floor = QLineF(0, 280, 400, 281); // no plumb line found: the drawn one stays
+        if (confidence >= 0)
+            found.points << analysis::FoundPoint{id, detected, confidence, 0};
+        else
+            found.missing << id;
+        const PointLayer after = withDetection(layer, found);
+        QCOMPARE(after.points.value(id), takesDetected ? detected : mine);
+        QCOMPARE(after.doubtful.contains(id), doubtfulAfter);
+        QCOMPARE(after.floor, found.floor);
+        QCOMPARE(after.plumb, layer.plumb);
+    }
+
+    // "Detectar" on a rendered photograph: every point, both references and the grid's scale in one
+    // click and one undo step; the host stores them, and the scale reaches the record.
+    void detectOnRenderedPhotograph()
+    {
+        const demo::Scene scene = scene::camera(20);
+        const demo::PosturePhotograph shot =
+            demo::renderPosturePhotograph("Face Ventral", demo::Posture{.rightShoulderDrop = 1.5}, scene);
+        Photo photo;
+        photo.image = QImage::fromData(scene::jpegOf(shot.image));
+        photo.dpiX = photo.dpiY = 72; // a camera's: says nothing of the body's plane
+        doc()->setPhoto(photo);
+        m_editor->showPoints();
+        m_host->detection.gridCm = scene.gridCm;
+        m_host->told.clear();
+        m_host->edits = 0;
+
+        QTest::mouseClick(child<QToolButton>("BtnDetectarPontos"), Qt::LeftButton);
+        QVERIFY(view()->vectorInteract() & vmPoints);
+        const exam::ViewProtocol& protocol = *exam::findProtocol("Face Ventral");
+        QCOMPARE(sortedKeys(layer().points), sortedKeys(shot.truth.points));
+        QVERIFY2(layer().doubtful.isEmpty(), qPrintable(m_editor->detectionNote()));
+        qInfo("%s", qPrintable(m_editor->detectionNote()));
+        for (auto it = shot.truth.points.cbegin(); it != shot.truth.points.cend(); ++it)
+            QVERIFY2(QLineF(layer().points.value(it.key()), *it).length() < 1.0, qPrintable(it.key()));
+        QVERIFY(layer().floor && layer().plumb);
+        QCOMPARE(prompt(), QStringLiteral("Todos os pontos da vista estão marcados."));
+        QVERIFY(m_editor->detectionNote().startsWith(
+            QStringLiteral("Detecção: %1 marcadores atribuídos").arg(protocol.landmarks.size())));
+        // The scale measured on the grid is in force and stored with the points.
+        QVERIFY(m_host->edits > 0);
+        const exam::PostureInput stored = m_host->told.last();
+        QVERIFY2(qAbs(stored.references.pxPerCm - 20) < 0.2,
+                 qPrintable(QString::number(stored.references.pxPerCm)));
+        QCOMPARE(stored.points, layer().points);
+        const exam::PostureResult measured = exam::analysePosture(protocol, stored);
+        const exam::PostureResult truth = exam::analysePosture(protocol, shot.truth);
+        QCOMPARE(measured.values.size(), truth.values.size());
+        for (qsizetype i = 0; i < truth.values.size(); ++i) {
+            const bool metres = protocol.boxes[i].geometry == exam::BoxGeometry::Height;
+            QVERIFY2(qAbs(measured.values[i].value - truth.values[i].value) <= (metres ? 0.003 : 0.2),
+                     qPrintable(truth.values[i].column));
+        }
+
+        // One undo takes back the whole proposal and the scale.
+        doc()->undo();
+        QVERIFY(layer().isEmpty());
+        QCOMPARE(doc()->measureScale(), 1.0);
+        QVERIFY(m_host->told.last().points.isEmpty());
+        doc()->redo();
+        QCOMPARE(layer().points.size(), shot.truth.points.size());
+        QVERIFY(qAbs(m_host->told.last().references.pxPerCm - 20) < 0.2);
+    }
+
+    // Doubtful proposals are asked for again: Enter accepts one where it is, a click puts it elsewhere;
+    // until then the host keeps them as doubtful.
+    void doubtfulPointsAskedAgain()
+    {
+        PointLayer proposal;
+        proposal.points = {{"Glabela", QPointF(200, 40)},
+                           {"TragusDireito", QPointF(180, 50)},
+                           {"TragusEsquerdo", QPointF(220, 50)}};
+        proposal.doubtful = {"Glabela", "TragusEsquerdo"};
+        doc()->proposePoints(proposal, std::nullopt);
+        QCOMPARE(m_host->told.last().doubtful, proposal.doubtful);
+        startPoints();
+        QCOMPARE(m_editor->pointGuide().current(), QStringLiteral("Glabela"));
+        QVERIFY(prompt().contains(QStringLiteral("Enter")));
+        QVERIFY(child<QToolButton>("BtnAceitarPonto")->isEnabled());
+        key(Qt::Key_Return);
+        QVERIFY(!layer().doubtful.contains("Glabela"));
+        QCOMPARE(layer().points.value("Glabela"), QPointF(200, 40));
+        // The confirmed right tragus is not asked for; the doubtful left one is, and a click moves it.
+        QCOMPARE(m_editor->pointGuide().current(), QStringLiteral("TragusEsquerdo"));
+        clickAt({230, 55});
+        QVERIFY(layer().doubtful.isEmpty());
+        QVERIFY(QLineF(layer().points.value("TragusEsquerdo"), QPointF(230, 55)).length() < 1.5);
+        QVERIFY(m_host->told.last().doubtful.isEmpty());
+        QCOMPARE(m_editor->pointGuide().current(), QStringLiteral("AcromioDireito"));
+        QVERIFY(!child<QToolButton>("BtnAceitarPonto")->isEnabled());
+        // Undo brings the doubt back.
+        doc()->undo();
+        doc()->undo();
+        QCOMPARE(layer().doubtful, proposal.doubtful);
+    }
+
     void wholeVentralView()
     {
         const demo::PosturePhotograph shot = demo::renderPosturePhotograph(

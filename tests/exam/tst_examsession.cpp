@@ -269,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(marked.contains(QStringLiteral("AcromioEsquerdo")));
 
         // Stored again without points: none come back, the boxes keep their values.
-        session.storePosture(number, kVentral, {{{}, {}, 10}, {}});
+        session.storePosture(number, kVentral, {{{}, {}, 10}, {}, {}});
         QVERIFY(session.posture(number, kVentral).points.isEmpty());
         QCOMPARE(row(*m_db, QStringLiteral("FaceVentral"), QStringLiteral("Controle"), number)
                      .value(QStringLiteral("AcromioEsquerdo"))
@@ -300,7 +300,7 @@ private Q_SLOTS:
         exam::ExamSession session(*m_db);
         const int number = session.createExam(addClient(*m_db, QStringLiteral("ANA SOUZA"))).number;
         session.storePosture(number, kVentral,
-                             {{{}, {}, 10}, {{QStringLiteral("Glabela"), QPointF(1050, 600)}}});
+                             {{{}, {}, 10}, {{QStringLiteral("Glabela"), QPointF(1050, 600)}}, {}});
         QVERIFY_THROWS_EXCEPTION(AppError, session.storePosture(number, view, input));
         QCOMPARE(session.posture(number, kVentral).points.keys(), QStringList{QStringLiteral("Glabela")});
         const QVariantMap values =

@@ -229,6 +229,12 @@ class TestPostureGeometry : public QObject
             << "ventral" << withPoint(ventral, "AcromioEsquerdo", QJsonValue::Null)
             << without(kVentralValues, {"AcromioEsquerdo", "CinturaEscapular_E"})
             << without(kVentralAngles, {"AlinhamentoHorizontalAcromios", "AnguloAcromiosEIAS"});
+        // A proposal the user has not confirmed measures nothing, like a point not placed.
+        QJsonObject doubtful = ventral;
+        doubtful.insert("doubtful", QJsonArray{"AcromioEsquerdo"});
+        QTest::newRow("ventral, left acromion doubtful")
+            << "ventral" << doubtful << without(kVentralValues, {"AcromioEsquerdo", "CinturaEscapular_E"})
+            << without(kVentralAngles, {"AlinhamentoHorizontalAcromios", "AnguloAcromiosEIAS"});
         QTest::newRow("ventral, no plumb line") << "ventral" << input(ventralPoints(), true, false)
                                                 << without(kVentralValues, {"Glabela"}) << kVentralAngles;
         QTest::newRow("ventral, no floor line") << "ventral" << input(ventralPoints(), false, true)
@@ -330,6 +336,21 @@ private Q_SLOTS:
         compareMaps(gotAngles, angles);
     }
 
+    // The stored form gives back what was stored, proposals included.
+    void storedFormRoundTrip()
+    {
+        PostureInput in = readPointsJson(QJsonDocument(input(ventralPoints())).toJson());
+        in.doubtful = {QStringLiteral("Glabela"), QStringLiteral("EIASDireita")};
+        const PostureInput back = readStoredPoints(QString::fromUtf8(storedPointsJson(in)));
+        QCOMPARE(back.points, in.points);
+        QCOMPARE(back.doubtful, in.doubtful);
+        QCOMPARE(back.references.floor, in.references.floor);
+        QCOMPARE(back.references.plumb, in.references.plumb);
+        QCOMPARE(back.references.pxPerCm, in.references.pxPerCm);
+        in.doubtful.clear();
+        QVERIFY(!storedPointsJson(in).contains("doubtful"));
+    }
+
     void command_data() { addCases(); }
     void command()
     {
@@ -380,6 +401,14 @@ private Q_SLOTS:
         QTest::newRow("point not a pair")
             << ventral << QByteArray("{\"scale_px_per_cm\": 10, \"points\": {\"Glabela\": [1]}}")
             << "O ponto \"Glabela\" deve ser um par de números";
+        QTest::newRow("doubtful point not placed")
+            << ventral << QByteArray("{\"scale_px_per_cm\": 10, \"doubtful\": [\"Glabela\"]}")
+            << "\"doubtful\" deve ser uma lista dos nomes de pontos marcados";
+        QTest::newRow("doubtful not a list")
+            << ventral
+            << QByteArray("{\"scale_px_per_cm\": 10, \"points\": {\"Glabela\": [1, 2]}, \"doubtful\": "
+                          "\"Glabela\"}")
+            << "\"doubtful\" deve ser uma lista";
         QTest::newRow("floor with one end")
             << ventral << QByteArray("{\"scale_px_per_cm\": 10, \"floor\": [[1, 2]]}")
             << "\"floor\" (a linha do solo) deve ter duas pontas";

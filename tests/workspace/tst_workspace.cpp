@@ -1,4 +1,5 @@
 #include "WorkspaceFixture.h"
+#include "data/InstallationSettings.h"
 #include "data/Tables.h"
 #include "editor/ImageEditor.h"
 #include "exam/LandmarkCatalogue.h"
@@ -6,6 +7,7 @@
 #include "platform/imageview/DBImage.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imageview/PhotoBlob.h"
+#include "tests/analysis/SceneCheck.h"
 #include "workspace/JpegQualityDialog.h"
 #include "workspace/PanelAvaliacao.h"
 #include "workspace/PrintConfiguration.h"
@@ -402,6 +404,7 @@ private Q_SLOTS:
     void pointsIntoBoxes()
     {
         QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
         TAvaliadorArticular& w = open(engine, QStringLiteral("ANA SOUZA"));
         QVERIFY(!w.pointsProtocol()); // no exam, no values to fill
         w.BtnNovoExame->trigger();
@@ -443,6 +446,48 @@ private Q_SLOTS:
         QCOMPARE(again.pointsProtocol()->view, QStringLiteral("Face Ventral"));
         QCOMPARE(again.storedPoints().points, input.points);
         QCOMPARE(again.storedPoints().references.floor, input.references.floor);
+    }
+
+    // "Detectar pontos" on an imported photograph of the ventral view: the markers become points, and
+    // the boxes are filled from them with the scale of the wall grid set on this workstation.
+    void detectIntoBoxes_data() { TestStore::addEngineColumn(); }
+    void detectIntoBoxes()
+    {
+        QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
+        QTemporaryDir config;
+        qputenv("APRUMETA_CONFIG", config.filePath(QStringLiteral("aprumeta.ini")).toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("APRUMETA_CONFIG"); });
+        {
+            InstallationSettings settings;
+            settings.setValue(QStringLiteral("GridCm"), QStringLiteral("5"));
+            settings.sync();
+        }
+        const demo::PosturePhotograph shot = demo::renderPosturePhotograph(
+            QStringLiteral("Face Ventral"), demo::Posture{.rightShoulderDrop = 1.2}, scene::camera(20));
+        const QString picture = m_files.filePath(QStringLiteral("ventral-marcadores.jpg"));
+        QVERIFY(shot.image.save(picture, "JPEG", 92));
+
+        TAvaliadorArticular& w = open(engine, QStringLiteral("ANA SOUZA"), 1);
+        clickRow(w.DBGrid2, 2);
+        QVERIFY(!w.BtnDetectar->isEnabled()); // no photograph yet
+        import(picture, 90);
+        QVERIFY(w.BtnDetectar->isEnabled());
+        w.BtnDetectar->click();
+
+        const exam::ViewProtocol& protocol = *exam::findProtocol(QStringLiteral("Face Ventral"));
+        QCOMPARE(w.storedPoints().points.size(), protocol.landmarks.size());
+        const exam::PostureResult truth = exam::analysePosture(protocol, shot.truth);
+        const QVariantMap stored =
+            storedRow(*m_db, QStringLiteral("FaceVentral.db"), QStringLiteral("Controle"), exam());
+        for (const exam::BoxValue& v : truth.values) {
+            const double got = QLocale().toDouble(stored.value(v.column).toString());
+            const bool metres = exam::findBox(v.column)->unit == exam::Unit::Metre;
+            QVERIFY2(qAbs(got - v.value) <= (metres ? 0.003 : 0.2),
+                     qPrintable(QStringLiteral("%1: %2 for %3").arg(v.column).arg(got).arg(v.value)));
+            const auto* marker = w.PanelAvaliacao1->findChild<QLabel*>(QStringLiteral("Pontos_") + v.column);
+            QVERIFY2(marker && !marker->isHidden(), qPrintable(v.column));
+        }
     }
 
     // The menu says what each box receives in its own unit: a ruler of 145,75 cm writes 1,458 m into a

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(doc.pointLayer().points.size(), 1);
         QVERIFY(doc.pointLayer().floor);
         // Other points shown: nothing undoes back to these.
-        doc.setPointLayer({{{"C7", QPointF(300, 80)}}, {}, {}});
+        doc.setPointLayer({{{"C7", QPointF(300, 80)}}, {}, {}, {}});
         QVERIFY(!doc.canUndo());
         doc.placePoint("Tragus", {330, 60});
         doc.load(decodePhotoBlob(storedPhoto()));
