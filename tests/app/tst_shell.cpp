@@ -563,7 +563,7 @@ private Q_SLOTS:
         ScriptedInteraction script;
         setHelpTopicHandler(nullptr);
         setHelpLocation(QStringLiteral(APRUMETA_HELP_DIR));
-        for (int topic : {200, 300, 500, 600, 610, 620, 630, 640, 650, 800}) {
+        for (int topic : {200, 300, 500, 600, 610, 620, 630, 640, 650, 660, 670, 680, 690, 800}) {
             QVERIFY(QFile::exists(helpTopicFile(topic)));
             showHelpTopic(topic);
             QWidget* viewer = nullptr;

@@ -535,6 +535,11 @@ private Q_SLOTS:
                      qPrintable(truth.values[i].column));
         }
 
+        // The status line, the proposal and the note, to look at.
+        QCoreApplication::processEvents();
+        if (const QByteArray path = qgetenv("APRUMETA_DETECT_GRAB"); !path.isEmpty())
+            QVERIFY(m_editor->grab().save(QString::fromLocal8Bit(path)));
+
         // One undo takes back the whole proposal and the scale.
         doc()->undo();
         QVERIFY(layer().isEmpty());

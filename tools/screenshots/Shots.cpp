@@ -29,6 +29,8 @@
 #include "workspace/ExamRecords.h"
 #include "workspace/FrmAvaliadorArticular.h"
 #include "workspace/JpegQualityDialog.h"
+#include "workspace/DetectionSettingsDialog.h"
+#include "workspace/MeasurementErrorsDialog.h"
 #include "workspace/PanelAvaliacao.h"
 
 #include <QAction>
@@ -154,6 +156,13 @@ Window adjustments(Sample& s, PreviewDialog::Pages pages)
     return shown(dialog);
 }
 
+// The windows that change settings hold them while they are shown.
+InstallationSettings& editableSettings(const Sample& s)
+{
+    static InstallationSettings settings(s.settings().path());
+    return settings;
+}
+
 Window administration(Sample& s)
 {
     s.user().answerInput(SampleInstallation::kAccessCode);
@@ -247,6 +256,8 @@ const std::vector<Shot>& shots()
         {"ajustes-cor", [](Sample& s) { return adjustments(s, PreviewDialog::Pages::Color); }},
         {"ajustes-efeitos", [](Sample& s) { return adjustments(s, PreviewDialog::Pages::Effects); }},
         {"qualidade-jpeg", [](Sample&) { return window<JpegQualityDialog>(90); }},
+        {"erros-medida", [](Sample& s) { return window<MeasurementErrorsDialog>(editableSettings(s)); }},
+        {"ajustes-deteccao", [](Sample& s) { return window<DetectionSettingsDialog>(editableSettings(s)); }},
         {"backup", [](Sample& s) { return window<TFrmPrincipal>(s.settings()); }},
         {"backup-copia", [](Sample& s) { return window<TFrmBackup>(s.settings().alias()); }},
         {"sobre", [](Sample& s) { return window<TFrmSobre>(s.settings()); }},
