@@ -25,11 +25,11 @@
 #include "registers/ConsClientes.h"
 #include "registers/ConsPacientes.h"
 #include "tools/screenshots/SampleInstallation.h"
+#include "workspace/DetectionSettingsDialog.h"
 #include "workspace/ExamComparisonWindow.h"
 #include "workspace/ExamRecords.h"
 #include "workspace/FrmAvaliadorArticular.h"
 #include "workspace/JpegQualityDialog.h"
-#include "workspace/DetectionSettingsDialog.h"
 #include "workspace/MeasurementErrorsDialog.h"
 #include "workspace/PanelAvaliacao.h"
 
