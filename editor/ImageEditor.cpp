@@ -690,21 +690,27 @@ QWidget* ImageEditor::buildPointsBar()
     m_missingReferences = new QLabel(m_pointsBar);
     m_missingReferences->setObjectName(QStringLiteral("LabelReferencias"));
     m_missingReferences->setStyleSheet(QStringLiteral("color: #a04000;"));
-    // What the last detection found sits on a line of its own, under the request.
+    // The request and the buttons on the first line; what is missing and what the last detection
+    // found on the second. A long request is cut rather than widen the editor on a small screen.
+    m_pointPrompt->setMinimumWidth(1);
     auto* rows = new QVBoxLayout(m_pointsBar);
     rows->setContentsMargins(4, 2, 4, 2);
     rows->setSpacing(0);
     auto* row = new QHBoxLayout;
+    row->setSpacing(8);
     rows->addLayout(row);
     m_detectionNote = new QLabel(m_pointsBar);
     m_detectionNote->setObjectName(QStringLiteral("LabelDeteccao"));
     m_detectionNote->setStyleSheet(QStringLiteral("color: #006070;"));
     m_detectionNote->setWordWrap(true);
     m_detectionNote->hide();
-    rows->addWidget(m_detectionNote);
+    auto* notes = new QHBoxLayout;
+    notes->setSpacing(12);
+    notes->addWidget(m_missingReferences);
+    notes->addWidget(m_detectionNote, 1);
+    rows->addLayout(notes);
     row->addWidget(m_pointPrompt);
     row->addWidget(m_pointHint, 1);
-    row->addWidget(m_missingReferences);
     const auto addButton = [&](const char* name, const char* caption, const char* tip,
                                void (ImageEditor::*handler)()) {
         // Tool buttons take no focus: the keys keep going to the photo.
@@ -940,7 +946,7 @@ void ImageEditor::updatePointsBar()
         const exam::Landmark* landmark = m_protocol ? m_protocol->landmark(id) : nullptr;
         const QString name = landmark ? landmark->name : id;
         prompt = clickPrompt(name);
-        if (layer.doubtful.contains(id)) prompt += QStringLiteral(" ou tecle Enter para aceitar o proposto");
+        if (layer.doubtful.contains(id)) prompt += QStringLiteral(" (Enter aceita o proposto)");
         tip = landmark ? landmark->hint : QString();
         // The hint repeats the name before saying where the point is.
         const QString lead = name + QStringLiteral(": ");
@@ -969,6 +975,7 @@ void ImageEditor::updatePointsBar()
     if (!layer.plumb) references << QStringLiteral("prumo (arraste na vertical)");
     m_missingReferences->setText(
         references.isEmpty() ? QString() : QStringLiteral("Falta: ") + references.join(QStringLiteral(", ")));
+    m_missingReferences->setVisible(!references.isEmpty());
     m_pointsBar->findChild<QToolButton*>(QStringLiteral("BtnPularPonto"))
         ->setEnabled(!m_guide.current().isEmpty());
     m_pointsBar->findChild<QToolButton*>(QStringLiteral("BtnVoltarPonto"))->setEnabled(m_guide.canGoBack());
