@@ -267,9 +267,10 @@ struct EdgeFit
 
 // Along the ray from `centre`, where the values fall fastest between `lo` and `hi` (rise fastest
 // when `falling` is false), to a fraction of a pixel; nothing when the steepest step is below
-// `minFall` per pixel.
+// `minFall` per pixel, or, when `within`, when it is steepest at an end of the range: the step then
+// lies outside it, and what is inside is its flank.
 std::optional<QPointF> edgeOnRay(const Patch& p, QPointF centre, double angle, double lo, double hi,
-                                 double minFall, bool falling = true)
+                                 double minFall, bool falling = true, bool within = false)
 {
     const double dx = std::cos(angle), dy = std::sin(angle), t0 = std::max(0.0, lo - 1.0);
     thread_local std::vector<double> profile;
@@ -280,15 +281,19 @@ std::optional<QPointF> edgeOnRay(const Patch& p, QPointF centre, double angle, d
         profile.push_back(falling ? v : -v);
     }
     if (profile.size() < 5) return std::nullopt;
-    int best = -1;
+    int best = -1, first = -1, last = -1;
     double fall = 0;
     const auto slope = [&](int j) { return profile[size_t(j + 1)] - profile[size_t(j - 1)]; };
     for (int j = 1; j + 1 < int(profile.size()); ++j) {
         const double t = t0 + 0.5 * j;
         if (t < lo || t > hi) continue;
+        if (first < 0) first = j;
+        last = j;
         if (const double s = -slope(j); s > fall) fall = s, best = j;
     }
-    if (best < 2 || best + 2 >= int(profile.size()) || fall < minFall) return std::nullopt;
+    if ((within && (best <= first || best >= last)) || best < 2 || best + 2 >= int(profile.size()) ||
+        fall < minFall)
+        return std::nullopt;
     const double l = -slope(best - 1), r = -slope(best + 1), d = l - 2 * fall + r;
     const double sub = d == 0 ? 0 : std::clamp(0.5 * (l - r) / d, -0.5, 0.5);
     const double t = t0 + 0.5 * (best + sub);
@@ -364,12 +369,10 @@ std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double
     return f;
 }
 
-// How far the luminance's edge may lie from the colours' circle: it is drawn inwards by up to a
-// tenth of the radius.
-double luminanceReach(double radius)
-{
-    return std::max(2.0, 0.2 * radius);
-}
+// How far inside and outside the colours' circle the luminance's edge may lie: the colours' edge is
+// drawn inwards by about a pixel. Not much further out, where a grid line or an outline running
+// along the marker would make a second, stronger step.
+constexpr double kLuminanceInside = 2.0, kLuminanceOutside = 2.5;
 
 // A luminance step smaller than this, in grey levels, does not place an edge.
 constexpr float kLuminanceStep = 14;
@@ -382,7 +385,7 @@ constexpr float kLuminanceStep = 14;
 std::optional<EdgeFit> fitEdgeOnLuminance(const Patch& luma, const Circle& around)
 {
     const QPointF centre(around.x, around.y);
-    const double r = around.r, reach = luminanceReach(r);
+    const double r = around.r;
     std::vector<float> inside;
     for (int i = 0; i < 32; ++i) {
         const double a = 2 * CV_PI * i / 32;
@@ -403,15 +406,16 @@ std::optional<EdgeFit> fitEdgeOnLuminance(const Patch& luma, const Circle& aroun
             continue;
         const float step = own - out;
         if (std::abs(step) < kLuminanceStep) continue;
-        if (const auto e = edgeOnRay(luma, centre, a, r - reach, r + reach, std::abs(step) / 6.0, step > 0))
+        if (const auto e = edgeOnRay(luma, centre, a, r - kLuminanceInside, r + kLuminanceOutside,
+                                     std::abs(step) / 6.0, step > 0, true))
             edges.push_back(*e);
     }
     // Where the luminance tells the marker from its surroundings on too little of its edge, the
     // colours' fit stands.
     std::optional<EdgeFit> f = circleThrough(edges, rays, 0.5);
     if (!f || f->coverage < 0.5 || f->rms > 0.06 * r + 0.4) return std::nullopt;
-    if (std::hypot(f->circle.x - around.x, f->circle.y - around.y) > reach ||
-        std::abs(f->circle.r - r) > reach)
+    if (std::hypot(f->circle.x - around.x, f->circle.y - around.y) > kLuminanceOutside ||
+        std::abs(f->circle.r - r) > kLuminanceOutside)
         return std::nullopt;
     return f;
 }
@@ -461,7 +465,7 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
     Circle at = k;
     if (colour != MarkerColour::White) {
         const Patch luma =
-            patch(full, Values::Luminance, colour, QPointF(k.x, k.y), k.r + luminanceReach(k.r) + 6);
+            patch(full, Values::Luminance, colour, QPointF(k.x, k.y), k.r + kLuminanceOutside + 6);
         if (const auto onLuminance = fitEdgeOnLuminance(luma, k)) at = onLuminance->circle;
     }
     return Found{{QPointF(at.x, at.y), 2 * at.r, std::clamp(best->score, 0.0, 1.0)}, best->score};

@@ -118,6 +118,11 @@ void TestPhotoAnalysis::scenes_data()
     add("ventral, 40 px/cm", "ventral", s);
     add("flexion, front", "flexao-ventral", scene::camera(20));
     add("flexion, profile", "flexao-perfil", scene::camera(12));
+    // The grid's lines run along the rim of the markers on the back, darker than the wall and
+    // lighter than orange: a second step just outside the marker's own.
+    s = scene::camera(20);
+    s.marker = kOrange;
+    add("flexion, front, orange stickers on the grid's lines", "flexao-ventral", s, MarkerColour::Orange);
 }
 
 void TestPhotoAnalysis::scenes()
