@@ -171,16 +171,44 @@ struct Patch
         v = (a[0] * (1 - fx) + a[1] * fx) * (1 - fy) + (b[0] * (1 - fx) + b[1] * fx) * fy;
         return true;
     }
+
+    // Whether rays from `centre` out to `reach` stay on it, clear of its smoothed border.
+    bool holds(QPointF centre, double reach) const
+    {
+        const double margin = reach + 3;
+        return centre.x() - margin >= x0 && centre.y() - margin >= y0 &&
+               centre.x() + margin <= x0 + values.cols - 1 && centre.y() + margin <= y0 + values.rows - 1;
+    }
 };
 
-Patch patch(const cv::Mat& full, MarkerColour colour, QPointF centre, double half)
+// JPEG's own luminance, the one part of the pixels it keeps at full resolution.
+cv::Mat luminance(const cv::Mat& bgra)
+{
+    cv::Mat out(bgra.size(), CV_32F);
+    for (int y = 0; y < bgra.rows; ++y) {
+        const uchar* in = bgra.ptr<uchar>(y);
+        float* o = out.ptr<float>(y);
+        for (int x = 0; x < bgra.cols; ++x, in += 4)
+            o[x] = 0.114f * in[0] + 0.587f * in[1] + 0.299f * in[2];
+    }
+    return out;
+}
+
+// `values` of the picture around `centre`: the marker channel of `colour`, or the luminance.
+enum class Values
+{
+    Colour,
+    Luminance
+};
+
+Patch patch(const cv::Mat& full, Values values, MarkerColour colour, QPointF centre, double half)
 {
     const cv::Rect wanted(int(std::floor(centre.x() - half)), int(std::floor(centre.y() - half)),
                           int(std::ceil(2 * half)) + 1, int(std::ceil(2 * half)) + 1);
     const cv::Rect area = wanted & cv::Rect(0, 0, full.cols, full.rows);
     Patch p;
     if (area.width < 4 || area.height < 4) return p;
-    p.values = channel(full(area), colour);
+    p.values = values == Values::Colour ? channel(full(area), colour) : luminance(full(area));
     cv::GaussianBlur(p.values, p.values, cv::Size(), 1.0);
     p.x0 = area.x, p.y0 = area.y;
     return p;
@@ -237,40 +265,46 @@ struct EdgeFit
     double score = 0;
 };
 
-// Along rays from `centre`, where the channel falls fastest between `lo` and `hi`; the circle
-// through those edges, leaving out the ones that belong to something else.
-std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double hi, float need)
+// Along the ray from `centre`, where the values fall fastest between `lo` and `hi` (rise fastest
+// when `falling` is false), to a fraction of a pixel; nothing when the steepest step is below
+// `minFall` per pixel, or, when `within`, when it is steepest at an end of the range: the step then
+// lies outside it, and what is inside is its flank.
+std::optional<QPointF> edgeOnRay(const Patch& p, QPointF centre, double angle, double lo, double hi,
+                                 double minFall, bool falling = true, bool within = false)
 {
-    const int rays = std::clamp(int(2 * CV_PI * hi / 1.5), 32, 128);
-    std::vector<QPointF> edges;
-    std::vector<double> profile;
-    for (int i = 0; i < rays; ++i) {
-        const double a = 2 * CV_PI * i / rays, dx = std::cos(a), dy = std::sin(a);
-        profile.clear();
-        const double t0 = std::max(0.0, lo - 1.0);
-        bool inside = true;
-        for (double t = t0; t <= hi + 1.0 && inside; t += 0.5) {
-            float v = 0;
-            inside = p.sample(centre.x() + t * dx, centre.y() + t * dy, v);
-            profile.push_back(v);
-        }
-        if (!inside || profile.size() < 5) continue;
-        int best = -1;
-        double fall = 0;
-        const auto slope = [&](int j) { return profile[size_t(j + 1)] - profile[size_t(j - 1)]; };
-        for (int j = 1; j + 1 < int(profile.size()); ++j) {
-            const double t = t0 + 0.5 * j;
-            if (t < lo || t > hi) continue;
-            if (const double s = -slope(j); s > fall) fall = s, best = j;
-        }
-        // A fall of at least a third of the contrast over the smoothed edge's width.
-        if (best < 2 || best + 2 >= int(profile.size()) || fall < need / 6) continue;
-        const double l = -slope(best - 1), r = -slope(best + 1), d = l - 2 * fall + r;
-        const double sub = d == 0 ? 0 : std::clamp(0.5 * (l - r) / d, -0.5, 0.5);
-        const double t = t0 + 0.5 * (best + sub);
-        edges.push_back(centre + QPointF(t * dx, t * dy));
+    const double dx = std::cos(angle), dy = std::sin(angle), t0 = std::max(0.0, lo - 1.0);
+    thread_local std::vector<double> profile;
+    profile.clear();
+    for (double t = t0; t <= hi + 1.0; t += 0.5) {
+        float v = 0;
+        if (!p.sample(centre.x() + t * dx, centre.y() + t * dy, v)) return std::nullopt;
+        profile.push_back(falling ? v : -v);
     }
-    if (edges.size() < size_t(rays) * 6 / 10) return std::nullopt;
+    if (profile.size() < 5) return std::nullopt;
+    int best = -1, first = -1, last = -1;
+    double fall = 0;
+    const auto slope = [&](int j) { return profile[size_t(j + 1)] - profile[size_t(j - 1)]; };
+    for (int j = 1; j + 1 < int(profile.size()); ++j) {
+        const double t = t0 + 0.5 * j;
+        if (t < lo || t > hi) continue;
+        if (first < 0) first = j;
+        last = j;
+        if (const double s = -slope(j); s > fall) fall = s, best = j;
+    }
+    if ((within && (best <= first || best >= last)) || best < 2 || best + 2 >= int(profile.size()) ||
+        fall < minFall)
+        return std::nullopt;
+    const double l = -slope(best - 1), r = -slope(best + 1), d = l - 2 * fall + r;
+    const double sub = d == 0 ? 0 : std::clamp(0.5 * (l - r) / d, -0.5, 0.5);
+    const double t = t0 + 0.5 * (best + sub);
+    return centre + QPointF(t * dx, t * dy);
+}
+
+// The circle through `edges`, found on `rays` rays, leaving out the ones that belong to something
+// else; the contrast is left to the caller.
+std::optional<EdgeFit> circleThrough(const std::vector<QPointF>& edges, int rays, double minShare)
+{
+    if (double(edges.size()) < minShare * rays || edges.size() < 5) return std::nullopt;
     std::vector<QPointF> kept = edges;
     std::optional<Circle> c;
     std::vector<double> residual;
@@ -298,19 +332,91 @@ std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double
     }
     f.rms = std::sqrt(sq / double(kept.size()));
     f.coverage = double(kept.size()) / rays;
+    return f;
+}
+
+int raysFor(double radius)
+{
+    return std::clamp(int(2 * CV_PI * radius / 1.5), 32, 128);
+}
+
+// Along rays from `centre`, where the channel falls fastest between `lo` and `hi`; the circle
+// through those edges.
+std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double hi, float need)
+{
+    const int rays = raysFor(hi);
+    std::vector<QPointF> edges;
+    for (int i = 0; i < rays; ++i)
+        // A fall of at least a third of the contrast over the smoothed edge's width.
+        if (const auto e = edgeOnRay(p, centre, 2 * CV_PI * i / rays, lo, hi, need / 6.0))
+            edges.push_back(*e);
+    std::optional<EdgeFit> f = circleThrough(edges, rays, 0.6);
+    if (!f) return std::nullopt;
+    const Circle& c = f->circle;
     std::vector<double> steps;
     for (int i = 0; i < 32; ++i) {
         const double a = 2 * CV_PI * i / 32, dx = std::cos(a), dy = std::sin(a);
         float in = 0, out = 0;
-        if (p.sample(c->x + 0.5 * c->r * dx, c->y + 0.5 * c->r * dy, in) &&
-            p.sample(c->x + (c->r + 2.5) * dx, c->y + (c->r + 2.5) * dy, out))
+        if (p.sample(c.x + 0.5 * c.r * dx, c.y + 0.5 * c.r * dy, in) &&
+            p.sample(c.x + (c.r + 2.5) * dx, c.y + (c.r + 2.5) * dy, out))
             steps.push_back(in - out);
     }
     if (steps.size() < 16) return std::nullopt;
     std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
-    f.contrast = steps[steps.size() / 2];
-    f.score = f.coverage * f.coverage * std::clamp(1 - f.rms / (0.1 * c->r + 1.0), 0.0, 1.0) *
-              std::min(1.0, f.contrast / (2.5 * need));
+    f->contrast = steps[steps.size() / 2];
+    f->score = f->coverage * f->coverage * std::clamp(1 - f->rms / (0.1 * c.r + 1.0), 0.0, 1.0) *
+               std::min(1.0, f->contrast / (2.5 * need));
+    return f;
+}
+
+// How far inside and outside the colours' circle the luminance's edge may lie: the colours' edge is
+// drawn inwards by about a pixel. Not much further out, where a grid line or an outline running
+// along the marker would make a second, stronger step.
+constexpr double kLuminanceInside = 2.0, kLuminanceOutside = 2.5;
+
+// A luminance step smaller than this, in grey levels, does not place an edge.
+constexpr float kLuminanceStep = 14;
+
+// A coloured marker's edge again, on the luminance: JPEG keeps the colours at half the resolution,
+// and the colour channel is not linear in the pixels, so its edge comes out blurred and drawn
+// inwards. The luminance keeps every pixel. Its step may go either way (a green ball is darker than
+// the wall and lighter than dark skin), so each ray takes the way of the marker's own luminance
+// against what lies just outside it there; rays where the two are alike give no edge.
+std::optional<EdgeFit> fitEdgeOnLuminance(const Patch& luma, const Circle& around)
+{
+    const QPointF centre(around.x, around.y);
+    const double r = around.r;
+    std::vector<float> inside;
+    for (int i = 0; i < 32; ++i) {
+        const double a = 2 * CV_PI * i / 32;
+        float v = 0;
+        if (luma.sample(around.x + 0.5 * r * std::cos(a), around.y + 0.5 * r * std::sin(a), v))
+            inside.push_back(v);
+    }
+    if (inside.size() < 16) return std::nullopt;
+    // The median leaves out a highlight.
+    std::nth_element(inside.begin(), inside.begin() + long(inside.size() / 2), inside.end());
+    const float own = inside[inside.size() / 2];
+    const int rays = raysFor(r);
+    std::vector<QPointF> edges;
+    for (int i = 0; i < rays; ++i) {
+        const double a = 2 * CV_PI * i / rays;
+        float out = 0;
+        if (!luma.sample(around.x + (r + 2.5) * std::cos(a), around.y + (r + 2.5) * std::sin(a), out))
+            continue;
+        const float step = own - out;
+        if (std::abs(step) < kLuminanceStep) continue;
+        if (const auto e = edgeOnRay(luma, centre, a, r - kLuminanceInside, r + kLuminanceOutside,
+                                     std::abs(step) / 6.0, step > 0, true))
+            edges.push_back(*e);
+    }
+    // Where the luminance tells the marker from its surroundings on too little of its edge, the
+    // colours' fit stands.
+    std::optional<EdgeFit> f = circleThrough(edges, rays, 0.5);
+    if (!f || f->coverage < 0.5 || f->rms > 0.06 * r + 0.4) return std::nullopt;
+    if (std::hypot(f->circle.x - around.x, f->circle.y - around.y) > kLuminanceOutside ||
+        std::abs(f->circle.r - r) > kLuminanceOutside)
+        return std::nullopt;
     return f;
 }
 
@@ -327,26 +433,42 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
 {
     const double rMin = search.minDiameterPx / 2, rMax = search.maxDiameterPx / 2;
     const float need = contrastNeeded(colour);
-    const Patch p = patch(full, colour, c.centre, std::min(rMax, c.radius * 1.35) * 1.6 + 6);
+    const Patch p = patch(full, Values::Colour, colour, c.centre, std::min(rMax, c.radius * 1.35) * 1.6 + 6);
     if (p.values.empty()) return std::nullopt;
+    const auto refit = [need](const Patch& on, std::optional<EdgeFit> f) {
+        for (int again = 0; f && again < 2; ++again) {
+            const Circle k = f->circle;
+            f = fitEdge(on, QPointF(k.x, k.y), 0.7 * k.r, 1.3 * k.r, need);
+        }
+        return f;
+    };
     std::optional<EdgeFit> best;
     for (const double guess : {c.radius, c.radius * 1.35, c.radius / 1.35}) {
         const double r0 = std::clamp(guess, rMin * 0.8, rMax * 1.1);
-        std::optional<EdgeFit> f = fitEdge(p, c.centre, 0.55 * r0, 1.45 * r0, need);
-        for (int again = 0; f && again < 2; ++again) {
-            const double r = f->circle.r;
-            f = fitEdge(p, QPointF(f->circle.x, f->circle.y), 0.7 * r, 1.3 * r, need);
-        }
+        const std::optional<EdgeFit> f = refit(p, fitEdge(p, c.centre, 0.55 * r0, 1.45 * r0, need));
         if (f && (!best || f->score > best->score)) best = f;
         if (best && best->score > 0.6) break;
     }
     if (!best) return std::nullopt;
+    // A candidate off its marker's centre, where the marker borders something nearly as strong in
+    // its channel, may leave the far side of the edge outside the patch cut around it: the rays
+    // there found nothing, and the marker came out doubtful. It is measured again where it is.
+    if (const Circle k = best->circle; !p.holds(QPointF(k.x, k.y), 1.3 * k.r + 1)) {
+        const Patch around = patch(full, Values::Colour, colour, QPointF(k.x, k.y), 1.3 * k.r + 6);
+        if (const auto f = refit(around, best); f && f->score > best->score) best = f;
+    }
     const Circle& k = best->circle;
     const bool marker = best->coverage >= 0.7 && best->rms <= 0.06 * k.r + 0.4 && best->contrast >= need &&
                         k.r >= rMin && k.r <= rMax &&
                         std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) < k.r;
     if (!marker) return std::nullopt;
-    return Found{{QPointF(k.x, k.y), 2 * k.r, std::clamp(best->score, 0.0, 1.0)}, best->score};
+    Circle at = k;
+    if (colour != MarkerColour::White) {
+        const Patch luma =
+            patch(full, Values::Luminance, colour, QPointF(k.x, k.y), k.r + kLuminanceOutside + 6);
+        if (const auto onLuminance = fitEdgeOnLuminance(luma, k)) at = onLuminance->circle;
+    }
+    return Found{{QPointF(at.x, at.y), 2 * at.r, std::clamp(best->score, 0.0, 1.0)}, best->score};
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 
 // Adhesive markers on the photograph: candidates where the marker's colour stands out of its
 // surroundings on the reduced picture, each then measured on the full picture by fitting a circle
-// to its edge, found to a fraction of a pixel along rays from its centre.
+// to its edge, found to a fraction of a pixel along rays from its centre: on the colour, and for a
+// coloured marker then on the luminance, which JPEG keeps at full resolution.
 namespace analysis {
 
 struct MarkerSearch

@@ -301,11 +301,20 @@ double measureGridSquare(const cv::Mat& grey, int factor, const std::optional<QL
     }
     const double px = period(byColumn) / std::sqrt(1 + down * down);
     const double py = period(byRow) / std::sqrt(1 + across * across);
+    // The squares are square. The autocorrelation may take a multiple of the period for it, when
+    // the lines fall alternately on and between the reduced picture's pixels (a period of 37.5
+    // pixels, say): then the shorter is the grid's.
+    const double shorter = std::min(px, py), longer = std::max(px, py);
     double square = 0;
-    if (px > 0 && py > 0)
-        square = std::abs(px - py) < 0.05 * std::max(px, py) ? (px + py) / 2 : std::max(px, py);
+    if (shorter <= 0)
+        square = longer;
+    else if (longer - shorter < 0.05 * longer)
+        square = (px + py) / 2;
+    else if (const double times = std::round(longer / shorter);
+             times >= 2 && std::abs(longer / times - shorter) < 0.02 * shorter)
+        square = shorter;
     else
-        square = std::max(px, py);
+        square = longer;
     return square * factor;
 }
 

@@ -1,7 +1,8 @@
 // Finding the floor, the plumb line, the grid's scale and every marker on a 24-megapixel posture
 // photograph (4000 x 6000; small under APRUMETA_BENCH_SMOKE), beside libjpeg-turbo decoding that
 // same photograph in the same run. First, the accuracy goals on rendered scenes at 20 px/cm with
-// 20 mm markers: every marker found, none invented, the centres' mean and worst error.
+// 20 mm markers of each colour: every marker found, none invented, the centres' mean and worst
+// error, and the diameters.
 #include "analysis/PhotoAnalysis.h"
 #include "bench/PhotoFixture.h"
 #include "bench/RatioReporter.h"
@@ -34,23 +35,38 @@ const QImage& decoded()
     return image;
 }
 
+// Each colour of marker on every view, found with that colour set.
 void reportGoals()
 {
-    int drawn = 0, found = 0, invented = 0;
-    double sum = 0, worst = 0;
-    for (const exam::ViewProtocol& view : exam::viewProtocols()) {
-        const demo::PosturePhotograph p = demo::renderPosturePhotograph(view.view, {}, scene::camera(20));
-        analysis::DetectionSettings settings;
-        settings.gridCm = 5;
-        const auto result = analysis::analysePhotograph(
-            QImage::fromData(scene::jpegOf(p.image)).convertToFormat(QImage::Format_RGB32), view, settings);
-        const scene::Centres c = scene::compareCentres(*result, p);
-        drawn += int(p.truth.points.size()), found += c.matched, invented += c.invented;
-        sum += c.mean * c.matched, worst = std::max(worst, c.worst);
+    const QList<std::tuple<const char*, QColor, analysis::MarkerColour>> colours{
+        {"white", Qt::white, analysis::MarkerColour::White},
+        {"green", QColor(40, 170, 70), analysis::MarkerColour::Green},
+        {"orange", QColor(240, 120, 30), analysis::MarkerColour::Orange},
+        {"blue", QColor(35, 85, 205), analysis::MarkerColour::Blue},
+    };
+    for (const auto& [name, colour, setting] : colours) {
+        int drawn = 0, found = 0, invented = 0;
+        double sum = 0, worst = 0, size = 0;
+        for (const exam::ViewProtocol& view : exam::viewProtocols()) {
+            demo::Scene s = scene::camera(20);
+            s.marker = colour;
+            const demo::PosturePhotograph p = demo::renderPosturePhotograph(view.view, {}, s);
+            analysis::DetectionSettings settings;
+            settings.gridCm = 5;
+            settings.markerColour = setting;
+            const auto result = analysis::analysePhotograph(
+                QImage::fromData(scene::jpegOf(p.image)).convertToFormat(QImage::Format_RGB32), view,
+                settings);
+            const scene::Centres c = scene::compareCentres(*result, p);
+            drawn += int(p.truth.points.size()), found += c.matched, invented += c.invented;
+            sum += c.mean * c.matched, worst = std::max(worst, c.worst);
+            for (const analysis::Marker& m : result->markers)
+                size = std::max(size, std::abs(m.diameterPx / p.markerDiameterPx - 1));
+        }
+        std::printf("goals at 20 px/cm, 20 mm %s markers, six views: %d of %d markers found, %d invented; "
+                    "centre error mean %.3f px, worst %.3f px; diameter off by %.1f %% at most\n",
+                    name, found, drawn, invented, found ? sum / found : 0.0, worst, 100 * size);
     }
-    std::printf("goals at 20 px/cm, 20 mm markers, six views: %d of %d markers found, %d invented; centre "
-                "error mean %.3f px, worst %.3f px\n",
-                found, drawn, invented, found ? sum / found : 0.0, worst);
 }
 
 void BM_Detect(benchmark::State& state)

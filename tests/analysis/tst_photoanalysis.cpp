@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(demo::Scene)
 namespace {
 
 const QColor kLightSkin(240, 208, 188), kDarkSkin(105, 70, 50), kDarkShorts(20, 20, 24);
-const QColor kOrange(240, 120, 30), kGreen(40, 170, 70), kBrass(185, 140, 60);
+const QColor kOrange(240, 120, 30), kGreen(40, 170, 70), kBlue(35, 85, 205), kBrass(185, 140, 60);
 
 demo::Posture leaning()
 {
@@ -97,12 +97,32 @@ void TestPhotoAnalysis::scenes_data()
     s.marker = kGreen;
     s.markerCm = 1.5;
     add("posterior, green 15 mm, any colour", "posterior", s, MarkerColour::Automatic);
+    // Blue is nearly as dark as dark skin: its edge there is told by the colours alone.
+    s = scene::camera(20);
+    s.marker = kBlue;
+    s.skin = kDarkSkin;
+    s.shorts = kDarkShorts;
+    add("ventral, blue stickers, dark skin", "ventral", s, MarkerColour::Blue);
+    // Orange is lighter than dark skin and shorts and darker than the wall: the edge turns over.
+    // At 15 px/cm the grid's lines fall alternately on and between the reduced picture's pixels.
+    s = scene::camera(15);
+    s.marker = kOrange;
+    s.skin = kDarkSkin;
+    s.shorts = kDarkShorts;
+    s.tiltDegrees = 2;
+    add("posterior, orange stickers, dark skin, dark shorts, any colour", "posterior", s,
+        MarkerColour::Automatic);
     s = scene::camera(40);
     s.blurPx = 2;
     s.noise = 4;
     add("ventral, 40 px/cm", "ventral", s);
     add("flexion, front", "flexao-ventral", scene::camera(20));
     add("flexion, profile", "flexao-perfil", scene::camera(12));
+    // The grid's lines run along the rim of the markers on the back, darker than the wall and
+    // lighter than orange: a second step just outside the marker's own.
+    s = scene::camera(20);
+    s.marker = kOrange;
+    add("flexion, front, orange stickers on the grid's lines", "flexao-ventral", s, MarkerColour::Orange);
 }
 
 void TestPhotoAnalysis::scenes()
@@ -138,19 +158,14 @@ void TestPhotoAnalysis::scenes()
     QCOMPARE(c.matched, drawn.truth.points.size());
     QVERIFY2(c.mean <= 0.3 && c.worst <= 1.0,
              qPrintable(QStringLiteral("mean %1, worst %2").arg(c.mean).arg(c.worst)));
-    // A coloured marker's edge is found on the colours, which JPEG keeps at half the resolution.
+    // Each size too, coloured markers' as well though JPEG keeps the colours at half the resolution.
     double sizeError = 0;
     for (const analysis::Marker& m : found->markers)
         sizeError = std::max(sizeError, std::abs(m.diameterPx / drawn.markerDiameterPx - 1));
-    QEXPECT_FAIL("posterior, green 15 mm, any colour",
-                 "small coloured markers come out up to 9 % small: their edge is taken on the colours",
-                 Continue);
-    QVERIFY2(sizeError < 0.08, qPrintable(QString::number(sizeError)));
+    QVERIFY2(sizeError < 0.05, qPrintable(QString::number(sizeError)));
 
     // Each point is the marker drawn on it, none doubtful.
     QCOMPARE(found->missing, QStringList());
-    QEXPECT_FAIL("ventral, orange stickers, brass bob",
-                 "a coloured marker by the shorts' edge fits less well on JPEG's coarser colours", Continue);
     QCOMPARE(found->doubtful, QStringList());
     for (const FoundPoint& p : found->points) {
         const QPointF t = drawn.truth.points.value(p.id);
