@@ -402,6 +402,7 @@ private Q_SLOTS:
     void pointsIntoBoxes()
     {
         QFETCH(QString, engine);
+        SKIP_UNAVAILABLE_ENGINE(engine);
         TAvaliadorArticular& w = open(engine, QStringLiteral("ANA SOUZA"));
         QVERIFY(!w.pointsProtocol()); // no exam, no values to fill
         w.BtnNovoExame->trigger();
