@@ -173,11 +173,13 @@ PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&worksp
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setFixedWidth(520);
     for (int i = 0; i < 6; ++i)
         pages << buildPage(i);
     for (int i : kTabOrder)
         PageControl1->addTab(pages[i], QString::fromUtf8(kViews[i].tab));
+    // As wide as the widest view's boxes with their headings and "Pontos" markers need, so none is
+    // squeezed and clipped; the photograph beside it scrolls.
+    PageControl1->setFixedWidth(std::max(520, PageControl1->minimumSizeHint().width()));
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(ImageEnDBView1, 1);

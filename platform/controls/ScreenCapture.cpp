@@ -126,9 +126,12 @@ protected:
 private:
     void confirm()
     {
-        const qreal ratio = m_picture.devicePixelRatio();
-        const QRect pixels(QPoint(qRound(m_selection.x() * ratio), qRound(m_selection.y() * ratio)),
-                           QSize(qRound(m_selection.width() * ratio), qRound(m_selection.height() * ratio)));
+        // The picture is drawn over the whole overlay: what is under the rectangle is what is chosen,
+        // even where the window system made the overlay smaller than the screen.
+        const qreal sx = qreal(m_picture.width()) / width();
+        const qreal sy = qreal(m_picture.height()) / height();
+        const QRect pixels(QPoint(qRound(m_selection.x() * sx), qRound(m_selection.y() * sy)),
+                           QSize(qRound(m_selection.width() * sx), qRound(m_selection.height() * sy)));
         QImage part = m_picture.copy(pixels.intersected(m_picture.rect())).toImage();
         part.setDevicePixelRatio(1.0);
         m_finish(part.convertToFormat(QImage::Format_RGB32));
@@ -276,6 +279,9 @@ std::optional<QImage> selectScreenRectangle(const QList<ScreenPicture>& screens)
         auto* overlay =
             new CaptureOverlay(shot, finish, overlays.isEmpty() ? nullptr : overlays.first().data());
         overlay->show();
+        // A new window is first fitted into the screen's free area, without a task bar and with room
+        // for a title bar it does not have: once shown it covers the whole screen again.
+        if (shot.screen) overlay->setGeometry(shot.screen->geometry());
         overlays << overlay;
     }
     // The keys go to the screen the mouse is on.

@@ -39,6 +39,15 @@ private Q_SLOTS:
             QTest::mouseMove(o.windowHandle(), area.bottomRight() + QPoint(1, 1));
             QTest::keyClick(o.windowHandle(), Qt::Key_Return);
         }) << area;
+        // Where the window system keeps the overlay smaller than the screen, the picture is drawn
+        // squeezed into it: the rectangle chooses what is drawn under it.
+        QTest::newRow("overlay half the screen's size") << Step([area](QWidget& o) {
+            o.resize(o.width() / 2, o.height() / 2);
+            QTest::mousePress(o.windowHandle(), Qt::LeftButton, {}, area.topLeft() / 2);
+            QTest::mouseMove(o.windowHandle(), area.center() / 2);
+            QTest::mouseRelease(o.windowHandle(), Qt::LeftButton, {},
+                                (area.bottomRight() + QPoint(1, 1)) / 2);
+        }) << area;
         QTest::newRow("Esc") << Step([area](QWidget& o) {
             QTest::mousePress(o.windowHandle(), Qt::LeftButton, {}, area.topLeft());
             QTest::mouseMove(o.windowHandle(), area.bottomRight());
