@@ -81,6 +81,7 @@ void ImageView::scrollTo(QPointF imagePoint, QPointF viewPoint)
 void ImageView::setZoom(double percent)
 {
     if (!(percent > 0)) return;
+    m_keepFit = false;
     percent = std::min(percent, kMaxZoom);
     const QPointF centre(viewport()->width() / 2.0, viewport()->height() / 2.0);
     const QPointF keep = toImage(centre);
@@ -97,6 +98,7 @@ void ImageView::fit()
     if (s.width() <= 0 || s.height() <= 0) return;
     const QSize v = viewport()->size();
     setZoom(std::min(double(v.width()) / s.width(), double(v.height()) / s.height()) * 100.0);
+    m_keepFit = true;
 }
 
 void ImageView::photoChanged()
@@ -113,7 +115,10 @@ void ImageView::photoChanged()
 void ImageView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
+    if (m_keepFit && event->size() != event->oldSize())
+        fit();
+    else
+        updateScrollBars();
 }
 
 void ImageView::scrollContentsBy(int, int)

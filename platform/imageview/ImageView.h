@@ -33,7 +33,8 @@ public:
     // taken as kMaxZoom. The photo point at the centre of the view stays at the centre.
     double zoom() const { return m_zoom; }
     void setZoom(double percent);
-    // The zoom at which the whole photo is visible; a photo without width or height is not fitted.
+    // The zoom at which the whole photo is visible; a photo without width or height is not fitted. The
+    // view keeps fitting it when its size changes (a bar shown under it), until another zoom is set.
     void fit();
 
     TMouseInteract mouseInteract() const { return m_modes.mouseInteract(); }
@@ -149,6 +150,7 @@ private:
     VectorDocument* m_document;
     InteractionModes m_modes;
     double m_zoom = 100.0;
+    bool m_keepFit = false;
     int m_unit = ieuPIXELS;
     int m_digits = 2;
     int m_precision = 15;

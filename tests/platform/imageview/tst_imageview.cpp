@@ -69,6 +69,7 @@ private Q_SLOTS:
         const QByteArray blob = storedPhoto();
         ImageView view;
         open(view, blob);
+        view.setZoom(zoom);
         // Room for the photo whole at every zoom of the table, as the comparison gives it.
         view.resize(1000, 760);
         QCoreApplication::processEvents();
@@ -99,6 +100,25 @@ private Q_SLOTS:
         VectorDocument atOnce;
         atOnce.load(decodePhotoBlob(blob));
         QCOMPARE(saved, atOnce.blob());
+    }
+
+    // At Fit the photo stays whole when the view's size changes (a bar shown under it); a zoom set
+    // afterwards stays as set.
+    void fitFollowsTheViewSize()
+    {
+        ImageView view;
+        open(view, storedPhoto()); // 640 x 480 in 200 x 150
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.resize(200, 100);
+        QCoreApplication::processEvents();
+        QVERIFY2(view.zoom() * 480 / 100 <= view.viewport()->height() + 1e-6,
+                 qPrintable(QStringLiteral("%1 %2").arg(view.zoom()).arg(view.viewport()->height())));
+        QVERIFY(view.zoom() < 31.25);
+        view.setZoom(50);
+        view.resize(200, 150);
+        QCoreApplication::processEvents();
+        QCOMPARE(view.zoom(), 50.0);
     }
 
     // Zooming in beyond what the reduction holds decodes the full photo; at every zoom the part of
