@@ -12,6 +12,9 @@
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -253,6 +256,24 @@ struct Target
     bool upright = false; // the EXIF orientation applied while decoding
 };
 
+// A decoded photograph is tens of megabytes of new memory: in pages of 4 KiB its first writes cost
+// more than the decode itself (one fault each). In huge pages, where the system offers them, they cost
+// a few hundred times less. Lines start on cache-line boundaries in any case.
+QImage newPicture(int width, int height)
+{
+    const qsizetype stride = qsizetype(width) * 4;
+    const size_t bytes = size_t(stride) * size_t(height);
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const size_t alignment = bytes >= kHugePage ? kHugePage : 64;
+    const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+    void* bits = std::aligned_alloc(alignment, rounded);
+    if (!bits) return {};
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (alignment == kHugePage) madvise(bits, rounded, MADV_HUGEPAGE); // a refusal leaves small pages
+#endif
+    return QImage(static_cast<uchar*>(bits), width, height, stride, QImage::Format_RGB32, std::free, bits);
+}
+
 // The full size is checked, whatever the size decoded.
 bool makeOutput(void* context, const Header& header, int width, int height, Output* out, int* orientation)
 {
@@ -261,16 +282,8 @@ bool makeOutput(void* context, const Header& header, int width, int height, Outp
     *orientation = t->upright ? header.exif.orientation : 1;
     if (*orientation < 1 || *orientation > 8) *orientation = 1;
     const bool transposed = orientationTransposes(*orientation);
-    if (transposed) {
-        // Lines start on cache-line boundaries, so that a band's 16 pixels fill exactly one.
-        const qsizetype stride = qsizetype(height) * 4;
-        void* bits = std::aligned_alloc(64, size_t((stride * width + 63) / 64 * 64));
-        if (!bits) return false;
-        t->image =
-            QImage(static_cast<uchar*>(bits), height, width, stride, QImage::Format_RGB32, std::free, bits);
-    } else {
-        t->image = QImage(width, height, QImage::Format_RGB32);
-    }
+    // Turned pictures have lines starting on cache-line boundaries, so that a band's 16 pixels fill one.
+    t->image = transposed ? newPicture(height, width) : newPicture(width, height);
     if (t->image.isNull()) return false;
     out->bits = t->image.bits();
     out->stride = t->image.bytesPerLine();
