@@ -9,6 +9,7 @@
 #include "registers/CadTipos.h"
 #include "registers/ConsPacientes.h"
 #include "workspace/FrmAvaliadorArticular.h"
+#include "workspace/PanelAvaliacao.h"
 
 const std::vector<WindowEntry>& windowTable()
 {
@@ -29,7 +30,11 @@ const std::vector<WindowEntry>& windowTable()
         {QStringLiteral("TFrmSobre"), 0,
          [](WindowContext& c) -> QDialog* { return new TFrmSobre(c.settings, c.mainWindow); }},
         {QStringLiteral("TAvaliadorArticular"), 600,
-         [](WindowContext& c) -> QDialog* { return new TAvaliadorArticular(c.db, c.mainWindow); }},
+         [](WindowContext& c) -> QDialog* {
+             // Shown only through the main window: its panel's tabs are made when first needed.
+             const PanelAvaliacao::TabsOnFirstUse later;
+             return new TAvaliadorArticular(c.db, c.mainWindow);
+         }},
         {QStringLiteral("TfResize"), TfResize::kHelpTopic,
          [](WindowContext& c) -> QDialog* { return new TfResize(c.mainWindow); }},
         {QStringLiteral("TfrmAdm"), 0,

@@ -129,6 +129,20 @@ QString noExamMessage()
 
 } // namespace
 
+namespace {
+int g_tabsOnFirstUse = 0;
+}
+
+PanelAvaliacao::TabsOnFirstUse::TabsOnFirstUse()
+{
+    ++g_tabsOnFirstUse;
+}
+
+PanelAvaliacao::TabsOnFirstUse::~TabsOnFirstUse()
+{
+    --g_tabsOnFirstUse;
+}
+
 PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&workspace), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("PanelAvaliacao"));
@@ -173,13 +187,14 @@ PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&worksp
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    for (int i = 0; i < 6; ++i)
-        pages << buildPage(i);
+    for (int i = 0; i < 6; ++i) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("TabSheet_%1").arg(QLatin1String(kViews[i].ruleButton)));
+        pages << page;
+    }
     for (int i : kTabOrder)
         PageControl1->addTab(pages[i], QString::fromUtf8(kViews[i].tab));
-    // As wide as the widest view's boxes with their headings and "Pontos" markers need, so none is
-    // squeezed and clipped; the photograph beside it scrolls.
-    PageControl1->setFixedWidth(std::max(520, PageControl1->minimumSizeHint().width()));
+    fitTabsToPages();
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(ImageEnDBView1, 1);
@@ -219,12 +234,30 @@ PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&worksp
     });
     workspace.installEventFilter(this);
     hide();
+    if (g_tabsOnFirstUse == 0) buildPages();
 }
 
-QWidget* PanelAvaliacao::buildPage(int view)
+void PanelAvaliacao::buildPages()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TabSheet_%1").arg(QLatin1String(kViews[view].ruleButton)));
+    // What the tabs hold is most of the workspace's making; under TabsOnFirstUse it waits until the
+    // panel is first needed, which many a session never does.
+    if (m_pagesBuilt) return;
+    m_pagesBuilt = true;
+    for (int i = 0; i < 6; ++i)
+        buildPage(i);
+    fitTabsToPages();
+}
+
+void PanelAvaliacao::fitTabsToPages()
+{
+    // As wide as the widest view's boxes with their headings and "Pontos" markers need, so none is
+    // squeezed and clipped; the photograph beside it scrolls.
+    PageControl1->setFixedWidth(std::max(520, PageControl1->minimumSizeHint().width()));
+}
+
+void PanelAvaliacao::buildPage(int view)
+{
+    QWidget* page = pages[view];
     auto* grid = new QGridLayout;
     const exam::View& landmarks = exam::views()[view];
     // Created along the rows, so Tab moves through a row before the next.
@@ -310,7 +343,6 @@ QWidget* PanelAvaliacao::buildPage(int view)
         classificationBoxes << group;
         classifications << text;
     }
-    return page;
 }
 
 QWidget* PanelAvaliacao::buildReportArea(int view, QWidget* page)
@@ -430,6 +462,7 @@ void PanelAvaliacao::showAngles(const exam::ExamPostures& postures)
 
 void PanelAvaliacao::refreshFromPoints()
 {
+    if (!m_pagesBuilt) return; // the tabs show the points when they are built
     const QString exam = m_workspace.currentExam();
     const exam::ExamPostures postures =
         exam.isEmpty() ? exam::ExamPostures{} : examPostures(m_workspace.Query3->database(), exam.toInt());
@@ -453,8 +486,9 @@ DBEdit* PanelAvaliacao::addBox(const QString& column, QWidget* parent)
     return e;
 }
 
-DBEdit* PanelAvaliacao::box(const QString& column) const
+DBEdit* PanelAvaliacao::box(const QString& column)
 {
+    buildPages();
     for (DBEdit* e : m_boxes)
         if (e->dataField() == column) return e;
     return nullptr;
@@ -491,6 +525,7 @@ void PanelAvaliacao::showPointMarkers(const exam::ExamPostures& postures)
 
 void PanelAvaliacao::showView(int view)
 {
+    buildPages();
     for (int i = 0; i < 6; ++i)
         PageControl1->setTabVisible(PageControl1->indexOf(pages[i]), i == view);
     PageControl1->setCurrentWidget(pages[view]);
@@ -553,6 +588,7 @@ void PanelAvaliacao::BitBtn1Click()
 
 void PanelAvaliacao::cover()
 {
+    buildPages();
     setGeometry(m_workspace.rect());
     raise();
     show();
@@ -570,6 +606,7 @@ bool PanelAvaliacao::eventFilter(QObject* watched, QEvent* event)
 
 void PanelAvaliacao::showEvent(QShowEvent* event)
 {
+    buildPages();
     QWidget::showEvent(event);
     // The workspace's own controls lie under the panel: no focus, no shortcuts reach them.
     for (QWidget* w : m_workspace.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -597,6 +634,7 @@ void PanelAvaliacao::evaluate(int view)
     // What is still being typed in a box counts; a box that holds no number stops here.
     m_workspace.DataSource3->updateRecord();
 
+    buildPages();
     const rules::RuleResult result = exam::evaluateRecord(*values, viewNames()[view]);
     ruleButtons[view]->setEnabled(false);
     if (result.classification && view < classifications.size()) {

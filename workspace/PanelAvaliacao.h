@@ -30,6 +30,18 @@ class PanelAvaliacao : public QWidget
 public:
     explicit PanelAvaliacao(TAvaliadorArticular& workspace);
 
+    // While one lives, a panel made waits with what its tabs hold until it is first shown or a box
+    // is first asked for. For the program's own workspace, where nothing looks into the hidden panel
+    // before that; elsewhere the panel is made whole at once.
+    class TabsOnFirstUse
+    {
+    public:
+        TabsOnFirstUse();
+        ~TabsOnFirstUse();
+        TabsOnFirstUse(const TabsOnFirstUse&) = delete;
+        TabsOnFirstUse& operator=(const TabsOnFirstUse&) = delete;
+    };
+
     // The evaluation number of the exam last opened from its photograph (empty before).
     const QString& evaluationNumber() const { return m_evaluationNumber; }
 
@@ -45,7 +57,7 @@ public:
     void evaluate(int view);
 
     // A landmark box by its column.
-    DBEdit* box(const QString& column) const;
+    DBEdit* box(const QString& column);
 
     // Each view's angles from the points given, in the "Ângulos" part of its tab.
     void showAngles(const exam::ExamPostures& postures);
@@ -60,14 +72,15 @@ public:
     QPushButton* BitBtn1;
     EvaluationPhotoView* ImageEnDBView1;
     QTabWidget* PageControl1;
-    // Each in the order of viewNames().
+    // Each in the order of viewNames(). Under TabsOnFirstUse, what the pages hold (memos to
+    // angleProblems, the boxes) is made when the panel is first shown or a box is first asked for.
     QList<DBImage*> thumbnails;
     QList<QWidget*> pages;
     QList<QPushButton*> ruleButtons;
     QList<DBMemo*> memos;
     // The report text each view's rule wrote, read-only.
     QList<DBMemo*> reportTexts;
-    DBMemo* DBMemo1; // the right profile's observations, with its limits
+    DBMemo* DBMemo1 = nullptr; // the right profile's observations, with its limits
     // The classification of the two profile views, shown after their rule and never stored.
     QList<QGroupBox*> classificationBoxes;
     QList<QLabel*> classifications;
@@ -87,7 +100,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QWidget* buildPage(int view);
+    void buildPages();
+    void buildPage(int view);
+    void fitTabsToPages();
     QWidget* buildReportArea(int view, QWidget* page);
     QWidget* buildAnglesArea(int view, QWidget* page);
     DBEdit* addBox(const QString& column, QWidget* parent);
@@ -99,6 +114,7 @@ private:
     TAvaliadorArticular& m_workspace;
     QString m_evaluationNumber;
     QList<DBEdit*> m_boxes;
+    bool m_pagesBuilt = false;
     // The workspace's own controls, out of reach while the panel covers them.
     QList<QPointer<QWidget>> m_disabled;
 };

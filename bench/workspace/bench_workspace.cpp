@@ -160,6 +160,8 @@ void BM_ChoosePhotoRow(benchmark::State& state)
 
     Workspace& w = workspace();
     const QString view = viewNames()[2];
+    // The shown window may hold its current photograph in editing, and with it the row's lock.
+    if (w.window->Query1->isEditing()) w.window->Query1->cancel();
     {
         Query q(*w.db);
         q.setSql({QStringLiteral("Select * From Images where Controle = :c and Name = :n")});

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -44,9 +48,73 @@ void noteWarning(j_common_ptr cinfo, int level)
         reinterpret_cast<ErrorManager*>(cinfo->err)->truncated = true;
 }
 
-// Kept free of objects with destructors between setjmp and longjmp.
-bool compress(const QImage& bgrx, int quality, double dpiX, double dpiY, bool optimize, unsigned char** data,
-              unsigned long* size, char* message)
+// Large new buffers are asked to come in huge pages where the system offers them: in pages of 4 KiB
+// the first write to each costs a fault, and for a photograph's tens of megabytes those cost more than
+// the decode or the encode. The advice covers the whole huge pages inside the range only.
+void preferHugePages([[maybe_unused]] void* start, [[maybe_unused]] size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+}
+
+// The encoder writes straight into the QByteArray that is returned, sized at first for a photograph
+// at quality 100 (pages never written cost nothing) and grown when a picture needs more, instead of
+// into a buffer that is copied at the end.
+struct ByteArrayDestination
+{
+    jpeg_destination_mgr pub;
+    QByteArray* out;
+    qsizetype firstSize;
+};
+
+// The array's size is what the encoder was handed: what it wrote and what it has left.
+void growTo(j_compress_ptr cinfo, qsizetype size)
+{
+    auto* dest = reinterpret_cast<ByteArrayDestination*>(cinfo->dest);
+    const qsizetype written = dest->out->size() - qsizetype(dest->pub.free_in_buffer);
+    bool grown = true;
+    try {
+        dest->out->resize(size);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0); // outside the handler: the error exit jumps
+    preferHugePages(dest->out->data(), size_t(size));
+    dest->pub.next_output_byte = reinterpret_cast<JOCTET*>(dest->out->data()) + written;
+    dest->pub.free_in_buffer = size_t(size - written);
+}
+
+void initDestination(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<ByteArrayDestination*>(cinfo->dest);
+    dest->out->clear();
+    dest->pub.free_in_buffer = 0;
+    growTo(cinfo, dest->firstSize);
+}
+
+boolean emptyOutputBuffer(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<ByteArrayDestination*>(cinfo->dest);
+    // Called when all it was handed is written; the library's count may not be brought up to date.
+    dest->pub.free_in_buffer = 0;
+    growTo(cinfo, dest->out->size() + dest->out->size() / 2);
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<ByteArrayDestination*>(cinfo->dest);
+    dest->out->resize(dest->out->size() - qsizetype(dest->pub.free_in_buffer));
+    dest->out->squeeze(); // the photograph stays in memory: it does not keep the first guess's room
+}
+
+// Kept free of objects with destructors between setjmp and longjmp: `out` belongs to the caller.
+bool compress(const QImage& bgrx, int quality, double dpiX, double dpiY, bool optimize, QByteArray* out,
+              char* message)
 {
     jpeg_compress_struct cinfo;
     ErrorManager err;
@@ -60,7 +128,12 @@ bool compress(const QImage& bgrx, int quality, double dpiX, double dpiY, bool op
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, data, size);
+    // A photograph at quality 100 takes about half a byte a pixel: a byte a pixel seldom needs to grow.
+    ByteArrayDestination dest{{}, out, std::max<qsizetype>(qsizetype(bgrx.width()) * bgrx.height(), 65536)};
+    dest.pub.init_destination = initDestination;
+    dest.pub.empty_output_buffer = emptyOutputBuffer;
+    dest.pub.term_destination = termDestination;
+    cinfo.dest = &dest.pub;
     cinfo.image_width = JDIMENSION(bgrx.width());
     cinfo.image_height = JDIMENSION(bgrx.height());
     cinfo.input_components = 4;
@@ -253,6 +326,20 @@ struct Target
     bool upright = false; // the EXIF orientation applied while decoding
 };
 
+// A decoded photograph is tens of megabytes of new memory, aligned for huge pages when it fills one.
+// Lines start on cache-line boundaries in any case.
+QImage newPicture(int width, int height)
+{
+    const qsizetype stride = qsizetype(width) * 4;
+    const size_t bytes = size_t(stride) * size_t(height);
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const size_t alignment = bytes >= kHugePage ? kHugePage : 64;
+    void* bits = std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
+    if (!bits) return {};
+    preferHugePages(bits, bytes);
+    return QImage(static_cast<uchar*>(bits), width, height, stride, QImage::Format_RGB32, std::free, bits);
+}
+
 // The full size is checked, whatever the size decoded.
 bool makeOutput(void* context, const Header& header, int width, int height, Output* out, int* orientation)
 {
@@ -261,16 +348,8 @@ bool makeOutput(void* context, const Header& header, int width, int height, Outp
     *orientation = t->upright ? header.exif.orientation : 1;
     if (*orientation < 1 || *orientation > 8) *orientation = 1;
     const bool transposed = orientationTransposes(*orientation);
-    if (transposed) {
-        // Lines start on cache-line boundaries, so that a band's 16 pixels fill exactly one.
-        const qsizetype stride = qsizetype(height) * 4;
-        void* bits = std::aligned_alloc(64, size_t((stride * width + 63) / 64 * 64));
-        if (!bits) return false;
-        t->image =
-            QImage(static_cast<uchar*>(bits), height, width, stride, QImage::Format_RGB32, std::free, bits);
-    } else {
-        t->image = QImage(width, height, QImage::Format_RGB32);
-    }
+    // Turned pictures have lines starting on cache-line boundaries, so that a band's 16 pixels fill one.
+    t->image = transposed ? newPicture(height, width) : newPicture(width, height);
     if (t->image.isNull()) return false;
     out->bits = t->image.bits();
     out->stride = t->image.bytesPerLine();
@@ -324,14 +403,10 @@ QByteArray encodeJpeg(const QImage& image, int quality, double dpiX, double dpiY
     const QImage bgrx = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
                             ? image
                             : image.convertToFormat(QImage::Format_RGB32);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-    const bool ok = compress(bgrx, std::clamp(quality, 1, 100), dpiX, dpiY, coding == JpegCoding::Compact,
-                             &data, &size, message);
     QByteArray out;
-    if (ok) out = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
-    std::free(data);
+    char message[JMSG_LENGTH_MAX] = {};
+    const bool ok =
+        compress(bgrx, std::clamp(quality, 1, 100), dpiX, dpiY, coding == JpegCoding::Compact, &out, message);
     if (!ok)
         throw AppError(QStringLiteral("Não foi possível codificar a imagem JPEG: %1")
                            .arg(QString::fromLocal8Bit(message)));

@@ -174,6 +174,42 @@ private Q_SLOTS:
             }
     }
 
+    // The program's workspace makes what the panel's tabs hold when first needed: nothing before,
+    // then the very controls of a panel made whole at once, bound to the exam's values.
+    void tabsMadeOnFirstUse()
+    {
+        open(QStringLiteral("sqlite"));
+        // Each page's controls in the order they were made, by name and class.
+        const auto contents = [](const PanelAvaliacao& p) {
+            QStringList out;
+            for (QWidget* page : p.pages)
+                for (const QWidget* w : page->findChildren<QWidget*>())
+                    out << w->objectName() + QLatin1Char(':') + QLatin1String(w->metaObject()->className());
+            return out;
+        };
+        const QStringList whole = contents(panel());
+        QVERIFY(!whole.isEmpty());
+        exam::ExamSession(*m_db).storeMeasurement(exam(), QStringLiteral("Glabela"),
+                                                  {0.5, exam::MeasuredUnit::Centimetres, 1});
+        m_window->close();
+        {
+            const PanelAvaliacao::TabsOnFirstUse later;
+            m_window = std::make_unique<TAvaliadorArticular>(*m_db);
+        }
+        QVERIFY(panel().ruleButtons.isEmpty());
+        QCOMPARE(panel().PageControl1->count(), 6);
+        scriptClientPick(*m_script, QStringLiteral("ANA SOUZA"));
+        m_window->show();
+        QCoreApplication::processEvents();
+        QVERIFY(contents(panel()).size() < whole.size());
+        QTest::mouseClick(m_window->thumbnails[2], Qt::LeftButton);
+        QVERIFY(panel().isVisible());
+        QCOMPARE(contents(panel()), whole);
+        QCOMPARE(panel().box(QStringLiteral("Glabela"))->text(), QStringLiteral("0,5"));
+        QVERIFY(!panel().box(QStringLiteral("Glabela"))->isReadOnly());
+        QVERIFY(panel().box(QStringLiteral("Glabela"))->isVisible());
+    }
+
     // Each box says its unit beside it and what to measure in its tool tip; on a 1366 x 768 screen
     // every box and unit of every tab lies inside the tabs.
     void unitsBesideBoxes()

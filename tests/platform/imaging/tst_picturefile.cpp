@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <jpeglib.h>
 
 namespace {
 
@@ -24,6 +25,39 @@ double meanDifference(const QImage& a, const QImage& b)
                 std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     return double(sum) / (3.0 * a.width() * a.height());
+}
+
+// libjpeg-turbo's own encode into its memory destination, with the settings encodeJpeg documents.
+QByteArray libjpegEncode(const QImage& bgrx, int quality, double dpi, bool optimize)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = JDIMENSION(bgrx.width());
+    cinfo.image_height = JDIMENSION(bgrx.height());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.optimize_coding = optimize ? TRUE : FALSE;
+    if (dpi > 0) {
+        cinfo.density_unit = 1;
+        cinfo.X_density = cinfo.Y_density = UINT16(dpi);
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        auto row = const_cast<JSAMPROW>(bgrx.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray out(reinterpret_cast<const char*>(data), qsizetype(size));
+    std::free(data);
+    return out;
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
@@ -293,6 +327,37 @@ private Q_SLOTS:
         const Photo imported = loadPhotoFile(writeFile(dir, QStringLiteral("phone.jpg"), file));
         QCOMPARE(encodePhotoBlob(imported, {}),
                  encodePhotoBlob(Photo{expected, upright.picture.dpiX, upright.picture.dpiY, 100}, {}));
+    }
+
+    // The encoder writes into the array it returns, growing it when a picture needs more than a byte
+    // a pixel (noise at quality 100): the bytes are those of libjpeg-turbo's own memory destination.
+    void encodedAsLibjpegWritesIt_data()
+    {
+        QTest::addColumn<bool>("noise");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("smooth, 100") << false << 100 << 0.0 << false;
+        QTest::newRow("noise, 100, grown") << true << 100 << 0.0 << false;
+        QTest::newRow("noise, 75, 300 dpi") << true << 75 << 300.0 << false;
+        QTest::newRow("noise, 100, compact") << true << 100 << 0.0 << true;
+    }
+    void encodedAsLibjpegWritesIt()
+    {
+        QFETCH(bool, noise);
+        QFETCH(int, quality);
+        QFETCH(double, dpi);
+        QFETCH(bool, compact);
+        QImage picture(301, 197, QImage::Format_RGB32);
+        QRandomGenerator rng(3);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, noise ? rng.generate() : qRgb(x * 255 / 301, y, 90));
+        const QByteArray ours = imaging::encodeJpeg(
+            picture, quality, dpi, dpi, compact ? imaging::JpegCoding::Compact : imaging::JpegCoding::Fast);
+        if (QByteArrayView(QTest::currentDataTag()).endsWith("grown"))
+            QVERIFY(ours.size() > picture.width() * picture.height());
+        QCOMPARE(ours, libjpegEncode(picture, quality, dpi, compact));
     }
 
     void unreadableFiles_data()
