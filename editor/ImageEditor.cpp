@@ -439,8 +439,12 @@ void ImageEditor::refreshToolLooks()
 
 void ImageEditor::activate()
 {
-    m_view->setVectorInteract(TVectorInteract(vmObjectSelect));
-    refreshToolLooks();
+    // Coming back to the window (from a dialog, the progress of "Detectar", another program) does
+    // not end the placing of points.
+    if (!(m_view->vectorInteract() & vmPoints)) {
+        m_view->setVectorInteract(TVectorInteract(vmObjectSelect));
+        refreshToolLooks();
+    }
     m_unitList->setCurrentIndex(ieuCENTIMETERS);
     m_view->setMUnit(ieuCENTIMETERS);
 }

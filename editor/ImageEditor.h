@@ -58,7 +58,7 @@ public:
     // Writes the zoom box's text; its change handler runs as for a typed change.
     void setZoomText(const QString& text);
 
-    // The activation steps: object selection, unit "Cm".
+    // The activation steps: object selection (unless points are being placed), unit "Cm".
     void activate();
 
     // For the holding window's menu "&Editar Objetos".

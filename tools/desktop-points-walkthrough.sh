@@ -4,10 +4,14 @@
 # exam, the photograph imported, its points placed in "Pontos" mode by clicking where the markers
 # are, the floor and plumb line dragged, the panel's boxes filled from the points, "Avaliar", and the
 # "Análise Angular" printout previewed and exported to PDF. A screenshot of the whole screen after
-# each step goes into FOLDER; the values stored and the PDF are checked at the end.
-#   tools/desktop-points-walkthrough.sh [BUILD] [FOLDER]
+# each step goes into FOLDER; the values stored and the PDF are checked at the end. With --detect the
+# points and references come from "Detectar pontos" (one click, the wall grid's 5 cm square set on
+# the workstation) instead of being clicked one by one.
+#   tools/desktop-points-walkthrough.sh [--detect] [BUILD] [FOLDER]
 # Needs the targets Aprumeta, aprumeta-setup and aprumeta-demo-photograph. Not part of `make test`.
 set -euo pipefail
+detect=
+if [[ ${1:-} == --detect ]]; then detect=1; shift; fi
 build=$(realpath "${1:-build}")
 folder=${2:-/tmp/walkthrough}
 bin=$build/bin
@@ -87,6 +91,19 @@ drag() {
 echo "== the store, and a ventral photograph with its markers' truth"
 export APRUMETA_CONFIG=$folder/aprumeta.ini
 "$bin/aprumeta-setup" create --sqlite "$folder/dados" --evaluator "CLÍNICA TESTE" 2>/dev/null
+if [[ -n $detect ]]; then
+  # "Tamanho do quadriculado": the demonstration's wall grid has 5 cm squares.
+  python3 - "$APRUMETA_CONFIG" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read()
+if "[Installation]" in text:
+    text = text.replace("[Installation]\n", "[Installation]\nGridCm=5\n", 1)
+else:
+    text += "\n[Installation]\nGridCm=5\n"
+open(path, "w", encoding="utf-8").write(text)
+PY
+fi
 # The right shoulder 1.5 cm and the right iliac spine 0.8 cm lower, the head 1 cm to the left.
 "$bin/aprumeta-demo-photograph" ventral "$folder/ventral.jpg" "$folder/ventral-truth.json" 1.5 0.8 1.0
 "$bin/aprumeta-setup" points --view ventral "$folder/ventral.jpg" "$folder/ventral-truth.json" \
@@ -124,8 +141,8 @@ sleep 2
 shot novo-exame
 
 echo "== the photograph imported into Face Ventral"
-click 100 275 1 # Face Ventral
-click 71 600 1.5 # Importar
+click 100 247 1 # Face Ventral
+click 71 572 1.5 # Importar
 window "Abrir imagem" >/dev/null
 sleep 0.5
 xdotool type --delay 10 "$folder/ventral.jpg"
@@ -136,8 +153,15 @@ shot importada
 xdotool key Return
 sleep 1.5
 
+if [[ -n $detect ]]; then
+echo "== Detectar pontos: the markers, the floor, the plumb line and the scale found"
+click 140 628 4 # Detectar pontos
+shot detectado
+echo "1 click on Detectar pontos, no drag" >"$folder/placement.txt"
+cat "$folder/placement.txt"
+else
 echo "== Editar, Pontos: the points clicked, the floor and plumb line dragged"
-click 209 600 1 # Editar
+click 209 572 1 # Editar
 click 1276 490 1.5 # Pontos
 shot pontos
 read -r left top right _ < <(photo_box "$folder/$(printf '%02d' "$step")-pontos.png")
@@ -170,16 +194,18 @@ PY
 cat "$folder/placement.txt"
 shot pontos-marcados
 
-echo "== Retornar; the exam opened again; Avaliar"
+echo "== Retornar; the exam opened again"
 click 1276 86 2 # Retornar
 click 173 28 2  # Aprumeta
 choose=$(window "Consulta de Pacientes")
 xdotool mousemove --window "$choose" 157 87 click --repeat 2 --delay 80 1
 sleep 2
-click 100 275 1.5 # Face Ventral
+fi
+echo "== Avaliar"
+click 100 247 1.5 # Face Ventral
 shot exame-reaberto
 read -r left top right _ < <(photo_box "$folder/$(printf '%02d' "$step")-exame-reaberto.png")
-click 209 628 2 # Avaliar: the area of the photograph for the panel
+click 209 600 2 # Avaliar: the area of the photograph for the panel
 shot area-da-foto
 drag "$left" "$top" $((right + 1)) 722
 sleep 1.5

@@ -509,7 +509,10 @@ private Q_SLOTS:
         m_host->edits = 0;
 
         QTest::mouseClick(child<QToolButton>("BtnDetectarPontos"), Qt::LeftButton);
+        // The window active again after the progress keeps placing points.
+        m_editor->activate();
         QVERIFY(view()->vectorInteract() & vmPoints);
+        QVERIFY(child<QWidget>("PanelPontos")->isVisible());
         const exam::ViewProtocol& protocol = *exam::findProtocol("Face Ventral");
         QCOMPARE(sortedKeys(layer().points), sortedKeys(shot.truth.points));
         QVERIFY2(layer().doubtful.isEmpty(), qPrintable(m_editor->detectionNote()));
