@@ -51,10 +51,13 @@ auto runCancellable(QWidget* parent, const QString& label, Work work)
     progress.setAutoReset(false);
     progress.setMinimumDuration(0);
     progress.setValue(0);
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+    // "Cancelar", Esc and closing the window all stop the work.
+    const auto cancel = [&] {
         cancelled = true;
         progress.setLabelText(QStringLiteral("Cancelando..."));
-    });
+    };
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, cancel);
+    QObject::connect(&progress, &QDialog::rejected, &progress, cancel);
     QFuture<Result> future = QtConcurrent::run([&work, &report] { return work(report); });
     QFutureWatcher<Result> watcher;
     QEventLoop loop;

@@ -1,7 +1,11 @@
+#include "platform/imageview/BackgroundWork.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imageview/PhotoRenderer.h"
 
 #include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -100,6 +104,34 @@ private Q_SLOTS:
         VectorDocument atOnce;
         atOnce.load(decodePhotoBlob(blob));
         QCOMPARE(saved, atOnce.blob());
+    }
+
+    // Work run with "Cancelar" reports its progress and stops when the user cancels; the window that
+    // started it stays usable meanwhile.
+    void cancellableWorkStops()
+    {
+        QWidget parent;
+        parent.show();
+        int shownPercent = -1;
+        QTimer::singleShot(300, [&shownPercent] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
+                    shownPercent = progress->value();
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                }
+        });
+        const bool finished = runCancellable(&parent, QStringLiteral("Trabalhando..."),
+                                             [](const std::function<bool(int)>& progress) {
+                                                 for (int i = 0; i < 20000; ++i) {
+                                                     if (!progress(42)) return false;
+                                                     QThread::msleep(1);
+                                                 }
+                                                 return true;
+                                             });
+        QVERIFY(!finished);
+        QCOMPARE(shownPercent, 42);
+        QVERIFY(runCancellable(&parent, QStringLiteral("Trabalhando..."),
+                               [](const std::function<bool(int)>& progress) { return progress(100); }));
     }
 
     // At Fit the photo stays whole when the view's size changes (a bar shown under it); a zoom set
