@@ -815,11 +815,23 @@ void ImageEditor::detectPoints()
     if (document()->measureScale() != 1.0 && settings.gridCm <= 0)
         settings.pxPerCm = postureInput().references.pxPerCm;
     const exam::ViewProtocol protocol = *m_protocol;
-    const std::optional<analysis::PhotoAnalysis> found =
+    struct Outcome
+    {
+        std::optional<analysis::PhotoAnalysis> found;
+        QString failure; // what stopped the work on its thread (memory, an image the library refused)
+    };
+    const Outcome outcome =
         runCancellable(this, QStringLiteral("Procurando o chão, o prumo e os marcadores na foto..."),
-                       [&photo, &protocol, &settings](const analysis::Progress& progress) {
-                           return analysis::analysePhotograph(photo, protocol, settings, progress);
+                       [&photo, &protocol, &settings](const analysis::Progress& progress) -> Outcome {
+                           try {
+                               return {analysis::analysePhotograph(photo, protocol, settings, progress), {}};
+                           } catch (const std::exception& e) {
+                               return {std::nullopt, QString::fromLocal8Bit(e.what())};
+                           }
                        });
+    if (!outcome.failure.isEmpty())
+        throw AppError(QStringLiteral("A detecção não pôde ser feita nesta foto: %1").arg(outcome.failure));
+    const std::optional<analysis::PhotoAnalysis>& found = outcome.found;
     if (!found) {
         m_detectionNote->setText(QStringLiteral("Detecção cancelada: nada foi mudado."));
         m_detectionNote->show();
