@@ -109,19 +109,30 @@ std::vector<Candidate> candidates(const Reduced& reduced, MarkerColour colour, c
             };
             // Darker all round, a little way out: not a patch of wall between grid lines, nor a gap
             // between arm and trunk.
+            // An outlined marker on a wall as light as itself stands out by its outline alone: a
+            // darker ring just outside its reach, all round.
             const float centre = level.at<float>(y, x);
             const auto standsOut = [&](double cx, double cy, double radius) {
                 if (radius > 0.65 * maxD || radius < 0.25 * minD) return false;
-                int darker = 0, ring = 0;
+                int darker = 0, outlined = 0, ring = 0;
                 for (int d = 0; d < 16; ++d) {
-                    const double a = d * CV_PI / 8, out = 1.7 * radius + 1.5;
-                    const int sx = int(std::lround(cx + out * std::cos(a))),
-                              sy = int(std::lround(cy + out * std::sin(a)));
-                    if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows) continue;
+                    const double a = d * CV_PI / 8, dx = std::cos(a), dy = std::sin(a);
+                    const auto at = [&](double t, float& v) {
+                        const int sx = int(std::lround(cx + t * dx)), sy = int(std::lround(cy + t * dy));
+                        if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows) return false;
+                        v = level.at<float>(sy, sx);
+                        return true;
+                    };
+                    float v = 0;
+                    if (!at(1.7 * radius + 1.5, v)) continue;
                     ++ring;
-                    darker += level.at<float>(sy, sx) < centre - need;
+                    darker += v < centre - need;
+                    bool rim = false;
+                    for (double t = 0.7 * radius; !rim && t <= radius + 2; t += 0.5)
+                        rim = at(t, v) && v < centre - need;
+                    outlined += rim;
                 }
-                return ring >= 12 && darker >= ring - 4;
+                return ring >= 12 && (darker >= ring - 4 || outlined >= ring - 1);
             };
             // A highlight draws the peak off the centre: half of each chord through it is then the
             // radius, and the chords' middles move it back. On one side a marker may border
@@ -201,7 +212,8 @@ enum class Values
     Luminance
 };
 
-Patch patch(const cv::Mat& full, Values values, MarkerColour colour, QPointF centre, double half)
+Patch patch(const cv::Mat& full, Values values, MarkerColour colour, QPointF centre, double half,
+            double sigma = 1.0)
 {
     const cv::Rect wanted(int(std::floor(centre.x() - half)), int(std::floor(centre.y() - half)),
                           int(std::ceil(2 * half)) + 1, int(std::ceil(2 * half)) + 1);
@@ -209,7 +221,7 @@ Patch patch(const cv::Mat& full, Values values, MarkerColour colour, QPointF cen
     Patch p;
     if (area.width < 4 || area.height < 4) return p;
     p.values = values == Values::Colour ? channel(full(area), colour) : luminance(full(area));
-    cv::GaussianBlur(p.values, p.values, cv::Size(), 1.0);
+    cv::GaussianBlur(p.values, p.values, cv::Size(), sigma);
     p.x0 = area.x, p.y0 = area.y;
     return p;
 }
@@ -369,6 +381,80 @@ std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double
     return f;
 }
 
+// The circle along a thin dark outline all round the marker, its darkest line on each ray, whatever
+// lies outside: a drawn marker's rim against a wall as light as the marker itself. Nothing when the
+// outline is not dark on most of the rays (a plain ball, or one on something darker than its rim).
+std::optional<EdgeFit> fitRim(const Patch& luma, QPointF centre, double lo, double hi, float need)
+{
+    const int rays = raysFor(hi);
+    const double rise = std::max(3.0, 0.25 * hi);
+    std::vector<QPointF> edges;
+    std::vector<double> depths, lows;
+    std::vector<double> profile;
+    for (int i = 0; i < rays; ++i) {
+        const double a = 2 * CV_PI * i / rays, dx = std::cos(a), dy = std::sin(a);
+        const double t0 = std::max(0.0, lo - 1.5);
+        profile.clear();
+        bool inside = true;
+        for (double t = t0; inside && t <= hi + rise; t += 0.5) {
+            float v = 0;
+            inside = luma.sample(centre.x() + t * dx, centre.y() + t * dy, v);
+            profile.push_back(v);
+        }
+        if (!inside) continue;
+        int best = -1;
+        for (int j = 1; j + 1 < int(profile.size()); ++j) {
+            const double t = t0 + 0.5 * j;
+            if (t >= lo && t <= hi && (best < 0 || profile[size_t(j)] < profile[size_t(best)])) best = j;
+        }
+        if (best < 1) continue;
+        const double low = profile[size_t(best)];
+        const double before = *std::max_element(profile.begin(), profile.begin() + best);
+        const int reach = std::min(int(profile.size()), best + 1 + int(2 * rise));
+        const double after = *std::max_element(profile.begin() + best, profile.begin() + reach);
+        if (before - low < need || after - low < need / 2) continue;
+        // The dip's middle above the line joining its two shoulders: the plain minimum slides down
+        // the step from the lighter marker to a darker outside.
+        int from = best, to = best;
+        while (from > 0 && profile[size_t(from - 1)] > profile[size_t(from)])
+            --from;
+        while (to + 1 < int(profile.size()) && profile[size_t(to + 1)] > profile[size_t(to)])
+            ++to;
+        double weight = 0, sum = 0;
+        for (int j = from; j <= to; ++j) {
+            const double base = profile[size_t(from)] + (profile[size_t(to)] - profile[size_t(from)]) *
+                                                            (j - from) / std::max(1, to - from);
+            const double w = std::max(0.0, base - profile[size_t(j)]);
+            weight += w, sum += w * j;
+        }
+        if (weight <= 0) continue;
+        const double t = t0 + 0.5 * (sum / weight);
+        edges.push_back(centre + QPointF(t * dx, t * dy));
+        depths.push_back(std::min(before, after) - low);
+        lows.push_back(low);
+    }
+    // Where the marker touches something much darker than its rim (the plumb line), the dip found
+    // is that instead.
+    if (lows.size() >= 5) {
+        std::vector<double> sorted = lows;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        const double typical = sorted[sorted.size() / 2];
+        for (size_t i = lows.size(); i-- > 0;)
+            if (lows[i] < typical - 2 * need) {
+                edges.erase(edges.begin() + long(i));
+                depths.erase(depths.begin() + long(i));
+            }
+    }
+    std::optional<EdgeFit> f = circleThrough(edges, rays, 0.7);
+    if (!f) return std::nullopt;
+    std::nth_element(depths.begin(), depths.begin() + long(depths.size() / 2), depths.end());
+    // A rim is thin: even where the pixels show it plainly, smoothing leaves only a shallow dip.
+    f->contrast = depths[depths.size() / 2];
+    f->score = f->coverage * f->coverage * std::clamp(1 - f->rms / (0.1 * f->circle.r + 1.0), 0.0, 1.0) *
+               std::min(1.0, f->contrast / (1.2 * need));
+    return f;
+}
+
 // How far inside and outside the colours' circle the luminance's edge may lie: the colours' edge is
 // drawn inwards by about a pixel. Not much further out, where a grid line or an outline running
 // along the marker would make a second, stronger step.
@@ -448,6 +534,24 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
         const std::optional<EdgeFit> f = refit(p, fitEdge(p, c.centre, 0.55 * r0, 1.45 * r0, need));
         if (f && (!best || f->score > best->score)) best = f;
         if (best && best->score > 0.6) break;
+    }
+    // An outlined marker: its rim is its edge, wherever the colours' step inside it lies.
+    if (colour == MarkerColour::White) {
+        const QPointF from = best ? QPointF(best->circle.x, best->circle.y) : c.centre;
+        const double r0 = std::clamp(best ? best->circle.r * 1.1 : c.radius, rMin * 0.8, rMax * 1.1);
+        // A thin rim is only a pixel wide: smoothed as much as the edges, its dip would spread.
+        const Patch luma = patch(full, Values::Luminance, colour, from, 1.6 * r0 + 8, 0.6);
+        std::optional<EdgeFit> rim = fitRim(luma, from, 0.55 * r0, 1.45 * r0, need);
+        for (int again = 0; rim && again < 2; ++again) {
+            const Circle k = rim->circle;
+            rim = fitRim(luma, QPointF(k.x, k.y), 0.75 * k.r, 1.25 * k.r, need);
+        }
+        if (rim && rim->coverage >= 0.7 && rim->rms <= 0.05 * rim->circle.r + 0.3) {
+            const Circle& k = rim->circle;
+            if (k.r < rMin || k.r > rMax || std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) >= k.r)
+                return std::nullopt;
+            return Found{{QPointF(k.x, k.y), 2 * k.r, std::clamp(rim->score, 0.0, 1.0)}, rim->score};
+        }
     }
     if (!best) return std::nullopt;
     // A candidate off its marker's centre, where the marker borders something nearly as strong in

@@ -15,6 +15,7 @@
 using namespace analysis;
 
 Q_DECLARE_METATYPE(demo::Scene)
+Q_DECLARE_METATYPE(demo::Posture)
 
 namespace {
 
@@ -68,10 +69,11 @@ void TestPhotoAnalysis::scenes_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<demo::Scene>("scene");
     QTest::addColumn<int>("colour"); // MarkerColour
+    QTest::addColumn<demo::Posture>("posture");
 
     const auto add = [](const char* name, const char* view, const demo::Scene& s,
-                        MarkerColour colour = MarkerColour::White) {
-        QTest::newRow(name) << QString::fromLatin1(view) << s << int(colour);
+                        MarkerColour colour = MarkerColour::White, const demo::Posture& posture = leaning()) {
+        QTest::newRow(name) << QString::fromLatin1(view) << s << int(colour) << posture;
     };
     add("ventral, 20 px/cm", "ventral", scene::camera(20));
     demo::Scene s = scene::camera(10);
@@ -123,6 +125,13 @@ void TestPhotoAnalysis::scenes_data()
     s = scene::camera(20);
     s.marker = kOrange;
     add("flexion, front, orange stickers on the grid's lines", "flexao-ventral", s, MarkerColour::Orange);
+    // The demonstration's own photographs: a light wall, markers with a grey rim and soft shading
+    // whose lower right is darker than the wall.
+    const demo::Posture demonstration{.rightShoulderDrop = 1.5};
+    for (const char* view : {"flexao-perfil"})
+        QTest::newRow(qPrintable(QStringLiteral("demonstration at 20 px/cm, %1").arg(QLatin1String(view))))
+            << QString::fromLatin1(view) << demo::Scene::framed(20) << int(MarkerColour::White)
+            << demonstration;
 }
 
 void TestPhotoAnalysis::scenes()
@@ -130,8 +139,9 @@ void TestPhotoAnalysis::scenes()
     QFETCH(QString, view);
     QFETCH(demo::Scene, scene);
     QFETCH(int, colour);
+    QFETCH(demo::Posture, posture);
     const exam::ViewProtocol& protocol = *exam::findProtocol(view);
-    const demo::PosturePhotograph drawn = demo::renderPosturePhotograph(protocol.view, leaning(), scene);
+    const demo::PosturePhotograph drawn = demo::renderPosturePhotograph(protocol.view, posture, scene);
     DetectionSettings settings;
     settings.gridCm = scene.gridCm;
     settings.markerColour = MarkerColour(colour);
@@ -164,6 +174,12 @@ void TestPhotoAnalysis::scenes()
         sizeError = std::max(sizeError, std::abs(m.diameterPx / drawn.markerDiameterPx - 1));
     QVERIFY2(sizeError < 0.05, qPrintable(QString::number(sizeError)));
 
+    // Never confident and wrong: a wrong value without a warning is the worst outcome.
+    for (const FoundPoint& p : found->points) {
+        const QPointF t = drawn.truth.points.value(p.id);
+        QVERIFY2(p.confidence < kDoubtfulBelow || std::hypot(p.at.x() - t.x(), p.at.y() - t.y()) < 1,
+                 qPrintable(QStringLiteral("%1 confident (%2) and off").arg(p.id).arg(p.confidence)));
+    }
     // Each point is the marker drawn on it, none doubtful.
     QCOMPARE(found->missing, QStringList());
     QCOMPARE(found->doubtful, QStringList());
