@@ -314,7 +314,8 @@ std::optional<QPointF> edgeOnRay(const Patch& p, QPointF centre, double angle, d
 
 // The circle through `edges`, found on `rays` rays, leaving out the ones that belong to something
 // else; the contrast is left to the caller.
-std::optional<EdgeFit> circleThrough(const std::vector<QPointF>& edges, int rays, double minShare)
+std::optional<EdgeFit> circleThrough(const std::vector<QPointF>& edges, int rays, double minShare,
+                                     double tolerance = 0.4)
 {
     if (double(edges.size()) < minShare * rays || edges.size() < 5) return std::nullopt;
     std::vector<QPointF> kept = edges;
@@ -328,7 +329,7 @@ std::optional<EdgeFit> circleThrough(const std::vector<QPointF>& edges, int rays
             residual.push_back(std::abs(std::hypot(e.x() - c->x, e.y() - c->y) - c->r));
         std::vector<double> sorted = residual;
         std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-        const double limit = std::max(0.4, 2.5 * 1.4826 * sorted[sorted.size() / 2]);
+        const double limit = std::max(tolerance, 2.5 * 1.4826 * sorted[sorted.size() / 2]);
         kept.clear();
         for (size_t i = 0; i < edges.size(); ++i)
             if (residual[i] <= limit) kept.push_back(edges[i]);
@@ -381,74 +382,85 @@ std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double
     return f;
 }
 
-// The circle along a thin dark outline all round the marker, its darkest line on each ray, whatever
-// lies outside: a drawn marker's rim against a wall as light as the marker itself. Nothing when the
-// outline is not dark on most of the rays (a plain ball, or one on something darker than its rim).
+// The circle along the middle of a thin outline all round the marker, darker than its inside,
+// whatever lies outside: a drawn marker's rim against a wall as light as the marker itself, on skin
+// or on shorts darker than the rim. On each ray the outline is the band between the marker's edge
+// and the next step out. Nothing when most rays show no such band (a plain ball).
 std::optional<EdgeFit> fitRim(const Patch& luma, QPointF centre, double lo, double hi, float need)
 {
     const int rays = raysFor(hi);
-    const double rise = std::max(3.0, 0.25 * hi);
+    const double widest = 0.35 * hi + 2;
     std::vector<QPointF> edges;
-    std::vector<double> depths, lows;
+    std::vector<double> depths, bands;
     std::vector<double> profile;
+    const double t0 = std::max(0.0, lo - 1.5);
+    // Where the slope at `j` peaks, to a fraction of a step.
+    const auto peak = [&profile](int j, double sign) {
+        const auto slope = [&](int k) { return sign * (profile[size_t(k + 1)] - profile[size_t(k - 1)]); };
+        const double l = slope(j - 1), m = slope(j), r = slope(j + 1), d = l - 2 * m + r;
+        return j + (d >= 0 ? 0 : std::clamp(0.5 * (l - r) / d, -0.5, 0.5));
+    };
     for (int i = 0; i < rays; ++i) {
         const double a = 2 * CV_PI * i / rays, dx = std::cos(a), dy = std::sin(a);
-        const double t0 = std::max(0.0, lo - 1.5);
         profile.clear();
         bool inside = true;
-        for (double t = t0; inside && t <= hi + rise; t += 0.5) {
+        for (double t = t0; inside && t <= hi + widest + 2; t += 0.5) {
             float v = 0;
             inside = luma.sample(centre.x() + t * dx, centre.y() + t * dy, v);
             profile.push_back(v);
         }
         if (!inside) continue;
-        int best = -1;
-        for (int j = 1; j + 1 < int(profile.size()); ++j) {
-            const double t = t0 + 0.5 * j;
-            if (t >= lo && t <= hi && (best < 0 || profile[size_t(j)] < profile[size_t(best)])) best = j;
-        }
-        if (best < 1) continue;
-        const double low = profile[size_t(best)];
-        const double before = *std::max_element(profile.begin(), profile.begin() + best);
-        const int reach = std::min(int(profile.size()), best + 1 + int(2 * rise));
-        const double after = *std::max_element(profile.begin() + best, profile.begin() + reach);
-        if (before - low < need || after - low < need / 2) continue;
-        // The dip's middle above the line joining its two shoulders: the plain minimum slides down
-        // the step from the lighter marker to a darker outside.
-        int from = best, to = best;
-        while (from > 0 && profile[size_t(from - 1)] > profile[size_t(from)])
-            --from;
-        while (to + 1 < int(profile.size()) && profile[size_t(to + 1)] > profile[size_t(to)])
-            ++to;
-        double weight = 0, sum = 0;
-        for (int j = from; j <= to; ++j) {
-            const double base = profile[size_t(from)] + (profile[size_t(to)] - profile[size_t(from)]) *
-                                                            (j - from) / std::max(1, to - from);
-            const double w = std::max(0.0, base - profile[size_t(j)]);
-            weight += w, sum += w * j;
-        }
-        if (weight <= 0) continue;
-        const double t = t0 + 0.5 * (sum / weight);
+        const int n = int(profile.size());
+        const auto index = [t0](double t) { return int(std::lround((t - t0) / 0.5)); };
+        // The marker's edge: the steepest fall in the range.
+        int in = -1;
+        for (int j = std::max(2, index(lo)); j <= std::min(n - 3, index(hi)); ++j)
+            if (in < 0 || profile[size_t(j + 1)] - profile[size_t(j - 1)] <
+                              profile[size_t(in + 1)] - profile[size_t(in - 1)])
+                in = j;
+        if (in < 0 || profile[size_t(in - 1)] - profile[size_t(in + 1)] < need / 3.0) continue;
+        // The outline's far side: the first marked step either way a little further out, not a
+        // steeper one beyond it (a grid line along the rim).
+        const auto step = [&profile](int j) {
+            return std::abs(profile[size_t(j + 1)] - profile[size_t(j - 1)]);
+        };
+        const double least = std::max(need / 3.0, 0.3 * (profile[size_t(in - 1)] - profile[size_t(in + 1)]));
+        const int last = std::min(n - 3, in + int(2 * widest));
+        int out = -1, j = in + 1;
+        while (j < last && step(j + 1) < step(j)) // off the marker's own step first
+            ++j;
+        for (; out < 0 && j <= last; ++j)
+            if (step(j) >= least && step(j) >= step(j + 1) && step(j) >= step(j - 1)) out = j;
+        if (out < 0) continue;
+        // Inside, band and outside, each a little way from the two steps.
+        const auto at = [&](int j) { return profile[size_t(std::clamp(j, 0, n - 1))]; };
+        const double before = *std::max_element(profile.begin(), profile.begin() + in);
+        double band = *std::min_element(profile.begin() + in, profile.begin() + out + 1);
+        const double after = at(out + 3);
+        const bool rising = profile[size_t(out + 1)] > profile[size_t(out - 1)];
+        if (before - band < need || std::abs(after - band) < need / 2 || (!rising && after > band)) continue;
+        const double t = t0 + 0.5 * (peak(in, -1) + peak(out, rising ? 1 : -1)) / 2;
         edges.push_back(centre + QPointF(t * dx, t * dy));
-        depths.push_back(std::min(before, after) - low);
-        lows.push_back(low);
+        depths.push_back(before - band);
+        bands.push_back(band);
     }
-    // Where the marker touches something much darker than its rim (the plumb line), the dip found
+    // Where the marker touches something much darker than its rim (the plumb line), the band found
     // is that instead.
-    if (lows.size() >= 5) {
-        std::vector<double> sorted = lows;
+    if (bands.size() >= 5) {
+        std::vector<double> sorted = bands;
         std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
         const double typical = sorted[sorted.size() / 2];
-        for (size_t i = lows.size(); i-- > 0;)
-            if (lows[i] < typical - 2 * need) {
+        for (size_t i = bands.size(); i-- > 0;)
+            if (std::abs(bands[i] - typical) > 2 * need) {
                 edges.erase(edges.begin() + long(i));
                 depths.erase(depths.begin() + long(i));
             }
     }
-    std::optional<EdgeFit> f = circleThrough(edges, rays, 0.7);
+    // The middle of a band a few pixels wide is found less sharply than a single step.
+    std::optional<EdgeFit> f = circleThrough(edges, rays, 0.7, std::max(0.4, 0.03 * hi + 0.2));
     if (!f) return std::nullopt;
+    // A rim is thin: even where the pixels show it plainly, smoothing leaves it shallow.
     std::nth_element(depths.begin(), depths.begin() + long(depths.size() / 2), depths.end());
-    // A rim is thin: even where the pixels show it plainly, smoothing leaves only a shallow dip.
     f->contrast = depths[depths.size() / 2];
     f->score = f->coverage * f->coverage * std::clamp(1 - f->rms / (0.1 * f->circle.r + 1.0), 0.0, 1.0) *
                std::min(1.0, f->contrast / (1.2 * need));
@@ -540,7 +552,7 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
         const QPointF from = best ? QPointF(best->circle.x, best->circle.y) : c.centre;
         const double r0 = std::clamp(best ? best->circle.r * 1.1 : c.radius, rMin * 0.8, rMax * 1.1);
         // A thin rim is only a pixel wide: smoothed as much as the edges, its dip would spread.
-        const Patch luma = patch(full, Values::Luminance, colour, from, 1.6 * r0 + 8, 0.6);
+        const Patch luma = patch(full, Values::Luminance, colour, from, 2.2 * r0 + 8, 0.6);
         std::optional<EdgeFit> rim = fitRim(luma, from, 0.55 * r0, 1.45 * r0, need);
         for (int again = 0; rim && again < 2; ++again) {
             const Circle k = rim->circle;

@@ -128,7 +128,8 @@ void TestPhotoAnalysis::scenes_data()
     // The demonstration's own photographs: a light wall, markers with a grey rim and soft shading
     // whose lower right is darker than the wall.
     const demo::Posture demonstration{.rightShoulderDrop = 1.5};
-    for (const char* view : {"flexao-perfil"})
+    for (const char* view :
+         {"ventral", "posterior", "perfil-direito", "perfil-esquerdo", "flexao-ventral", "flexao-perfil"})
         QTest::newRow(qPrintable(QStringLiteral("demonstration at 20 px/cm, %1").arg(QLatin1String(view))))
             << QString::fromLatin1(view) << demo::Scene::framed(20) << int(MarkerColour::White)
             << demonstration;
