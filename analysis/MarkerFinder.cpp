@@ -274,6 +274,7 @@ struct EdgeFit
     double coverage = 0; // share of the rays whose edge lies on the circle
     double rms = 0;      // of those edges from the circle, pixels
     double contrast = 0; // inside less outside, median over the rays
+    double weakest = 0;  // the same, where it is least but for a few rays
     double score = 0;
 };
 
@@ -366,17 +367,24 @@ std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double
     std::optional<EdgeFit> f = circleThrough(edges, rays, 0.6);
     if (!f) return std::nullopt;
     const Circle& c = f->circle;
-    std::vector<double> steps;
+    // The weakest side is also looked at a little further out: past a thin line the marker may
+    // be no more than a patch of the wall.
+    std::vector<double> steps, beyond;
     for (int i = 0; i < 32; ++i) {
         const double a = 2 * CV_PI * i / 32, dx = std::cos(a), dy = std::sin(a);
-        float in = 0, out = 0;
+        float in = 0, out = 0, far = 0;
         if (p.sample(c.x + 0.5 * c.r * dx, c.y + 0.5 * c.r * dy, in) &&
-            p.sample(c.x + (c.r + 2.5) * dx, c.y + (c.r + 2.5) * dy, out))
+            p.sample(c.x + (c.r + 2.5) * dx, c.y + (c.r + 2.5) * dy, out)) {
             steps.push_back(in - out);
+            const double t = 1.3 * c.r + 5;
+            beyond.push_back(in - (p.sample(c.x + t * dx, c.y + t * dy, far) ? std::max(out, far) : out));
+        }
     }
     if (steps.size() < 16) return std::nullopt;
-    std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
+    std::sort(steps.begin(), steps.end());
+    std::sort(beyond.begin(), beyond.end());
     f->contrast = steps[steps.size() / 2];
+    f->weakest = beyond[beyond.size() / 5];
     f->score = f->coverage * f->coverage * std::clamp(1 - f->rms / (0.1 * c.r + 1.0), 0.0, 1.0) *
                std::min(1.0, f->contrast / (2.5 * need));
     return f;
@@ -391,7 +399,8 @@ std::optional<EdgeFit> fitRim(const Patch& luma, QPointF centre, double lo, doub
     const int rays = raysFor(hi);
     const double widest = 0.35 * hi + 2;
     std::vector<QPointF> edges;
-    std::vector<double> depths, bands;
+    std::vector<double> depths, bands, widths;
+    std::vector<std::pair<double, double>> merged; // where the marker's step lies, and the ray's angle
     std::vector<double> profile;
     const double t0 = std::max(0.0, lo - 1.5);
     // Where the slope at `j` peaks, to a fraction of a step.
@@ -424,14 +433,20 @@ std::optional<EdgeFit> fitRim(const Patch& luma, QPointF centre, double lo, doub
         const auto step = [&profile](int j) {
             return std::abs(profile[size_t(j + 1)] - profile[size_t(j - 1)]);
         };
-        const double least = std::max(need / 3.0, 0.3 * (profile[size_t(in - 1)] - profile[size_t(in + 1)]));
+        const double least = std::max(need / 3.0, 0.15 * (profile[size_t(in - 1)] - profile[size_t(in + 1)]));
         const int last = std::min(n - 3, in + int(2 * widest));
         int out = -1, j = in + 1;
         while (j < last && step(j + 1) < step(j)) // off the marker's own step first
             ++j;
         for (; out < 0 && j <= last; ++j)
             if (step(j) >= least && step(j) >= step(j + 1) && step(j) >= step(j - 1)) out = j;
-        if (out < 0) continue;
+        if (out < 0) {
+            // On something darker than the rim, too thin to show apart: its middle is half the
+            // rim's width out, once the other rays tell that width.
+            if (profile[size_t(last)] < profile[size_t(in + 1)] - need)
+                merged.emplace_back(t0 + 0.5 * peak(in, -1), a);
+            continue;
+        }
         // Inside, band and outside, each a little way from the two steps.
         const auto at = [&](int j) { return profile[size_t(std::clamp(j, 0, n - 1))]; };
         const double before = *std::max_element(profile.begin(), profile.begin() + in);
@@ -443,6 +458,7 @@ std::optional<EdgeFit> fitRim(const Patch& luma, QPointF centre, double lo, doub
         edges.push_back(centre + QPointF(t * dx, t * dy));
         depths.push_back(before - band);
         bands.push_back(band);
+        widths.push_back(rising ? 0.5 * (peak(out, 1) - peak(in, -1)) : -1);
     }
     // Where the marker touches something much darker than its rim (the plumb line), the band found
     // is that instead.
@@ -454,10 +470,31 @@ std::optional<EdgeFit> fitRim(const Patch& luma, QPointF centre, double lo, doub
             if (std::abs(bands[i] - typical) > 2 * need) {
                 edges.erase(edges.begin() + long(i));
                 depths.erase(depths.begin() + long(i));
+                widths.erase(widths.begin() + long(i));
             }
     }
+    // Only a dip, darker than both sides, shows a rim, and on enough of the rays: a band darker
+    // outside may be the marker's own shading between a highlight and its edge, and a sliver of
+    // dark skin between a plain ball and the wall is a dip on a few rays.
+    // Those dips must themselves lie on a circle about here (not along the plumb line) before the
+    // rays where the rim does not show apart are given its width.
+    std::vector<QPointF> dips;
+    for (size_t i = 0; i < edges.size(); ++i)
+        if (widths[i] >= 0) dips.push_back(edges[i]);
+    std::erase_if(widths, [](double w) { return w < 0; });
+    if (double(dips.size()) >= std::max(8.0, 0.25 * rays)) {
+        const std::optional<EdgeFit> rim = circleThrough(dips, rays, 0.25, std::max(0.4, 0.03 * hi + 0.2));
+        if (rim && rim->coverage >= 0.2 && rim->circle.r >= lo && rim->circle.r <= hi &&
+            std::hypot(rim->circle.x - centre.x(), rim->circle.y - centre.y()) < 0.3 * rim->circle.r &&
+            rim->rms <= 0.05 * rim->circle.r + 0.3) {
+            std::nth_element(widths.begin(), widths.begin() + long(widths.size() / 2), widths.end());
+            const double half = widths[widths.size() / 2] / 2;
+            for (const auto& [t, a] : merged)
+                edges.push_back(centre + QPointF((t + half) * std::cos(a), (t + half) * std::sin(a)));
+        }
+    }
     // The middle of a band a few pixels wide is found less sharply than a single step.
-    std::optional<EdgeFit> f = circleThrough(edges, rays, 0.7, std::max(0.4, 0.03 * hi + 0.2));
+    std::optional<EdgeFit> f = circleThrough(edges, rays, 0.5, std::max(0.4, 0.03 * hi + 0.2));
     if (!f) return std::nullopt;
     // A rim is thin: even where the pixels show it plainly, smoothing leaves it shallow.
     std::nth_element(depths.begin(), depths.begin() + long(depths.size() / 2), depths.end());
@@ -558,7 +595,13 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
             const Circle k = rim->circle;
             rim = fitRim(luma, QPointF(k.x, k.y), 0.75 * k.r, 1.25 * k.r, need);
         }
-        if (rim && rim->coverage >= 0.7 && rim->rms <= 0.05 * rim->circle.r + 0.3) {
+        // Half of it is enough where the rest lies on something darker than the rim, as long as
+        // that half is closely round.
+        const auto closelyRound = [](const EdgeFit& f) {
+            return f.coverage >= 0.7 ? f.rms <= 0.05 * f.circle.r + 0.3
+                                     : f.coverage >= 0.5 && f.rms <= 0.02 * f.circle.r + 0.2;
+        };
+        if (rim && closelyRound(*rim)) {
             const Circle& k = rim->circle;
             if (k.r < rMin || k.r > rMax || std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) >= k.r)
                 return std::nullopt;
@@ -574,8 +617,9 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
         if (const auto f = refit(around, best); f && f->score > best->score) best = f;
     }
     const Circle& k = best->circle;
+    // A patch of wall between grid lines and the body stands out on some sides only.
     const bool marker = best->coverage >= 0.7 && best->rms <= 0.06 * k.r + 0.4 && best->contrast >= need &&
-                        k.r >= rMin && k.r <= rMax &&
+                        best->weakest >= need / 2 && k.r >= rMin && k.r <= rMax &&
                         std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) < k.r;
     if (!marker) return std::nullopt;
     Circle at = k;
