@@ -617,8 +617,9 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
         if (const auto f = refit(around, best); f && f->score > best->score) best = f;
     }
     const Circle& k = best->circle;
-    // A patch of wall between grid lines and the body stands out on some sides only.
-    const bool marker = best->coverage >= 0.7 && best->rms <= 0.06 * k.r + 0.4 && best->contrast >= need &&
+    // A patch of wall between grid lines and the body stands out on some sides only, and is less
+    // round than a marker.
+    const bool marker = best->coverage >= 0.7 && best->rms <= 0.04 * k.r + 0.25 && best->contrast >= need &&
                         best->weakest >= need / 2 && k.r >= rMin && k.r <= rMax &&
                         std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) < k.r;
     if (!marker) return std::nullopt;
