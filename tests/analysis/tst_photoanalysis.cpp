@@ -126,13 +126,16 @@ void TestPhotoAnalysis::scenes_data()
     s.marker = kOrange;
     add("flexion, front, orange stickers on the grid's lines", "flexao-ventral", s, MarkerColour::Orange);
     // The demonstration's own photographs: a light wall, markers with a grey rim and soft shading
-    // whose lower right is darker than the wall.
+    // whose lower right is darker than the wall, at its own small scale and at 20 px/cm.
     const demo::Posture demonstration{.rightShoulderDrop = 1.5};
     for (const char* view :
-         {"ventral", "posterior", "perfil-direito", "perfil-esquerdo", "flexao-ventral", "flexao-perfil"})
+         {"ventral", "posterior", "perfil-direito", "perfil-esquerdo", "flexao-ventral", "flexao-perfil"}) {
+        QTest::newRow(qPrintable(QStringLiteral("demonstration, %1").arg(QLatin1String(view))))
+            << QString::fromLatin1(view) << demo::Scene{} << int(MarkerColour::White) << demo::Posture{};
         QTest::newRow(qPrintable(QStringLiteral("demonstration at 20 px/cm, %1").arg(QLatin1String(view))))
             << QString::fromLatin1(view) << demo::Scene::framed(20) << int(MarkerColour::White)
             << demonstration;
+    }
 }
 
 void TestPhotoAnalysis::scenes()
