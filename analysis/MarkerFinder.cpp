@@ -462,12 +462,14 @@ std::optional<EdgeFit> fitRim(const Patch& luma, QPointF centre, double lo, doub
     }
     // Where the marker touches something much darker than its rim (the plumb line), the band found
     // is that instead.
+    int occluded = 0;
     if (bands.size() >= 5) {
         std::vector<double> sorted = bands;
         std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
         const double typical = sorted[sorted.size() / 2];
         for (size_t i = bands.size(); i-- > 0;)
             if (std::abs(bands[i] - typical) > 2 * need) {
+                ++occluded;
                 edges.erase(edges.begin() + long(i));
                 depths.erase(depths.begin() + long(i));
                 widths.erase(widths.begin() + long(i));
@@ -496,10 +498,12 @@ std::optional<EdgeFit> fitRim(const Patch& luma, QPointF centre, double lo, doub
     // The middle of a band a few pixels wide is found less sharply than a single step.
     std::optional<EdgeFit> f = circleThrough(edges, rays, 0.5, std::max(0.4, 0.03 * hi + 0.2));
     if (!f) return std::nullopt;
-    // A rim is thin: even where the pixels show it plainly, smoothing leaves it shallow.
+    // A rim is thin: even where the pixels show it plainly, smoothing leaves it shallow. Where it
+    // passes under the plumb line it is hidden, not missing.
     std::nth_element(depths.begin(), depths.begin() + long(depths.size() / 2), depths.end());
     f->contrast = depths[depths.size() / 2];
-    f->score = f->coverage * f->coverage * std::clamp(1 - f->rms / (0.1 * f->circle.r + 1.0), 0.0, 1.0) *
+    const double seen = std::min(1.0, f->coverage + double(occluded) / rays);
+    f->score = seen * seen * std::clamp(1 - f->rms / (0.1 * f->circle.r + 1.0), 0.0, 1.0) *
                std::min(1.0, f->contrast / (1.2 * need));
     return f;
 }
