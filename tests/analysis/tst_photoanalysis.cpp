@@ -2,6 +2,7 @@
 // truth, written to JPEG as a camera would; then the same through `aprumeta-setup analyse`.
 #include "analysis/AnalysisJson.h"
 #include "analysis/PhotoAnalysis.h"
+#include "analysis/PointAssignment.h"
 #include "exam/LandmarkCatalogue.h"
 #include "tests/analysis/SceneCheck.h"
 
@@ -57,6 +58,8 @@ class TestPhotoAnalysis : public QObject
 private Q_SLOTS:
     void scenes_data();
     void scenes();
+    void missingMarkerMakesNoConfidentMistake_data();
+    void missingMarkerMakesNoConfidentMistake();
     void givenScaleNeedsNoGrid();
     void cancelStopsTheAnalysis();
     void commandLine();
@@ -210,6 +213,39 @@ void TestPhotoAnalysis::scenes()
                                 .arg(expected.values[i].column)
                                 .arg(measured.values[i].value)
                                 .arg(expected.values[i].value)));
+    }
+}
+
+void TestPhotoAnalysis::missingMarkerMakesNoConfidentMistake_data()
+{
+    QTest::addColumn<QString>("view");
+    for (const char* view :
+         {"ventral", "posterior", "perfil-direito", "perfil-esquerdo", "flexao-ventral", "flexao-perfil"})
+        QTest::newRow(view) << QString::fromLatin1(view);
+}
+
+// One marker fallen off or not found: the others shift towards the empty place, and any point given
+// a marker not its own must come out doubtful.
+void TestPhotoAnalysis::missingMarkerMakesNoConfidentMistake()
+{
+    QFETCH(QString, view);
+    const exam::ViewProtocol& protocol = *exam::findProtocol(view);
+    for (const demo::Scene& scene : {demo::Scene{}, scene::camera(12)}) {
+        const exam::PostureInput truth = demo::renderPosturePhotograph(protocol.view, leaning(), scene).truth;
+        const BodyReferences references{truth.references.floor, truth.references.plumb, scene.pxPerCm};
+        for (const QString& gone : truth.points.keys()) {
+            QList<Marker> markers;
+            for (auto it = truth.points.begin(); it != truth.points.end(); ++it)
+                if (it.key() != gone) markers << Marker{*it, 2 * scene.pxPerCm, 0.95};
+            for (const FoundPoint& p : assignPoints(markers, protocol, references)) {
+                const QPointF t = truth.points.value(p.id);
+                QVERIFY2(p.confidence < kDoubtfulBelow || std::hypot(p.at.x() - t.x(), p.at.y() - t.y()) < 1,
+                         qPrintable(QStringLiteral("without %1: %2 at %3 px, confidence %4")
+                                        .arg(gone, p.id)
+                                        .arg(std::hypot(p.at.x() - t.x(), p.at.y() - t.y()))
+                                        .arg(p.confidence)));
+            }
+        }
     }
 }
 
