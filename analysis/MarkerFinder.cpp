@@ -108,9 +108,8 @@ std::vector<Candidate> candidates(const Reduced& reduced, MarkerColour colour, c
                 return reach;
             };
             // Darker all round, a little way out: not a patch of wall between grid lines, nor a gap
-            // between arm and trunk.
-            // An outlined marker on a wall as light as itself stands out by its outline alone: a
-            // darker ring just outside its reach, all round.
+            // between arm and trunk. An outlined marker on a wall as light as itself stands out by
+            // its outline alone: darker just outside its reach, all round.
             const float centre = level.at<float>(y, x);
             const auto standsOut = [&](double cx, double cy, double radius) {
                 if (radius > 0.65 * maxD || radius < 0.25 * minD) return false;
