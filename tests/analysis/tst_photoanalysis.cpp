@@ -58,8 +58,8 @@ class TestPhotoAnalysis : public QObject
 private Q_SLOTS:
     void scenes_data();
     void scenes();
-    void missingMarkerMakesNoConfidentMistake_data();
-    void missingMarkerMakesNoConfidentMistake();
+    void wrongMarkerMakesNoConfidentMistake_data();
+    void wrongMarkerMakesNoConfidentMistake();
     void givenScaleNeedsNoGrid();
     void cancelStopsTheAnalysis();
     void commandLine();
@@ -216,7 +216,7 @@ void TestPhotoAnalysis::scenes()
     }
 }
 
-void TestPhotoAnalysis::missingMarkerMakesNoConfidentMistake_data()
+void TestPhotoAnalysis::wrongMarkerMakesNoConfidentMistake_data()
 {
     QTest::addColumn<QString>("view");
     for (const char* view :
@@ -224,28 +224,38 @@ void TestPhotoAnalysis::missingMarkerMakesNoConfidentMistake_data()
         QTest::newRow(view) << QString::fromLatin1(view);
 }
 
-// One marker fallen off or not found: the others shift towards the empty place, and any point given
-// a marker not its own must come out doubtful.
-void TestPhotoAnalysis::missingMarkerMakesNoConfidentMistake()
+// One marker fallen off, not found or out of its place: the others may shift towards it, and any
+// point given a marker not its own must come out doubtful.
+void TestPhotoAnalysis::wrongMarkerMakesNoConfidentMistake()
 {
     QFETCH(QString, view);
     const exam::ViewProtocol& protocol = *exam::findProtocol(view);
     for (const demo::Scene& scene : {demo::Scene{}, scene::camera(12)}) {
         const exam::PostureInput truth = demo::renderPosturePhotograph(protocol.view, leaning(), scene).truth;
         const BodyReferences references{truth.references.floor, truth.references.plumb, scene.pxPerCm};
-        for (const QString& gone : truth.points.keys()) {
-            QList<Marker> markers;
-            for (auto it = truth.points.begin(); it != truth.points.end(); ++it)
-                if (it.key() != gone) markers << Marker{*it, 2 * scene.pxPerCm, 0.95};
-            for (const FoundPoint& p : assignPoints(markers, protocol, references)) {
-                const QPointF t = truth.points.value(p.id);
-                QVERIFY2(p.confidence < kDoubtfulBelow || std::hypot(p.at.x() - t.x(), p.at.y() - t.y()) < 1,
-                         qPrintable(QStringLiteral("without %1: %2 at %3 px, confidence %4")
-                                        .arg(gone, p.id)
-                                        .arg(std::hypot(p.at.x() - t.x(), p.at.y() - t.y()))
-                                        .arg(p.confidence)));
+        // Each marker in turn missing, or moved 8 cm aside (a sticker misplaced, or something else
+        // taken for it).
+        for (const QString& changed : truth.points.keys())
+            for (const double aside : {0.0, 8.0, -8.0}) {
+                QList<Marker> markers;
+                for (auto it = truth.points.begin(); it != truth.points.end(); ++it)
+                    if (it.key() != changed)
+                        markers << Marker{*it, 2 * scene.pxPerCm, 0.95};
+                    else if (aside != 0)
+                        markers << Marker{*it + QPointF(aside * scene.pxPerCm, 0), 2 * scene.pxPerCm, 0.95};
+                for (const FoundPoint& p : assignPoints(markers, protocol, references)) {
+                    const QPointF t = truth.points.value(p.id);
+                    const double off = std::hypot(p.at.x() - t.x(), p.at.y() - t.y());
+                    if (p.id == changed && aside != 0 && off < 8.5 * scene.pxPerCm) continue;
+                    QVERIFY2(p.confidence < kDoubtfulBelow || off < 1,
+                             qPrintable(QStringLiteral("%1 %2 cm aside: %3 at %4 px, confidence %5")
+                                            .arg(changed)
+                                            .arg(aside)
+                                            .arg(p.id)
+                                            .arg(off)
+                                            .arg(p.confidence)));
+                }
             }
-        }
     }
 }
 
