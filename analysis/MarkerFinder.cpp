@@ -108,20 +108,30 @@ std::vector<Candidate> candidates(const Reduced& reduced, MarkerColour colour, c
                 return reach;
             };
             // Darker all round, a little way out: not a patch of wall between grid lines, nor a gap
-            // between arm and trunk.
+            // between arm and trunk. An outlined marker on a wall as light as itself stands out by
+            // its outline alone: darker just outside its reach, all round.
             const float centre = level.at<float>(y, x);
             const auto standsOut = [&](double cx, double cy, double radius) {
                 if (radius > 0.65 * maxD || radius < 0.25 * minD) return false;
-                int darker = 0, ring = 0;
+                int darker = 0, outlined = 0, ring = 0;
                 for (int d = 0; d < 16; ++d) {
-                    const double a = d * CV_PI / 8, out = 1.7 * radius + 1.5;
-                    const int sx = int(std::lround(cx + out * std::cos(a))),
-                              sy = int(std::lround(cy + out * std::sin(a)));
-                    if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows) continue;
+                    const double a = d * CV_PI / 8, dx = std::cos(a), dy = std::sin(a);
+                    const auto at = [&](double t, float& v) {
+                        const int sx = int(std::lround(cx + t * dx)), sy = int(std::lround(cy + t * dy));
+                        if (sx < 0 || sy < 0 || sx >= top.cols || sy >= top.rows) return false;
+                        v = level.at<float>(sy, sx);
+                        return true;
+                    };
+                    float v = 0;
+                    if (!at(1.7 * radius + 1.5, v)) continue;
                     ++ring;
-                    darker += level.at<float>(sy, sx) < centre - need;
+                    darker += v < centre - need;
+                    bool rim = false;
+                    for (double t = 0.7 * radius; !rim && t <= radius + 2; t += 0.5)
+                        rim = at(t, v) && v < centre - need;
+                    outlined += rim;
                 }
-                return ring >= 12 && darker >= ring - 4;
+                return ring >= 12 && (darker >= ring - 4 || outlined >= ring - 1);
             };
             // A highlight draws the peak off the centre: half of each chord through it is then the
             // radius, and the chords' middles move it back. On one side a marker may border
@@ -201,7 +211,8 @@ enum class Values
     Luminance
 };
 
-Patch patch(const cv::Mat& full, Values values, MarkerColour colour, QPointF centre, double half)
+Patch patch(const cv::Mat& full, Values values, MarkerColour colour, QPointF centre, double half,
+            double sigma = 1.0)
 {
     const cv::Rect wanted(int(std::floor(centre.x() - half)), int(std::floor(centre.y() - half)),
                           int(std::ceil(2 * half)) + 1, int(std::ceil(2 * half)) + 1);
@@ -209,7 +220,7 @@ Patch patch(const cv::Mat& full, Values values, MarkerColour colour, QPointF cen
     Patch p;
     if (area.width < 4 || area.height < 4) return p;
     p.values = values == Values::Colour ? channel(full(area), colour) : luminance(full(area));
-    cv::GaussianBlur(p.values, p.values, cv::Size(), 1.0);
+    cv::GaussianBlur(p.values, p.values, cv::Size(), sigma);
     p.x0 = area.x, p.y0 = area.y;
     return p;
 }
@@ -262,6 +273,7 @@ struct EdgeFit
     double coverage = 0; // share of the rays whose edge lies on the circle
     double rms = 0;      // of those edges from the circle, pixels
     double contrast = 0; // inside less outside, median over the rays
+    double weakest = 0;  // the same, where it is least but for a few rays
     double score = 0;
 };
 
@@ -302,7 +314,8 @@ std::optional<QPointF> edgeOnRay(const Patch& p, QPointF centre, double angle, d
 
 // The circle through `edges`, found on `rays` rays, leaving out the ones that belong to something
 // else; the contrast is left to the caller.
-std::optional<EdgeFit> circleThrough(const std::vector<QPointF>& edges, int rays, double minShare)
+std::optional<EdgeFit> circleThrough(const std::vector<QPointF>& edges, int rays, double minShare,
+                                     double tolerance = 0.4)
 {
     if (double(edges.size()) < minShare * rays || edges.size() < 5) return std::nullopt;
     std::vector<QPointF> kept = edges;
@@ -316,7 +329,7 @@ std::optional<EdgeFit> circleThrough(const std::vector<QPointF>& edges, int rays
             residual.push_back(std::abs(std::hypot(e.x() - c->x, e.y() - c->y) - c->r));
         std::vector<double> sorted = residual;
         std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-        const double limit = std::max(0.4, 2.5 * 1.4826 * sorted[sorted.size() / 2]);
+        const double limit = std::max(tolerance, 2.5 * 1.4826 * sorted[sorted.size() / 2]);
         kept.clear();
         for (size_t i = 0; i < edges.size(); ++i)
             if (residual[i] <= limit) kept.push_back(edges[i]);
@@ -353,19 +366,144 @@ std::optional<EdgeFit> fitEdge(const Patch& p, QPointF centre, double lo, double
     std::optional<EdgeFit> f = circleThrough(edges, rays, 0.6);
     if (!f) return std::nullopt;
     const Circle& c = f->circle;
-    std::vector<double> steps;
+    // The weakest side is also looked at a little further out: past a thin line the marker may
+    // be no more than a patch of the wall.
+    std::vector<double> steps, beyond;
     for (int i = 0; i < 32; ++i) {
         const double a = 2 * CV_PI * i / 32, dx = std::cos(a), dy = std::sin(a);
-        float in = 0, out = 0;
+        float in = 0, out = 0, far = 0;
         if (p.sample(c.x + 0.5 * c.r * dx, c.y + 0.5 * c.r * dy, in) &&
-            p.sample(c.x + (c.r + 2.5) * dx, c.y + (c.r + 2.5) * dy, out))
+            p.sample(c.x + (c.r + 2.5) * dx, c.y + (c.r + 2.5) * dy, out)) {
             steps.push_back(in - out);
+            const double t = 1.3 * c.r + 5;
+            beyond.push_back(in - (p.sample(c.x + t * dx, c.y + t * dy, far) ? std::max(out, far) : out));
+        }
     }
     if (steps.size() < 16) return std::nullopt;
-    std::nth_element(steps.begin(), steps.begin() + long(steps.size() / 2), steps.end());
+    std::sort(steps.begin(), steps.end());
+    std::sort(beyond.begin(), beyond.end());
     f->contrast = steps[steps.size() / 2];
+    f->weakest = beyond[beyond.size() / 5];
     f->score = f->coverage * f->coverage * std::clamp(1 - f->rms / (0.1 * c.r + 1.0), 0.0, 1.0) *
                std::min(1.0, f->contrast / (2.5 * need));
+    return f;
+}
+
+// The circle along the middle of a thin outline all round the marker, darker than its inside,
+// whatever lies outside: a drawn marker's rim against a wall as light as the marker itself, on skin
+// or on shorts darker than the rim. On each ray the outline is the band between the marker's edge
+// and the next step out. Nothing when most rays show no such band (a plain ball).
+std::optional<EdgeFit> fitRim(const Patch& luma, QPointF centre, double lo, double hi, float need)
+{
+    const int rays = raysFor(hi);
+    const double widest = 0.35 * hi + 2;
+    std::vector<QPointF> edges;
+    std::vector<double> depths, bands, widths;
+    std::vector<std::pair<double, double>> merged; // where the marker's step lies, and the ray's angle
+    std::vector<double> profile;
+    const double t0 = std::max(0.0, lo - 1.5);
+    // Where the slope at `j` peaks, to a fraction of a step.
+    const auto peak = [&profile](int j, double sign) {
+        const auto slope = [&](int k) { return sign * (profile[size_t(k + 1)] - profile[size_t(k - 1)]); };
+        const double l = slope(j - 1), m = slope(j), r = slope(j + 1), d = l - 2 * m + r;
+        return j + (d >= 0 ? 0 : std::clamp(0.5 * (l - r) / d, -0.5, 0.5));
+    };
+    for (int i = 0; i < rays; ++i) {
+        const double a = 2 * CV_PI * i / rays, dx = std::cos(a), dy = std::sin(a);
+        profile.clear();
+        bool inside = true;
+        for (double t = t0; inside && t <= hi + widest + 2; t += 0.5) {
+            float v = 0;
+            inside = luma.sample(centre.x() + t * dx, centre.y() + t * dy, v);
+            profile.push_back(v);
+        }
+        if (!inside) continue;
+        const int n = int(profile.size());
+        const auto index = [t0](double t) { return int(std::lround((t - t0) / 0.5)); };
+        // The marker's edge: the steepest fall in the range.
+        int in = -1;
+        for (int j = std::max(2, index(lo)); j <= std::min(n - 3, index(hi)); ++j)
+            if (in < 0 || profile[size_t(j + 1)] - profile[size_t(j - 1)] <
+                              profile[size_t(in + 1)] - profile[size_t(in - 1)])
+                in = j;
+        if (in < 0 || profile[size_t(in - 1)] - profile[size_t(in + 1)] < need / 3.0) continue;
+        // The outline's far side: the first marked step either way a little further out, not a
+        // steeper one beyond it (a grid line along the rim).
+        const auto step = [&profile](int j) {
+            return std::abs(profile[size_t(j + 1)] - profile[size_t(j - 1)]);
+        };
+        const double least = std::max(need / 3.0, 0.15 * (profile[size_t(in - 1)] - profile[size_t(in + 1)]));
+        const int last = std::min(n - 3, in + int(2 * widest));
+        int out = -1, j = in + 1;
+        while (j < last && step(j + 1) < step(j)) // off the marker's own step first
+            ++j;
+        for (; out < 0 && j <= last; ++j)
+            if (step(j) >= least && step(j) >= step(j + 1) && step(j) >= step(j - 1)) out = j;
+        if (out < 0) {
+            // On something darker than the rim, too thin to show apart: its middle is half the
+            // rim's width out, once the other rays tell that width.
+            if (profile[size_t(last)] < profile[size_t(in + 1)] - need)
+                merged.emplace_back(t0 + 0.5 * peak(in, -1), a);
+            continue;
+        }
+        // Inside, band and outside, each a little way from the two steps.
+        const auto at = [&](int j) { return profile[size_t(std::clamp(j, 0, n - 1))]; };
+        const double before = *std::max_element(profile.begin(), profile.begin() + in);
+        double band = *std::min_element(profile.begin() + in, profile.begin() + out + 1);
+        const double after = at(out + 3);
+        const bool rising = profile[size_t(out + 1)] > profile[size_t(out - 1)];
+        if (before - band < need || std::abs(after - band) < need / 2 || (!rising && after > band)) continue;
+        const double t = t0 + 0.5 * (peak(in, -1) + peak(out, rising ? 1 : -1)) / 2;
+        edges.push_back(centre + QPointF(t * dx, t * dy));
+        depths.push_back(before - band);
+        bands.push_back(band);
+        widths.push_back(rising ? 0.5 * (peak(out, 1) - peak(in, -1)) : -1);
+    }
+    // Where the marker touches something much darker than its rim (the plumb line), the band found
+    // is that instead.
+    int occluded = 0;
+    if (bands.size() >= 5) {
+        std::vector<double> sorted = bands;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        const double typical = sorted[sorted.size() / 2];
+        for (size_t i = bands.size(); i-- > 0;)
+            if (std::abs(bands[i] - typical) > 2 * need) {
+                ++occluded;
+                edges.erase(edges.begin() + long(i));
+                depths.erase(depths.begin() + long(i));
+                widths.erase(widths.begin() + long(i));
+            }
+    }
+    // Only a dip, darker than both sides, shows a rim, and on enough of the rays: a band darker
+    // outside may be the marker's own shading between a highlight and its edge, and a sliver of
+    // dark skin between a plain ball and the wall is a dip on a few rays.
+    // Those dips must themselves lie on a circle about here (not along the plumb line) before the
+    // rays where the rim does not show apart are given its width.
+    std::vector<QPointF> dips;
+    for (size_t i = 0; i < edges.size(); ++i)
+        if (widths[i] >= 0) dips.push_back(edges[i]);
+    std::erase_if(widths, [](double w) { return w < 0; });
+    if (double(dips.size()) >= std::max(8.0, 0.25 * rays)) {
+        const std::optional<EdgeFit> rim = circleThrough(dips, rays, 0.25, std::max(0.4, 0.03 * hi + 0.2));
+        if (rim && rim->coverage >= 0.2 && rim->circle.r >= lo && rim->circle.r <= hi &&
+            std::hypot(rim->circle.x - centre.x(), rim->circle.y - centre.y()) < 0.3 * rim->circle.r &&
+            rim->rms <= 0.05 * rim->circle.r + 0.3) {
+            std::nth_element(widths.begin(), widths.begin() + long(widths.size() / 2), widths.end());
+            const double half = widths[widths.size() / 2] / 2;
+            for (const auto& [t, a] : merged)
+                edges.push_back(centre + QPointF((t + half) * std::cos(a), (t + half) * std::sin(a)));
+        }
+    }
+    // The middle of a band a few pixels wide is found less sharply than a single step.
+    std::optional<EdgeFit> f = circleThrough(edges, rays, 0.5, std::max(0.4, 0.03 * hi + 0.2));
+    if (!f) return std::nullopt;
+    // A rim is thin: even where the pixels show it plainly, smoothing leaves it shallow. Where it
+    // passes under the plumb line it is hidden, not missing.
+    std::nth_element(depths.begin(), depths.begin() + long(depths.size() / 2), depths.end());
+    f->contrast = depths[depths.size() / 2];
+    const double seen = std::min(1.0, f->coverage + double(occluded) / rays);
+    f->score = seen * seen * std::clamp(1 - f->rms / (0.1 * f->circle.r + 1.0), 0.0, 1.0) *
+               std::min(1.0, f->contrast / (1.2 * need));
     return f;
 }
 
@@ -449,6 +587,30 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
         if (f && (!best || f->score > best->score)) best = f;
         if (best && best->score > 0.6) break;
     }
+    // An outlined marker: its rim is its edge, wherever the colours' step inside it lies.
+    if (colour == MarkerColour::White) {
+        const QPointF from = best ? QPointF(best->circle.x, best->circle.y) : c.centre;
+        const double r0 = std::clamp(best ? best->circle.r * 1.1 : c.radius, rMin * 0.8, rMax * 1.1);
+        // A thin rim is only a pixel wide: smoothed as much as the edges, its dip would spread.
+        const Patch luma = patch(full, Values::Luminance, colour, from, 2.2 * r0 + 8, 0.6);
+        std::optional<EdgeFit> rim = fitRim(luma, from, 0.55 * r0, 1.45 * r0, need);
+        for (int again = 0; rim && again < 2; ++again) {
+            const Circle k = rim->circle;
+            rim = fitRim(luma, QPointF(k.x, k.y), 0.75 * k.r, 1.25 * k.r, need);
+        }
+        // Half of it is enough where the rest lies on something darker than the rim, as long as
+        // that half is closely round.
+        const auto closelyRound = [](const EdgeFit& f) {
+            return f.coverage >= 0.7 ? f.rms <= 0.05 * f.circle.r + 0.3
+                                     : f.coverage >= 0.5 && f.rms <= 0.02 * f.circle.r + 0.2;
+        };
+        if (rim && closelyRound(*rim)) {
+            const Circle& k = rim->circle;
+            if (k.r < rMin || k.r > rMax || std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) >= k.r)
+                return std::nullopt;
+            return Found{{QPointF(k.x, k.y), 2 * k.r, std::clamp(rim->score, 0.0, 1.0)}, rim->score};
+        }
+    }
     if (!best) return std::nullopt;
     // A candidate off its marker's centre, where the marker borders something nearly as strong in
     // its channel, may leave the far side of the edge outside the patch cut around it: the rays
@@ -458,8 +620,10 @@ std::optional<Found> measure(const cv::Mat& full, MarkerColour colour, const Can
         if (const auto f = refit(around, best); f && f->score > best->score) best = f;
     }
     const Circle& k = best->circle;
-    const bool marker = best->coverage >= 0.7 && best->rms <= 0.06 * k.r + 0.4 && best->contrast >= need &&
-                        k.r >= rMin && k.r <= rMax &&
+    // A patch of wall between grid lines and the body stands out on some sides only, and is less
+    // round than a marker.
+    const bool marker = best->coverage >= 0.7 && best->rms <= 0.04 * k.r + 0.25 && best->contrast >= need &&
+                        best->weakest >= need / 2 && k.r >= rMin && k.r <= rMax &&
                         std::hypot(k.x - c.centre.x(), k.y - c.centre.y()) < k.r;
     if (!marker) return std::nullopt;
     Circle at = k;

@@ -105,6 +105,10 @@ BodyFrame frameOf(const BodyReferences& refs)
     return f;
 }
 
+// How much worse, in the assignment's score (a point left without a marker costs 1), the best
+// assignment without a pairing may be for that pairing to count as ambiguous.
+constexpr double kAmbiguousWithin = 0.6;
+
 // heights = a * layout height + h0; across (the client's way) = b * layout across + c.
 struct Model
 {
@@ -134,8 +138,9 @@ struct Assignment
     double score = 0;
 };
 
+// `forbidden` (target, marker) is left out of the pairs: to see what the next best assignment is.
 Assignment assign(const std::vector<Target>& targets, const std::vector<QPointF>& seen, Model m, bool frontal,
-                  bool fitHeightOffset)
+                  bool fitHeightOffset, std::pair<int, int> forbidden = {-1, -1})
 {
     Assignment out;
     for (int round = 0; round < 8; ++round) {
@@ -147,6 +152,7 @@ Assignment assign(const std::vector<Target>& targets, const std::vector<QPointF>
                 // Sides are the client's: across is already measured the client's way.
                 if (frontal && targets[t].side == exam::Side::Right && seen[i].x() >= m.c) continue;
                 if (frontal && targets[t].side == exam::Side::Left && seen[i].x() <= m.c) continue;
+                if (int(t) == forbidden.first && int(i) == forbidden.second) continue;
                 const QPointF d = seen[i] - expected;
                 const double cost = std::hypot(d.x(), d.y()) / gate;
                 if (cost < 1) pairs.push_back({int(t), int(i), cost});
@@ -243,15 +249,19 @@ QList<FoundPoint> assignPoints(const QList<Marker>& markers, const exam::ViewPro
     };
     start.c = median(across) - start.b * median(layoutAcross);
     if (!frame.hasFloor) start.h0 = median(heights) - start.a * median(layoutHeights);
-    std::optional<Assignment> best;
-    for (const double size : {1.0, 0.92, 1.08, 0.85, 1.15}) {
-        Model m = start;
-        m.a *= size, m.b *= size;
-        m.c = median(across) - m.b * median(layoutAcross);
-        if (!frame.hasFloor) m.h0 = median(heights) - m.a * median(layoutHeights);
-        Assignment a = assign(targets, seen, m, frontal, !frame.hasFloor);
-        if (!best || a.score < best->score) best = a;
-    }
+    const auto bestWithout = [&](std::pair<int, int> forbidden) {
+        std::optional<Assignment> best;
+        for (const double size : {1.0, 0.92, 1.08, 0.85, 1.15}) {
+            Model m = start;
+            m.a *= size, m.b *= size;
+            m.c = median(across) - m.b * median(layoutAcross);
+            if (!frame.hasFloor) m.h0 = median(heights) - m.a * median(layoutHeights);
+            Assignment a = assign(targets, seen, m, frontal, !frame.hasFloor, forbidden);
+            if (!best || a.score < best->score) best = a;
+        }
+        return *best;
+    };
+    std::optional<Assignment> best = bestWithout({-1, -1});
     QList<FoundPoint> points;
     std::sort(best->matches.begin(), best->matches.end(),
               [](const Match& x, const Match& y) { return x.target < y.target; });
@@ -267,6 +277,12 @@ QList<FoundPoint> assignPoints(const QList<Marker>& markers, const exam::ViewPro
             const double cost = std::hypot(d.x(), d.y()) / gate;
             if (cost < 1 && cost < 1.5 * match.cost + 0.15) clarity = std::min(clarity, 0.6);
         }
+        // Ambiguous when the markers fit the body nearly as well without this pairing: a marker
+        // missing or one too many may have shifted the others onto the wrong points.
+        // A lone marker has no others to place the body by: which point it is rests on the guess.
+        if (best->matches.size() < 2 ||
+            bestWithout({match.target, match.marker}).score < best->score + kAmbiguousWithin)
+            clarity = std::min(clarity, 0.45);
         const Marker& m = markers[match.marker];
         const double confidence = m.confidence * (1 - 0.5 * match.cost * match.cost) * clarity;
         points << FoundPoint{view.landmarks[t.index].id, m.centre, std::clamp(confidence, 0.0, 1.0),

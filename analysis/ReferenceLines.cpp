@@ -187,8 +187,21 @@ std::optional<QLineF> settleFloorLine(const LineFit& coarse, const cv::Mat& full
         for (int i = 2; i + 2 < int(column.size()); ++i)
             if (const double s = slope(i); s > steepest) steepest = s, best = i;
         if (best < 3 || best + 3 >= int(column.size())) continue;
-        const double sub = parabolaPeak(slope(best - 1), steepest, slope(best + 1));
-        samples.push_back({double(x), top - 1 + best + sub});
+        double edge = best + parabolaPeak(slope(best - 1), steepest, slope(best + 1));
+        // A thin dark line drawn along the edge has a second step the other way, a few rows off:
+        // the edge is the line's middle.
+        const auto rise = [&](int i) { return column[size_t(i + 1)] - column[size_t(i - 1)]; };
+        const int side = rise(best) < 0 ? 1 : -1; // where the line's other side lies
+        int other = -1;
+        double strongest = 0;
+        for (int i = best + 2 * side; std::abs(i - best) <= 5 && i >= 3 && i + 3 < int(column.size());
+             i += side)
+            if (const double s = side * rise(i); s > strongest) strongest = s, other = i;
+        if (other >= 0 && strongest >= 0.25 * std::abs(rise(best)) && side * rise(other - 1) <= strongest &&
+            side * rise(other + 1) <= strongest)
+            edge =
+                (edge + other + parabolaPeak(side * rise(other - 1), strongest, side * rise(other + 1))) / 2;
+        samples.push_back({double(x), top - 1 + edge});
     }
     const auto fit = dominantLine(samples, kMaxTilt, 1.5, std::max(8, int(samples.size() / 3)));
     if (!fit) return std::nullopt;
