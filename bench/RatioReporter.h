@@ -39,6 +39,13 @@ private:
     std::map<std::string, double> m_time;
 };
 
+// Windows are drawn offscreen unless the caller chose a platform: a benchmark needs no display.
+inline void offscreenUnlessChosen()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 // Small sizes when ctest only checks that the benchmark still runs.
 inline bool benchSmoke()
 {

@@ -271,8 +271,7 @@ BENCHMARK(BM_ImportPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessChosen();
     QApplication app(argc, argv);
     installErrorTranslation();
     benchmark::Initialize(&argc, argv);

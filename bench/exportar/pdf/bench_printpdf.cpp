@@ -6,6 +6,7 @@
 // bound over the system's file; the system's policy file itself is never changed. Without the
 // rights for that (not root, no unshare) the ImageMagick figures are skipped.
 
+#include "bench/RatioReporter.h"
 #include "exportar/pdf/tnpdf.h"
 
 #include <QDir>
@@ -336,8 +337,7 @@ void printRatios()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessChosen();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     report(); // rasters and their PPM copies are made before any timing

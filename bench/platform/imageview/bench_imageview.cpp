@@ -1,6 +1,7 @@
 // Loading a photo blob and repainting the view, beside decoding the same JPEG with libjpeg-turbo
 // alone. A 6000 x 4000 photograph with 200 objects (tiny under APRUMETA_BENCH_SMOKE).
 #include "bench/PhotoFixture.h"
+#include "bench/RatioReporter.h"
 #include "platform/imageview/ImageView.h"
 
 #include <QApplication>
@@ -127,8 +128,7 @@ BENCHMARK(BM_Repaint)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    offscreenUnlessChosen();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
