@@ -6,6 +6,7 @@
 #include "exam/LandmarkCatalogue.h"
 #include "tests/analysis/SceneCheck.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void commandLine();
     void commandLineRefusesBadInput_data();
     void commandLineRefusesBadInput();
+    void commandLineWithoutTheImageModule();
 };
 
 void TestPhotoAnalysis::scenes_data()
@@ -369,6 +371,30 @@ void TestPhotoAnalysis::commandLineRefusesBadInput()
     const QString error = QString::fromUtf8(p->readAllStandardError());
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(p->readAllStandardOutput().isEmpty());
+}
+
+// A program whose image module is missing says so, with the path it looked in, and fails.
+void TestPhotoAnalysis::commandLineWithoutTheImageModule()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("bin")));
+    const QString program = dir.filePath(QStringLiteral("bin/aprumeta-setup"));
+    QVERIFY(QFile::copy(QStringLiteral(APRUMETA_SETUP_PROGRAM), program));
+    const QString picture = dir.filePath(QStringLiteral("foto.jpg"));
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(scene::jpegOf(demo::renderPosturePhotograph(QStringLiteral("Face Ventral"), {}).image));
+    file.close();
+    QProcess p;
+    p.start(program,
+            {QStringLiteral("analyse"), QStringLiteral("--view"), QStringLiteral("ventral"), picture});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString error = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(error.contains(QStringLiteral("O módulo de processamento de imagens não pôde ser carregado")),
+             qPrintable(error));
+    QVERIFY2(error.contains(dir.filePath(QStringLiteral("lib/aprumeta/image-module.so"))), qPrintable(error));
+    QVERIFY(p.readAllStandardOutput().isEmpty());
 }
 
 QTEST_MAIN(TestPhotoAnalysis)

@@ -1,0 +1,21 @@
+# Fails when the main program names a library at link time that it should load only when first
+# needed: each one is mapped and relocated at every start.
+#   cmake -DPROGRAM=<path> -P StartupLibraries.cmake
+set(load_when_needed opencv lapack blas tbb gfortran avcodec avformat)
+execute_process(COMMAND readelf --dynamic --wide ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "readelf could not read ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed "${dynamic}")
+if(NOT needed)
+    message(FATAL_ERROR "no NEEDED entries read from ${PROGRAM}")
+endif()
+foreach(name IN LISTS load_when_needed)
+    foreach(entry IN LISTS needed)
+        if(entry MATCHES "lib${name}")
+            message(FATAL_ERROR "${PROGRAM} is linked to ${entry}; it should be loaded when first used")
+        endif()
+    endforeach()
+endforeach()
+list(LENGTH needed count)
+message(STATUS "${count} libraries named, none of those loaded when needed")
