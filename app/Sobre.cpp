@@ -22,7 +22,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
     l->setPalette(p);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
     l->move(x, y);
-    l->adjustSize();
     return l;
 }
 
@@ -82,6 +81,13 @@ TFrmSobre::TFrmSobre(const InstallationSettings& settings, QWidget* parent)
 
 void TFrmSobre::showEvent(QShowEvent* event)
 {
+    // Sized to their texts when first shown rather than when made at start: measuring them loads
+    // four fonts that nothing else at start needs.
+    if (!m_labelsFitted) {
+        for (QLabel* l : findChildren<QLabel*>())
+            l->adjustSize();
+        m_labelsFitted = true;
+    }
     QDialog::showEvent(event);
     FormShow();
 }

@@ -26,4 +26,6 @@ protected:
 private:
     void FormShow();
     void BitBtn1Click();
+
+    bool m_labelsFitted = false;
 };
