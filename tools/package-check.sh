@@ -88,7 +88,8 @@ cd /tmp
 apt-get install -y -qq --no-install-recommends ./aprumeta_previous.deb sqlite3 </dev/null >/tmp/install.log 2>&1 \
   || { cat /tmp/install.log; fail "the previous package does not install"; }
 grep -E '^(Setting up|Unpacking) aprumeta' /tmp/install.log
-for p in /usr/bin/Aprumeta /usr/bin/Exportar /usr/bin/aprumeta-setup /usr/lib/aprumeta/image-module.so; do
+module=$(dpkg -L aprumeta | grep '/image-module\.so$') || fail "the image module is not in the package"
+for p in /usr/bin/Aprumeta /usr/bin/Exportar /usr/bin/aprumeta-setup "$module"; do
   if ldd "$p" | grep 'not found'; then fail "$p misses libraries"; fi
 done
 
@@ -135,7 +136,8 @@ dpkg-query -W -f='${Package} ${Version} ${Status}\n' aprumeta
 if ls /etc/aprumeta/*.dpkg-* 2>/dev/null; then fail "the configuration template was replaced"; fi
 diff /tmp/owned.before <(owned) || fail "the upgrade changed what the users own"
 echo "the upgrade left every file of the user and the administrator's setting as they were"
-for p in /usr/bin/Aprumeta /usr/bin/Exportar /usr/bin/aprumeta-setup /usr/lib/aprumeta/image-module.so; do
+module=$(dpkg -L aprumeta | grep '/image-module\.so$') || fail "the image module is not in the package"
+for p in /usr/bin/Aprumeta /usr/bin/Exportar /usr/bin/aprumeta-setup "$module"; do
   if ldd "$p" | grep 'not found'; then fail "$p misses libraries"; fi
 done
 [[ -f /usr/share/aprumeta/help/index.html ]] || fail "help pages missing"

@@ -36,7 +36,8 @@ QString imageModulePath()
     // The program's own file, not the working folder: a program started from anywhere finds it.
     const QString programFolder =
         QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
-    return QDir::cleanPath(programFolder + QStringLiteral("/../lib/aprumeta/image-module.so"));
+    return QDir::cleanPath(programFolder +
+                           QStringLiteral("/../" APRUMETA_IMAGE_MODULE_DIR "/image-module.so"));
 }
 
 void* imageModuleSymbol(const char* symbol)

@@ -5,7 +5,8 @@
 // The picture work done with OpenCV (the photo adjustments, the analysis of posture photographs)
 // lives in a module of its own, loaded the first time it is needed: OpenCV and the libraries behind
 // it would otherwise be loaded at every start of every program, which most sessions never use them
-// in. The module sits in the library folder beside the programs' folder (lib/aprumeta).
+// in. The module sits in the library folder beside the programs' folder (lib/<multiarch>/aprumeta on
+// Debian).
 namespace imaging {
 
 // Where the module is looked for.

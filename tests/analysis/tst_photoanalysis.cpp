@@ -393,7 +393,9 @@ void TestPhotoAnalysis::commandLineWithoutTheImageModule()
     const QString error = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(error.contains(QStringLiteral("O módulo de processamento de imagens não pôde ser carregado")),
              qPrintable(error));
-    QVERIFY2(error.contains(dir.filePath(QStringLiteral("lib/aprumeta/image-module.so"))), qPrintable(error));
+    QVERIFY2(error.contains(dir.path() + QStringLiteral("/lib/")) &&
+                 error.contains(QStringLiteral("/image-module.so")),
+             qPrintable(error));
     QVERIFY(p.readAllStandardOutput().isEmpty());
 }
 
