@@ -9,7 +9,6 @@
 #include "registers/CadTipos.h"
 #include "registers/ConsPacientes.h"
 #include "workspace/FrmAvaliadorArticular.h"
-#include "workspace/PanelAvaliacao.h"
 
 const std::vector<WindowEntry>& windowTable()
 {
@@ -31,8 +30,8 @@ const std::vector<WindowEntry>& windowTable()
          [](WindowContext& c) -> QDialog* { return new TFrmSobre(c.settings, c.mainWindow); }},
         {QStringLiteral("TAvaliadorArticular"), 600,
          [](WindowContext& c) -> QDialog* {
-             // Shown only through the main window: its panel's tabs are made when first needed.
-             const PanelAvaliacao::TabsOnFirstUse later;
+             // Shown only through the main window: its widgets are made when first shown.
+             const TAvaliadorArticular::WidgetsOnFirstShow later;
              return new TAvaliadorArticular(c.db, c.mainWindow);
          }},
         {QStringLiteral("TfResize"), TfResize::kHelpTopic,

@@ -26,9 +26,19 @@ if(SEED_GENERATOR)
     endif()
 endif()
 set(ENV{LSAN_OPTIONS} suppressions=${LSAN_SUPPRESSIONS})
+# The progress lines go to a log: on a fault only its end is shown, where libFuzzer says what
+# happened, so a shortened test output still tells it.
+set(log ${WORK_DIR}/fuzz.log)
 execute_process(COMMAND ${PROGRAM} -max_total_time=${SECONDS} -max_len=${MAX_LEN} -timeout=10
                         -rss_limit_mb=2048 -artifact_prefix=${WORK_DIR}/ ${WORK_DIR}/corpus ${seeds}
-                RESULT_VARIABLE rc)
+                OUTPUT_FILE ${log} ERROR_FILE ${log} RESULT_VARIABLE rc)
 if(rc)
-    message(FATAL_ERROR "the fuzz target found a fault (its input is in ${WORK_DIR})")
+    file(SIZE ${log} size)
+    set(offset 0)
+    if(size GREATER 6000)
+        math(EXPR offset "${size} - 6000")
+    endif()
+    file(READ ${log} tail OFFSET ${offset})
+    message(NOTICE "[...]\n${tail}")
+    message(FATAL_ERROR "the fuzz target found a fault (its input is in ${WORK_DIR}, the whole log in ${log})")
 endif()

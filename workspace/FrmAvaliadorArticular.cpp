@@ -57,6 +57,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -93,7 +94,19 @@ QPushButton* button(const QString& objectName, const QString& text, QWidget* par
     return b;
 }
 
+int g_widgetsOnFirstShow = 0;
+
 } // namespace
+
+TAvaliadorArticular::WidgetsOnFirstShow::WidgetsOnFirstShow()
+{
+    ++g_widgetsOnFirstShow;
+}
+
+TAvaliadorArticular::WidgetsOnFirstShow::~WidgetsOnFirstShow()
+{
+    --g_widgetsOnFirstShow;
+}
 
 TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -129,6 +142,25 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     DataSource2 = new DataSource(Query1, this);
     DataSource3 = new DataSource(Query3, this);
 
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    m_widgetsOnFirstShow = g_widgetsOnFirstShow > 0;
+    if (!m_widgetsOnFirstShow) buildWidgets();
+}
+
+TAvaliadorArticular::~TAvaliadorArticular() = default;
+
+void TAvaliadorArticular::setVisible(bool visible)
+{
+    if (visible) buildWidgets();
+    QDialog::setVisible(visible);
+}
+
+void TAvaliadorArticular::buildWidgets()
+{
+    if (MainMenu1) return;
     MainMenu1 = new QMenuBar(this);
     QMenu* arquivo = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
     BtnNovoExame = arquivo->addAction(QStringLiteral("&Novo Exame    Alt + N"));
@@ -202,11 +234,12 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
         if (!m_loadingPhoto) m_photoReplaced = true;
     });
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-
-    PanelAvaliacao1 = new PanelAvaliacao(*this);
+    {
+        // Made with the window on its first showing, the panel waits in turn for its own.
+        std::optional<PanelAvaliacao::TabsOnFirstUse> tabsLater;
+        if (m_widgetsOnFirstShow) tabsLater.emplace();
+        PanelAvaliacao1 = new PanelAvaliacao(*this);
+    }
     // The panel covers the window's menu: its photograph offers the resampling itself.
     EvaluationPhotoView* evaluationPhoto = PanelAvaliacao1->ImageEnDBView1;
     evaluationPhoto->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -229,8 +262,6 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
 
     resize(1280, 800);
 }
-
-TAvaliadorArticular::~TAvaliadorArticular() = default;
 
 void TAvaliadorArticular::buildLeftColumn(QWidget* column)
 {
@@ -396,7 +427,7 @@ void TAvaliadorArticular::done(int result)
 void TAvaliadorArticular::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) editor->activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && editor) editor->activate();
 }
 
 void TAvaliadorArticular::keyPressEvent(QKeyEvent* event)

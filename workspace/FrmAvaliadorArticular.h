@@ -35,6 +35,19 @@ public:
     explicit TAvaliadorArticular(Database& db, QWidget* parent = nullptr);
     ~TAvaliadorArticular() override;
 
+    // While one lives, a window made gets its widgets (menus, lists, editor, panel) when first shown;
+    // until then only its data sets exist. For the program's own workspace, which nothing looks into
+    // before showing it; elsewhere the window is made whole at once.
+    class WidgetsOnFirstShow
+    {
+    public:
+        WidgetsOnFirstShow();
+        ~WidgetsOnFirstShow();
+        WidgetsOnFirstShow(const WidgetsOnFirstShow&) = delete;
+        WidgetsOnFirstShow& operator=(const WidgetsOnFirstShow&) = delete;
+    };
+    void setVisible(bool visible) override;
+
     // The exam being worked on (`Controle` as text, empty when the client has none) and the name of
     // the photograph last chosen; the evaluation panel and the printouts work on them.
     const QString& currentExam() const { return m_exam; }
@@ -121,29 +134,29 @@ public:
     DataSource* DataSource2;
     DataSource* DataSource3;
 
-    DBGrid* DBGrid3;
-    DBGrid* DBGrid2;
+    DBGrid* DBGrid3 = nullptr;
+    DBGrid* DBGrid2 = nullptr;
     QList<DBImage*> thumbnails; // in the order of viewNames()
-    QPushButton* BtnImportar;
-    QPushButton* BitBtn10;
-    QPushButton* BtnRegistrar;
-    QPushButton* btNovaCons;
-    QPushButton* BtnDetectar; // the editor's "Detectar" on the photograph shown
-    QWidget* Panel8;          // the print opener, with its picture and caption
-    QLabel* Image1;
-    QLabel* Label52;
-    PrintConfiguration* PanelImprimir;
-    DBEdit* DBEdit1; // client name
-    ImageEditor* editor;
-    QMenuBar* MainMenu1;
-    QAction* BtnNovoExame;
-    QAction* ExportarValores1;
-    QAction* CompararExames1;
-    QAction* Imprimir1;
-    QAction* Fisiodiagnostico1;
-    QAction* RedimensionarImagem1;
-    QTimer* Timer1;
-    PanelAvaliacao* PanelAvaliacao1;
+    QPushButton* BtnImportar = nullptr;
+    QPushButton* BitBtn10 = nullptr;
+    QPushButton* BtnRegistrar = nullptr;
+    QPushButton* btNovaCons = nullptr;
+    QPushButton* BtnDetectar = nullptr; // the editor's "Detectar" on the photograph shown
+    QWidget* Panel8 = nullptr;          // the print opener, with its picture and caption
+    QLabel* Image1 = nullptr;
+    QLabel* Label52 = nullptr;
+    PrintConfiguration* PanelImprimir = nullptr;
+    DBEdit* DBEdit1 = nullptr; // client name
+    ImageEditor* editor = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* BtnNovoExame = nullptr;
+    QAction* ExportarValores1 = nullptr;
+    QAction* CompararExames1 = nullptr;
+    QAction* Imprimir1 = nullptr;
+    QAction* Fisiodiagnostico1 = nullptr;
+    QAction* RedimensionarImagem1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    PanelAvaliacao* PanelAvaliacao1 = nullptr;
 
 Q_SIGNALS:
     // Another exam (or none) became the one worked on: chosen, created, or the client picked again.
@@ -160,6 +173,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildWidgets();
     void buildLeftColumn(QWidget* column);
     void setExam(const QString& exam);
     bool photoHasPendingChanges() const;
@@ -195,4 +209,5 @@ private:
     bool m_photoReplaced = false;
     bool m_loadingPhoto = false;
     bool m_placed = false; // the window had its first size and place
+    bool m_widgetsOnFirstShow = false;
 };

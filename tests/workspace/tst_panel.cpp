@@ -41,6 +41,15 @@ QImage picture(QSize size, int blue)
 
 using Typed = QList<QPair<QString, QString>>; // column, text typed into its box
 
+// The widgets inside one, by name and class, in the order they were made.
+QStringList widgetNames(const QWidget& parent)
+{
+    QStringList out;
+    for (const QWidget* w : parent.findChildren<QWidget*>())
+        out << w->objectName() + QLatin1Char(':') + QLatin1String(w->metaObject()->className());
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Interaction::Answer)
@@ -174,17 +183,17 @@ private Q_SLOTS:
             }
     }
 
-    // The program's workspace makes what the panel's tabs hold when first needed: nothing before,
-    // then the very controls of a panel made whole at once, bound to the exam's values.
-    void tabsMadeOnFirstUse()
+    // The program's workspace makes its widgets when first shown, and what the panel's tabs hold
+    // when first needed: nothing before, then the very controls of a window made whole at once,
+    // bound to the exam's values.
+    void widgetsMadeOnFirstUse()
     {
         open(QStringLiteral("sqlite"));
         // Each page's controls in the order they were made, by name and class.
         const auto contents = [](const PanelAvaliacao& p) {
             QStringList out;
             for (QWidget* page : p.pages)
-                for (const QWidget* w : page->findChildren<QWidget*>())
-                    out << w->objectName() + QLatin1Char(':') + QLatin1String(w->metaObject()->className());
+                out << widgetNames(*page);
             return out;
         };
         const QStringList whole = contents(panel());
@@ -192,19 +201,29 @@ private Q_SLOTS:
         exam::ExamSession(*m_db).storeMeasurement(exam(), QStringLiteral("Glabela"),
                                                   {0.5, exam::MeasuredUnit::Centimetres, 1});
         m_window->close();
+        // The same widgets, whatever came to the front since.
+        const auto sorted = [](QStringList names) {
+            names.sort();
+            return names;
+        };
+        const QStringList wholeWindow = sorted(widgetNames(*m_window));
         {
-            const PanelAvaliacao::TabsOnFirstUse later;
+            const TAvaliadorArticular::WidgetsOnFirstShow later;
             m_window = std::make_unique<TAvaliadorArticular>(*m_db);
         }
-        QVERIFY(panel().ruleButtons.isEmpty());
-        QCOMPARE(panel().PageControl1->count(), 6);
+        QVERIFY(m_window->findChildren<QWidget*>().isEmpty());
+        QVERIFY(!m_window->PanelAvaliacao1 && !m_window->editor);
         scriptClientPick(*m_script, QStringLiteral("ANA SOUZA"));
         m_window->show();
         QCoreApplication::processEvents();
+        QCOMPARE(m_window->DBEdit1->text(), QStringLiteral("ANA SOUZA"));
+        QVERIFY(panel().ruleButtons.isEmpty());
+        QCOMPARE(panel().PageControl1->count(), 6);
         QVERIFY(contents(panel()).size() < whole.size());
         QTest::mouseClick(m_window->thumbnails[2], Qt::LeftButton);
         QVERIFY(panel().isVisible());
         QCOMPARE(contents(panel()), whole);
+        QCOMPARE(sorted(widgetNames(*m_window)), wholeWindow);
         QCOMPARE(panel().box(QStringLiteral("Glabela"))->text(), QStringLiteral("0,5"));
         QVERIFY(!panel().box(QStringLiteral("Glabela"))->isReadOnly());
         QVERIFY(panel().box(QStringLiteral("Glabela"))->isVisible());
