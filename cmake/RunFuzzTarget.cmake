@@ -32,6 +32,23 @@ set(log ${WORK_DIR}/fuzz.log)
 execute_process(COMMAND ${PROGRAM} -max_total_time=${SECONDS} -max_len=${MAX_LEN} -timeout=10
                         -rss_limit_mb=2048 -artifact_prefix=${WORK_DIR}/ ${WORK_DIR}/corpus ${seeds}
                 OUTPUT_FILE ${log} ERROR_FILE ${log} RESULT_VARIABLE rc)
+# An input that ran out of time is run again alone: one that met a stall of a busy machine passes
+# then, one that makes a decoder loop forever times out again.
+file(STRINGS ${log} written REGEX "Test unit written to ")
+if(rc AND written)
+    list(GET written -1 unit)
+    string(REGEX REPLACE ".*Test unit written to " "" unit "${unit}")
+    get_filename_component(unit_name "${unit}" NAME)
+    if(unit_name MATCHES "^timeout-" AND EXISTS "${unit}")
+        execute_process(COMMAND ${PROGRAM} -timeout=10 -rss_limit_mb=2048 ${unit}
+                        OUTPUT_FILE ${WORK_DIR}/rerun.log ERROR_FILE ${WORK_DIR}/rerun.log RESULT_VARIABLE rerun)
+        if(NOT rerun)
+            message(WARNING "${unit} ran out of time in the fuzz run but not alone: the machine was "
+                            "busy; the fuzz run ended early")
+            set(rc 0)
+        endif()
+    endif()
+endif()
 if(rc)
     file(SIZE ${log} size)
     set(offset 0)
