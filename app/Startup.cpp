@@ -9,6 +9,7 @@
 #include "data/InstallationSettings.h"
 #include "platform/controls/Interaction.h"
 #include "platform/controls/ProgramTexts.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Database.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ Shell::Shell(const InstallationSettings& settings) : m_db(openDataStore(settings
     m_main = std::make_unique<TForm2>(*m_db, settings);
     m_order << QStringLiteral("TForm2");
     WindowContext context{*m_db, settings, m_main.get()};
+    // They are shown only from the main window: those that can make their widgets then.
+    const WidgetsOnFirstShow later;
     for (const WindowEntry& entry : windowTable()) {
         QDialog* window = entry.create ? entry.create(context) : nullptr;
         if (window) {

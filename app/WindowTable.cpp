@@ -29,11 +29,7 @@ const std::vector<WindowEntry>& windowTable()
         {QStringLiteral("TFrmSobre"), 0,
          [](WindowContext& c) -> QDialog* { return new TFrmSobre(c.settings, c.mainWindow); }},
         {QStringLiteral("TAvaliadorArticular"), 600,
-         [](WindowContext& c) -> QDialog* {
-             // Shown only through the main window: its widgets are made when first shown.
-             const TAvaliadorArticular::WidgetsOnFirstShow later;
-             return new TAvaliadorArticular(c.db, c.mainWindow);
-         }},
+         [](WindowContext& c) -> QDialog* { return new TAvaliadorArticular(c.db, c.mainWindow); }},
         {QStringLiteral("TfResize"), TfResize::kHelpTopic,
          [](WindowContext& c) -> QDialog* { return new TfResize(c.mainWindow); }},
         {QStringLiteral("TfrmAdm"), 0,

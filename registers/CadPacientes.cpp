@@ -11,6 +11,7 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
 #include "platform/controls/MaskEdit.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Table.h"
 #include "registers/ConsClientes.h"
 #include "registers/Pick.h"
@@ -66,6 +67,20 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
     DsCliente->setEnabled(false);
     DsContatos->setEnabled(false);
 
+    if (!WidgetsOnFirstShow::active()) buildFields();
+}
+
+TFrmCadPacientes::~TFrmCadPacientes() = default;
+
+void TFrmCadPacientes::setVisible(bool visible)
+{
+    if (visible) buildFields();
+    TFrmCadastro::setVisible(visible);
+}
+
+void TFrmCadPacientes::buildFields()
+{
+    if (EdCodigo) return;
     QWidget* p = Panel1;
     caption(p, QStringLiteral("Codigo:"), 16, 12);
     EdCodigo = place(new DBEdit(p), 16, 30, 80);
@@ -158,7 +173,7 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
     EdData->setFieldName(QStringLiteral("Data"));
     // The reference date is the day the program started (this window is created then); it is not
     // refreshed later, so a session that runs past midnight keeps it.
-    EdData->setText(dateText(QDate::currentDate()));
+    EdData->setText(dateText(m_created));
 
     Panel1->setMinimumSize(710, 400);
     setFixedSize(740, 480);
@@ -197,8 +212,6 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
     connect(DsContatos, &DataSource::dataChanged, this, [this] { followState(); });
     followState();
 }
-
-TFrmCadPacientes::~TFrmCadPacientes() = default;
 
 QString TFrmCadPacientes::ageZeroMessage()
 {

@@ -4,6 +4,8 @@
 #include "data/ContactSnapshot.h"
 #include "registers/Cadastro.h"
 
+#include <QDate>
+
 class Database;
 class DataSource;
 class DateMaskEdit;
@@ -28,6 +30,9 @@ public:
     // (while the client row is being inserted or changed). Raises the invalid-date error.
     void ConfereIdade();
 
+    // Made under WidgetsOnFirstShow, the window gets its fields when first shown.
+    void setVisible(bool visible) override;
+
     Table* TbClientes;
     Table* TbContatos;
     Table* TbTipos;
@@ -35,22 +40,22 @@ public:
     DataSource* DsCliente;
     DataSource* DsContatos;
 
-    DBEdit* EdCodigo;
-    DBEdit* EdNome;
-    DateMaskEdit* EdNascimento;
-    DBComboBox* CbSexo;
-    DBComboBox* CbAptidao;
-    DBEdit* EdEndereco;
-    DBEdit* EdBairro;
-    DBEdit* EdCidade;
-    DBEdit* EdUF;
-    DBEdit* EdCEP;
-    DBGrid* DBGrid1;
-    QPushButton* BtNovoContato;
-    QPushButton* BtExcluirContato;
-    DBEdit* EdIdade;
-    DateMaskEdit* EdData;
-    QMenu* PopupMenu1;
+    DBEdit* EdCodigo = nullptr;
+    DBEdit* EdNome = nullptr;
+    DateMaskEdit* EdNascimento = nullptr;
+    DBComboBox* CbSexo = nullptr;
+    DBComboBox* CbAptidao = nullptr;
+    DBEdit* EdEndereco = nullptr;
+    DBEdit* EdBairro = nullptr;
+    DBEdit* EdCidade = nullptr;
+    DBEdit* EdUF = nullptr;
+    DBEdit* EdCEP = nullptr;
+    DBGrid* DBGrid1 = nullptr;
+    QPushButton* BtNovoContato = nullptr;
+    QPushButton* BtExcluirContato = nullptr;
+    DBEdit* EdIdade = nullptr;
+    DateMaskEdit* EdData = nullptr;
+    QMenu* PopupMenu1 = nullptr;
 
     static QString ageZeroMessage();
     static QString ageRangeMessage();
@@ -71,6 +76,7 @@ protected:
     void BtCancelarClick() override;
 
 private:
+    void buildFields();
     void EdNascimentoExit();
     void EdIdadeExit();
     void contactInclude();
@@ -79,6 +85,7 @@ private:
     void followState();
 
     Database& m_db;
+    const QDate m_created = QDate::currentDate(); // the "Data:" box's first date
     // The client's contacts when the operation started, for Cancelar.
     ContactSnapshot m_contactsBefore;
 };

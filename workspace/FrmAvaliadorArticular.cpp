@@ -15,6 +15,7 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Query.h"
 #include "platform/dataset/Table.h"
 #include "platform/imageview/DBImage.h"
@@ -94,19 +95,7 @@ QPushButton* button(const QString& objectName, const QString& text, QWidget* par
     return b;
 }
 
-int g_widgetsOnFirstShow = 0;
-
 } // namespace
-
-TAvaliadorArticular::WidgetsOnFirstShow::WidgetsOnFirstShow()
-{
-    ++g_widgetsOnFirstShow;
-}
-
-TAvaliadorArticular::WidgetsOnFirstShow::~WidgetsOnFirstShow()
-{
-    --g_widgetsOnFirstShow;
-}
 
 TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -146,7 +135,7 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     Timer1->setInterval(1000);
     connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-    m_widgetsOnFirstShow = g_widgetsOnFirstShow > 0;
+    m_widgetsOnFirstShow = WidgetsOnFirstShow::active();
     if (!m_widgetsOnFirstShow) buildWidgets();
 }
 
@@ -236,7 +225,7 @@ void TAvaliadorArticular::buildWidgets()
 
     {
         // Made with the window on its first showing, the panel waits in turn for its own.
-        std::optional<PanelAvaliacao::TabsOnFirstUse> tabsLater;
+        std::optional<WidgetsOnFirstShow> tabsLater;
         if (m_widgetsOnFirstShow) tabsLater.emplace();
         PanelAvaliacao1 = new PanelAvaliacao(*this);
     }

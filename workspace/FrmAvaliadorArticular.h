@@ -34,18 +34,8 @@ class TAvaliadorArticular : public QDialog, public EditorHost
 public:
     explicit TAvaliadorArticular(Database& db, QWidget* parent = nullptr);
     ~TAvaliadorArticular() override;
-
-    // While one lives, a window made gets its widgets (menus, lists, editor, panel) when first shown;
-    // until then only its data sets exist. For the program's own workspace, which nothing looks into
-    // before showing it; elsewhere the window is made whole at once.
-    class WidgetsOnFirstShow
-    {
-    public:
-        WidgetsOnFirstShow();
-        ~WidgetsOnFirstShow();
-        WidgetsOnFirstShow(const WidgetsOnFirstShow&) = delete;
-        WidgetsOnFirstShow& operator=(const WidgetsOnFirstShow&) = delete;
-    };
+    // Made under WidgetsOnFirstShow, the window gets its menus, lists, editor and panel when first
+    // shown.
     void setVisible(bool visible) override;
 
     // The exam being worked on (`Controle` as text, empty when the client has none) and the name of

@@ -15,6 +15,7 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Query.h"
 #include "platform/imageview/DBImage.h"
 #include "platform/imageview/ImageView.h"
@@ -129,20 +130,6 @@ QString noExamMessage()
 
 } // namespace
 
-namespace {
-int g_tabsOnFirstUse = 0;
-}
-
-PanelAvaliacao::TabsOnFirstUse::TabsOnFirstUse()
-{
-    ++g_tabsOnFirstUse;
-}
-
-PanelAvaliacao::TabsOnFirstUse::~TabsOnFirstUse()
-{
-    --g_tabsOnFirstUse;
-}
-
 PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&workspace), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("PanelAvaliacao"));
@@ -234,13 +221,14 @@ PanelAvaliacao::PanelAvaliacao(TAvaliadorArticular& workspace) : QWidget(&worksp
     });
     workspace.installEventFilter(this);
     hide();
-    if (g_tabsOnFirstUse == 0) buildPages();
+    // A panel made hidden, under WidgetsOnFirstShow, waits until it is first shown or a box is
+    // first asked for.
+    if (!WidgetsOnFirstShow::active()) buildPages();
 }
 
 void PanelAvaliacao::buildPages()
 {
-    // What the tabs hold is most of the workspace's making; under TabsOnFirstUse it waits until the
-    // panel is first needed, which many a session never does.
+    // What the tabs hold is most of the workspace's making; many a session never needs it.
     if (m_pagesBuilt) return;
     m_pagesBuilt = true;
     for (int i = 0; i < 6; ++i)

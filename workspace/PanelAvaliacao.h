@@ -30,18 +30,6 @@ class PanelAvaliacao : public QWidget
 public:
     explicit PanelAvaliacao(TAvaliadorArticular& workspace);
 
-    // While one lives, a panel made waits with what its tabs hold until it is first shown or a box
-    // is first asked for. For the program's own workspace, where nothing looks into the hidden panel
-    // before that; elsewhere the panel is made whole at once.
-    class TabsOnFirstUse
-    {
-    public:
-        TabsOnFirstUse();
-        ~TabsOnFirstUse();
-        TabsOnFirstUse(const TabsOnFirstUse&) = delete;
-        TabsOnFirstUse& operator=(const TabsOnFirstUse&) = delete;
-    };
-
     // The evaluation number of the exam last opened from its photograph (empty before).
     const QString& evaluationNumber() const { return m_evaluationNumber; }
 
@@ -72,7 +60,7 @@ public:
     QPushButton* BitBtn1;
     EvaluationPhotoView* ImageEnDBView1;
     QTabWidget* PageControl1;
-    // Each in the order of viewNames(). Under TabsOnFirstUse, what the pages hold (memos to
+    // Each in the order of viewNames(). Under WidgetsOnFirstShow, what the pages hold (memos to
     // angleProblems, the boxes) is made when the panel is first shown or a box is first asked for.
     QList<DBImage*> thumbnails;
     QList<QWidget*> pages;

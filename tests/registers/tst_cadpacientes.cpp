@@ -3,6 +3,7 @@
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/DataSource.h"
 #include "platform/controls/MaskEdit.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "registers/CadPacientes.h"
 #include "registers/ConsClientes.h"
 #include "registers/Pick.h"
@@ -90,9 +91,11 @@ class TestCadPacientes : public QObject
     std::unique_ptr<Database> m_db;
     std::unique_ptr<ScriptedInteraction> m_script;
     std::unique_ptr<TFrmCadPacientes> m_window;
+    int m_fieldsBeforeShow = 0;
 
+    // With `fieldsOnFirstShow`, the window is made as the program's start-up makes it.
     TFrmCadPacientes& openWindow(const QString& engine = QStringLiteral("sqlite"),
-                                 const QStringList& types = {})
+                                 const QStringList& types = {}, bool fieldsOnFirstShow = false)
     {
         m_store = std::make_unique<TestStore>(engine);
         m_db = m_store->open();
@@ -104,9 +107,15 @@ class TestCadPacientes : public QObject
             tipos.post();
         }
         m_script = std::make_unique<ScriptedInteraction>();
-        m_window = std::make_unique<TFrmCadPacientes>(*m_db);
-        m_window->EdData->setText(QStringLiteral("10/03/2024"));
+        if (fieldsOnFirstShow) {
+            const WidgetsOnFirstShow later;
+            m_window = std::make_unique<TFrmCadPacientes>(*m_db);
+        } else {
+            m_window = std::make_unique<TFrmCadPacientes>(*m_db);
+        }
+        m_fieldsBeforeShow = int(m_window->Panel1->children().size());
         m_window->show();
+        m_window->EdData->setText(QStringLiteral("10/03/2024"));
         if (!QTest::qWaitForWindowActive(m_window.get())) qWarning("window not active");
         return *m_window;
     }
@@ -122,9 +131,17 @@ private Q_SLOTS:
         m_store.reset();
     }
 
+    void captionsAndTabOrder_data()
+    {
+        QTest::addColumn<bool>("fieldsOnFirstShow");
+        QTest::newRow("made whole") << false;
+        QTest::newRow("fields on first show") << true;
+    }
     void captionsAndTabOrder()
     {
-        auto& w = openWindow();
+        QFETCH(bool, fieldsOnFirstShow);
+        auto& w = openWindow(QStringLiteral("sqlite"), {}, fieldsOnFirstShow);
+        QCOMPARE(m_fieldsBeforeShow == 0, fieldsOnFirstShow);
         QCOMPARE(w.windowTitle(), QString("Cadastro de Clientes"));
         const QStringList captions{w.BtIncluir->text(),   w.BtAlterar->text(),  w.BtExcluir->text(),
                                    w.BtConfirmar->text(), w.BtCancelar->text(), w.BtSair->text()};

@@ -8,6 +8,7 @@
 #include "exam/LandmarkCatalogue.h"
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBMemo.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/imageview/DBImage.h"
 #include "platform/imageview/ImageView.h"
 #include "platform/imageview/PhotoBlob.h"
@@ -208,7 +209,7 @@ private Q_SLOTS:
         };
         const QStringList wholeWindow = sorted(widgetNames(*m_window));
         {
-            const TAvaliadorArticular::WidgetsOnFirstShow later;
+            const WidgetsOnFirstShow later;
             m_window = std::make_unique<TAvaliadorArticular>(*m_db);
         }
         QVERIFY(m_window->findChildren<QWidget*>().isEmpty());
