@@ -8,6 +8,7 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 
 #include <QApplication>
 #include <QDate>
@@ -36,6 +37,22 @@ TFrmPrincipal::TFrmPrincipal(const InstallationSettings& settings, QWidget* pare
     // The design's outer size less a usual window frame.
     resize(255, 355);
 
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+    if (!WidgetsOnFirstShow::active()) buildWidgets();
+}
+
+void TFrmPrincipal::setVisible(bool visible)
+{
+    if (visible) buildWidgets();
+    QDialog::setVisible(visible);
+}
+
+void TFrmPrincipal::buildWidgets()
+{
+    if (StatusBar1) return;
     auto* Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::Box);
@@ -86,11 +103,6 @@ TFrmPrincipal::TFrmPrincipal(const InstallationSettings& settings, QWidget* pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
     layout->addWidget(StatusBar1);
-
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    Timer1->start();
     Timer1Timer();
 }
 
@@ -102,6 +114,7 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
 
 void TFrmPrincipal::Timer1Timer()
 {
+    if (statusPanels.isEmpty()) return; // the status bar comes with the first showing
     statusPanels[1]->setText(QLocale().toString(QTime::currentTime(), QLocale::LongFormat));
     statusPanels[2]->setText(dateText(QDate::currentDate()));
 }

@@ -19,6 +19,10 @@ public:
     // Created once at start-up; its clock runs from then on, shown or not.
     explicit TFrmPrincipal(const InstallationSettings& settings, QWidget* parent = nullptr);
 
+    // Made under WidgetsOnFirstShow, the window gets its picture, buttons and status bar when first
+    // shown, with the clock's time.
+    void setVisible(bool visible) override;
+
     // Handlers.
     void BackUp1Click(); // "Iniciar BackUp"
     // "Restaurar Backup": the store replaced by a backup folder's tables, after the user confirms;
@@ -29,9 +33,9 @@ public:
     // The access level shown in the status bar; nothing in the system changes it from 0.
     int level() const { return m_level; }
 
-    QPushButton* BitBtn1;
-    QPushButton* BtRestaurar;
-    QStatusBar* StatusBar1;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BtRestaurar = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
     QList<QLabel*> statusPanels; // level, time, date
     QTimer* Timer1;
 
@@ -39,6 +43,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildWidgets();
+
     const InstallationSettings& m_settings;
     int m_level = 0;
 };

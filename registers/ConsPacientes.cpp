@@ -6,6 +6,7 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
 #include "platform/controls/MaskEdit.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Query.h"
 #include "registers/CadPacientes.h"
 #include "registers/ClientSearch.h"
@@ -59,6 +60,20 @@ TFrmConsPacientes::TFrmConsPacientes(Database& db, QWidget* parent, std::functio
     BtSair->setText(QStringLiteral("Cancelar"));
     BtSair->hide();
 
+    if (!WidgetsOnFirstShow::active()) buildWidgets();
+}
+
+TFrmConsPacientes::~TFrmConsPacientes() = default;
+
+void TFrmConsPacientes::setVisible(bool visible)
+{
+    if (visible) buildWidgets();
+    TFrmConsulta::setVisible(visible);
+}
+
+void TFrmConsPacientes::buildWidgets()
+{
+    if (EdNome) return;
     Label1 = new QLabel(QStringLiteral("Digite o nome do paciente desejado"), this);
     EdNome = new MaskEdit(this);
     EdNome->setObjectName(QStringLiteral("EdNome"));
@@ -110,8 +125,6 @@ TFrmConsPacientes::TFrmConsPacientes(Database& db, QWidget* parent, std::functio
         }
     });
 }
-
-TFrmConsPacientes::~TFrmConsPacientes() = default;
 
 void TFrmConsPacientes::search()
 {

@@ -27,14 +27,17 @@ public:
                                std::function<void()> showRegister = {});
     ~TFrmConsPacientes() override;
 
-    QLabel* Label1;
-    MaskEdit* EdNome;
-    DBGrid* DBGrid1;
-    QLabel* Label2;
-    QLabel* Image1;
-    QLabel* Label3;
-    QLabel* Label4;
-    QPushButton* BtCadastrar;
+    // Made under WidgetsOnFirstShow, the window gets its search box and list when first shown.
+    void setVisible(bool visible) override;
+
+    QLabel* Label1 = nullptr;
+    MaskEdit* EdNome = nullptr;
+    DBGrid* DBGrid1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* BtCadastrar = nullptr;
     Query* Query1;
     DataSource* DsQuery;
 
@@ -44,6 +47,7 @@ protected:
     void searchBoxEnter() override;
 
 private:
+    void buildWidgets();
     void search();
     Database& m_db;
     std::function<void()> m_showRegister;

@@ -7,6 +7,7 @@
 #include "data/Tables.h"
 #include "platform/controls/FolderBrowser.h"
 #include "platform/controls/ScriptedInteraction.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Database.h"
 #include "platform/dataset/Table.h"
 #include "tests/data/StoreFixture.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <optional>
 
 namespace {
 
@@ -84,21 +86,38 @@ private Q_SLOTS:
     void cleanup() { m_script.reset(); }
 
     // The window: its caption, its button, and the status bar's level, time and date; the clock runs
-    // from creation, shown or not.
+    // from creation, shown or not. Made as the program's start-up makes it, the status bar comes with
+    // the first showing, already with the time.
+    void principalWindow_data()
+    {
+        QTest::addColumn<bool>("widgetsOnFirstShow");
+        QTest::newRow("made whole") << false;
+        QTest::newRow("widgets on first show") << true;
+    }
     void principalWindow()
     {
+        QFETCH(bool, widgetsOnFirstShow);
         QTemporaryDir dir;
         InstallationSettings settings(dir.filePath(QStringLiteral("aprumeta.ini")));
         settings.setAlias({AliasConfig::Engine::Sqlite, dir.filePath(QStringLiteral("dados")), {}});
+        std::optional<WidgetsOnFirstShow> later;
+        if (widgetsOnFirstShow) later.emplace();
         TFrmPrincipal w(settings);
+        later.reset();
+        QVERIFY(w.Timer1->isActive());
+        if (widgetsOnFirstShow) {
+            QVERIFY(w.statusPanels.isEmpty() && !w.BitBtn1);
+            w.Timer1Timer(); // a tick while hidden
+            w.show();
+        }
         QCOMPARE(w.windowTitle(), QStringLiteral("Manutenção de Segurança - BACKUP -"));
         QCOMPARE(w.BitBtn1->text(), QStringLiteral("Iniciar BackUp"));
         QCOMPARE(w.BitBtn1->geometry(), QRect(64, 264, 113, 25));
-        QVERIFY(w.Timer1->isActive());
         QCOMPARE(w.Timer1->interval(), 1000);
         QCOMPARE(w.statusPanels[2]->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
         QVERIFY(!w.statusPanels[1]->text().isEmpty());
-        QVERIFY(w.statusPanels[0]->text().isEmpty());
+        // The level is written when the window is shown.
+        QCOMPARE(w.statusPanels[0]->text().isEmpty(), !widgetsOnFirstShow);
         w.show();
         QCOMPARE(w.statusPanels[0]->text(), QStringLiteral("Nível - 0"));
         // At the window's own size the level, the time and the date are in view.

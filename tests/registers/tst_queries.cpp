@@ -2,6 +2,7 @@
 #include "platform/controls/DBEdit.h"
 #include "platform/controls/DBGrid.h"
 #include "platform/controls/MaskEdit.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "registers/CadPacientes.h"
 #include "registers/CadTipos.h"
 #include "registers/ConsClientes.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -143,11 +145,23 @@ private Q_SLOTS:
         QCOMPARE(q.EdNome->text(), QString(40, QLatin1Char('X')));
     }
 
+    // Also as the program's start-up makes the picker: its box and list come with the first showing.
+    void pickerNarrowsAsTyped_data()
+    {
+        QTest::addColumn<bool>("widgetsOnFirstShow");
+        QTest::newRow("made whole") << false;
+        QTest::newRow("widgets on first show") << true;
+    }
     void pickerNarrowsAsTyped()
     {
+        QFETCH(bool, widgetsOnFirstShow);
         store();
         seed();
+        std::optional<WidgetsOnFirstShow> later;
+        if (widgetsOnFirstShow) later.emplace();
         TFrmConsPacientes p(*m_db);
+        later.reset();
+        QCOMPARE(!p.EdNome, widgetsOnFirstShow);
         QVERIFY(p.BtConsultar->isHidden() && p.BtSair->isHidden());
         p.show();
         QVERIFY(QTest::qWaitForWindowActive(&p));
