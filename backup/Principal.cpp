@@ -8,7 +8,6 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
-#include "platform/controls/WidgetsOnFirstShow.h"
 
 #include <QApplication>
 #include <QDate>
@@ -25,8 +24,8 @@
 #include <QVBoxLayout>
 
 TFrmPrincipal::TFrmPrincipal(const InstallationSettings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : WidgetsMadeOnFirstShow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_settings(settings)
 {
     setObjectName(QStringLiteral("TFrmPrincipal"));
@@ -41,18 +40,11 @@ TFrmPrincipal::TFrmPrincipal(const InstallationSettings& settings, QWidget* pare
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     Timer1->start();
-    if (!WidgetsOnFirstShow::active()) buildWidgets();
-}
-
-void TFrmPrincipal::setVisible(bool visible)
-{
-    if (visible) buildWidgets();
-    QDialog::setVisible(visible);
+    makeWidgetsUnlessWaiting();
 }
 
 void TFrmPrincipal::buildWidgets()
 {
-    if (StatusBar1) return;
     auto* Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::Box);

@@ -4,6 +4,7 @@
 // The backup window: the main window's "Backup" opens it, and its button opens the backup dialog.
 
 #include "data/InstallationSettings.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 
 #include <QDialog>
 
@@ -12,16 +13,12 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 
-class TFrmPrincipal : public QDialog
+class TFrmPrincipal : public WidgetsMadeOnFirstShow<QDialog>
 {
     Q_OBJECT
 public:
     // Created once at start-up; its clock runs from then on, shown or not.
     explicit TFrmPrincipal(const InstallationSettings& settings, QWidget* parent = nullptr);
-
-    // Made under WidgetsOnFirstShow, the window gets its picture, buttons and status bar when first
-    // shown, with the clock's time.
-    void setVisible(bool visible) override;
 
     // Handlers.
     void BackUp1Click(); // "Iniciar BackUp"
@@ -43,7 +40,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildWidgets();
+    // The picture, the buttons and the status bar with the clock's time; under WidgetsOnFirstShow
+    // when the window is first shown.
+    void buildWidgets() override;
 
     const InstallationSettings& m_settings;
     int m_level = 0;

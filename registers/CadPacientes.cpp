@@ -11,7 +11,6 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
 #include "platform/controls/MaskEdit.h"
-#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Table.h"
 #include "registers/ConsClientes.h"
 #include "registers/Pick.h"
@@ -39,7 +38,7 @@ template <typename W> W* place(W* w, int x, int y, int width, int height = 24)
 
 } // namespace
 
-TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro(parent), m_db(db)
+TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : WidgetsMadeOnFirstShow(parent), m_db(db)
 {
     setObjectName(QStringLiteral("FrmCadPacientes"));
     setWindowTitle(QStringLiteral("Cadastro de Clientes"));
@@ -67,20 +66,13 @@ TFrmCadPacientes::TFrmCadPacientes(Database& db, QWidget* parent) : TFrmCadastro
     DsCliente->setEnabled(false);
     DsContatos->setEnabled(false);
 
-    if (!WidgetsOnFirstShow::active()) buildFields();
+    makeWidgetsUnlessWaiting();
 }
 
 TFrmCadPacientes::~TFrmCadPacientes() = default;
 
-void TFrmCadPacientes::setVisible(bool visible)
+void TFrmCadPacientes::buildWidgets()
 {
-    if (visible) buildFields();
-    TFrmCadastro::setVisible(visible);
-}
-
-void TFrmCadPacientes::buildFields()
-{
-    if (EdCodigo) return;
     QWidget* p = Panel1;
     caption(p, QStringLiteral("Codigo:"), 16, 12);
     EdCodigo = place(new DBEdit(p), 16, 30, 80);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/ContactSnapshot.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "registers/Cadastro.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ class QPushButton;
 // The client register: adds, changes and deletes clients with their contacts. The date of birth is
 // kept as text in Empresa and the age is computed from it against the "Data:" box, which holds the
 // date on which the window was created (program start) unless the user changes it.
-class TFrmCadPacientes : public TFrmCadastro
+class TFrmCadPacientes : public WidgetsMadeOnFirstShow<TFrmCadastro>
 {
     Q_OBJECT
 public:
@@ -29,9 +30,6 @@ public:
     // Computes the age from "Nascimento:" and "Data:" into Idade and stores the birth text in Empresa
     // (while the client row is being inserted or changed). Raises the invalid-date error.
     void ConfereIdade();
-
-    // Made under WidgetsOnFirstShow, the window gets its fields when first shown.
-    void setVisible(bool visible) override;
 
     Table* TbClientes;
     Table* TbContatos;
@@ -76,7 +74,8 @@ protected:
     void BtCancelarClick() override;
 
 private:
-    void buildFields();
+    // The fields and the contacts' list; under WidgetsOnFirstShow when the window is first shown.
+    void buildWidgets() override;
     void EdNascimentoExit();
     void EdIdadeExit();
     void contactInclude();

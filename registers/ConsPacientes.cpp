@@ -6,7 +6,6 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/Interaction.h"
 #include "platform/controls/MaskEdit.h"
-#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Query.h"
 #include "registers/CadPacientes.h"
 #include "registers/ClientSearch.h"
@@ -42,7 +41,7 @@ QPixmap decoration()
 } // namespace
 
 TFrmConsPacientes::TFrmConsPacientes(Database& db, QWidget* parent, std::function<void()> showRegister)
-    : TFrmConsulta(parent), m_db(db), m_showRegister(std::move(showRegister))
+    : WidgetsMadeOnFirstShow(parent), m_db(db), m_showRegister(std::move(showRegister))
 {
     setObjectName(QStringLiteral("FrmConsPacientes"));
     setWindowTitle(QStringLiteral("Consulta de Pacientes"));
@@ -60,20 +59,13 @@ TFrmConsPacientes::TFrmConsPacientes(Database& db, QWidget* parent, std::functio
     BtSair->setText(QStringLiteral("Cancelar"));
     BtSair->hide();
 
-    if (!WidgetsOnFirstShow::active()) buildWidgets();
+    makeWidgetsUnlessWaiting();
 }
 
 TFrmConsPacientes::~TFrmConsPacientes() = default;
 
-void TFrmConsPacientes::setVisible(bool visible)
-{
-    if (visible) buildWidgets();
-    TFrmConsulta::setVisible(visible);
-}
-
 void TFrmConsPacientes::buildWidgets()
 {
-    if (EdNome) return;
     Label1 = new QLabel(QStringLiteral("Digite o nome do paciente desejado"), this);
     EdNome = new MaskEdit(this);
     EdNome->setObjectName(QStringLiteral("EdNome"));

@@ -1,6 +1,7 @@
 // The client picker (TFrmConsPacientes) of the register and the workspace.
 #pragma once
 
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "registers/Consulta.h"
 
 #include <functional>
@@ -17,7 +18,7 @@ class QPushButton;
 // text; the arrow keys in the search box move the highlighted client, and Enter (in the box or the
 // list) or a double-click picks. The picked()
 // signal tells the caller that a pick was made (also when the list was empty).
-class TFrmConsPacientes : public TFrmConsulta
+class TFrmConsPacientes : public WidgetsMadeOnFirstShow<TFrmConsulta>
 {
     Q_OBJECT
 public:
@@ -26,9 +27,6 @@ public:
     explicit TFrmConsPacientes(Database& db, QWidget* parent = nullptr,
                                std::function<void()> showRegister = {});
     ~TFrmConsPacientes() override;
-
-    // Made under WidgetsOnFirstShow, the window gets its search box and list when first shown.
-    void setVisible(bool visible) override;
 
     QLabel* Label1 = nullptr;
     MaskEdit* EdNome = nullptr;
@@ -47,7 +45,9 @@ protected:
     void searchBoxEnter() override;
 
 private:
-    void buildWidgets();
+    // The search box, the list and the register's button; under WidgetsOnFirstShow when the window
+    // is first shown.
+    void buildWidgets() override;
     void search();
     Database& m_db;
     std::function<void()> m_showRegister;

@@ -15,7 +15,6 @@
 #include "platform/controls/ErrorGuard.h"
 #include "platform/controls/HelpContext.h"
 #include "platform/controls/Interaction.h"
-#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Query.h"
 #include "platform/dataset/Table.h"
 #include "platform/imageview/DBImage.h"
@@ -98,8 +97,8 @@ QPushButton* button(const QString& objectName, const QString& text, QWidget* par
 } // namespace
 
 TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+    : WidgetsMadeOnFirstShow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_db(db)
 {
     setObjectName(QStringLiteral("AvaliadorArticular"));
@@ -135,21 +134,13 @@ TAvaliadorArticular::TAvaliadorArticular(Database& db, QWidget* parent)
     Timer1->setInterval(1000);
     connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-    m_widgetsOnFirstShow = WidgetsOnFirstShow::active();
-    if (!m_widgetsOnFirstShow) buildWidgets();
+    makeWidgetsUnlessWaiting();
 }
 
 TAvaliadorArticular::~TAvaliadorArticular() = default;
 
-void TAvaliadorArticular::setVisible(bool visible)
-{
-    if (visible) buildWidgets();
-    QDialog::setVisible(visible);
-}
-
 void TAvaliadorArticular::buildWidgets()
 {
-    if (MainMenu1) return;
     MainMenu1 = new QMenuBar(this);
     QMenu* arquivo = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
     BtnNovoExame = arquivo->addAction(QStringLiteral("&Novo Exame    Alt + N"));
@@ -226,7 +217,7 @@ void TAvaliadorArticular::buildWidgets()
     {
         // Made with the window on its first showing, the panel waits in turn for its own.
         std::optional<WidgetsOnFirstShow> tabsLater;
-        if (m_widgetsOnFirstShow) tabsLater.emplace();
+        if (widgetsWaited()) tabsLater.emplace();
         PanelAvaliacao1 = new PanelAvaliacao(*this);
     }
     // The panel covers the window's menu: its photograph offers the resampling itself.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/EditorHost.h"
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "workspace/ExamReports.h"
 
 #include <QDialog>
@@ -28,15 +29,12 @@ class Table;
 // The evaluation workspace: the exams of one client, the photographs of the chosen exam, the
 // measurement editor over the chosen photograph, new exams and photo import. Each showing starts by
 // picking the client; the watchdog closes the window when no usable client was picked.
-class TAvaliadorArticular : public QDialog, public EditorHost
+class TAvaliadorArticular : public WidgetsMadeOnFirstShow<QDialog>, public EditorHost
 {
     Q_OBJECT
 public:
     explicit TAvaliadorArticular(Database& db, QWidget* parent = nullptr);
     ~TAvaliadorArticular() override;
-    // Made under WidgetsOnFirstShow, the window gets its menus, lists, editor and panel when first
-    // shown.
-    void setVisible(bool visible) override;
 
     // The exam being worked on (`Controle` as text, empty when the client has none) and the name of
     // the photograph last chosen; the evaluation panel and the printouts work on them.
@@ -163,7 +161,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildWidgets();
+    // The menus, lists, editor and panel; under WidgetsOnFirstShow when the window is first shown.
+    void buildWidgets() override;
     void buildLeftColumn(QWidget* column);
     void setExam(const QString& exam);
     bool photoHasPendingChanges() const;
@@ -199,5 +198,4 @@ private:
     bool m_photoReplaced = false;
     bool m_loadingPhoto = false;
     bool m_placed = false; // the window had its first size and place
-    bool m_widgetsOnFirstShow = false;
 };

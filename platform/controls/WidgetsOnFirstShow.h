@@ -14,3 +14,39 @@ public:
     // Whether a window made now waits with its widgets.
     static bool active();
 };
+
+// A window that supports it: its constructor makes what has no widgets and ends with
+// makeWidgetsUnlessWaiting(); buildWidgets() makes the rest, once.
+template <typename Window> class WidgetsMadeOnFirstShow : public Window
+{
+public:
+    using Window::Window;
+
+    void setVisible(bool visible) override
+    {
+        if (visible) makeWidgets();
+        Window::setVisible(visible);
+    }
+
+protected:
+    virtual void buildWidgets() = 0;
+
+    void makeWidgetsUnlessWaiting()
+    {
+        m_waited = WidgetsOnFirstShow::active();
+        if (!m_waited) makeWidgets();
+    }
+    // Whether the widgets waited for the first showing.
+    bool widgetsWaited() const { return m_waited; }
+
+private:
+    void makeWidgets()
+    {
+        if (m_made) return;
+        m_made = true;
+        buildWidgets();
+    }
+
+    bool m_made = false;
+    bool m_waited = false;
+};
