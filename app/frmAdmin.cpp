@@ -33,8 +33,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
 } // namespace
 
 TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : WidgetsMadeOnFirstShow(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                         Qt::WindowCloseButtonHint),
       m_db(db), m_settings(settings)
 {
     setObjectName(QStringLiteral("TfrmAdm"));
@@ -43,7 +43,11 @@ TfrmAdm::TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* pa
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
+    makeWidgetsUnlessWaiting();
+}
 
+void TfrmAdm::buildWidgets()
+{
     auto* picture = new PictureBox(QStringLiteral("admin"), this);
     picture->setGeometry(16, 16, 120, 218);
 

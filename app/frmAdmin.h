@@ -1,6 +1,7 @@
 // The administration window (TfrmAdm), opened with Ctrl+Shift+I behind the access code.
 #pragma once
 
+#include "platform/controls/WidgetsOnFirstShow.h"
 #include "platform/dataset/Database.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QTableWidget;
 // code ends the program) and can delete every client with everything kept under the clients. On a
 // shared server it also lists the workstations holding records in editing and can free the records
 // of one that stopped answering.
-class TfrmAdm : public QDialog
+class TfrmAdm : public WidgetsMadeOnFirstShow<QDialog>
 {
 public:
     TfrmAdm(Database& db, const InstallationSettings& settings, QWidget* parent = nullptr);
@@ -29,6 +30,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The picture, the sections and their buttons; under WidgetsOnFirstShow when the window is first
+    // shown.
+    void buildWidgets() override;
     void FormShow();
     void Button1Click();
     void BtnErrosMedidaClick();

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFrmCadTipos::TFrmCadTipos(Database& db, QWidget* parent) : QDialog(parent)
+TFrmCadTipos::TFrmCadTipos(Database& db, QWidget* parent) : WidgetsMadeOnFirstShow(parent)
 {
     setObjectName(QStringLiteral("FrmCadTipos"));
     setWindowTitle(QStringLiteral("Cadastro de Tipos de Contatos"));
@@ -32,7 +32,11 @@ TFrmCadTipos::TFrmCadTipos(Database& db, QWidget* parent) : QDialog(parent)
     connect(TbTipos, &DataSet::currentChanged, this, [this] {
         if (TbTipos->recNo() != m_pastEndRow) m_pastEnd = false;
     });
+    makeWidgetsUnlessWaiting();
+}
 
+void TFrmCadTipos::buildWidgets()
+{
     DBGrid1 = new DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DsTipos);

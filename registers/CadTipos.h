@@ -1,6 +1,8 @@
 // The contact types window (TFrmCadTipos).
 #pragma once
 
+#include "platform/controls/WidgetsOnFirstShow.h"
+
 #include <QDialog>
 
 class Database;
@@ -14,7 +16,7 @@ class Table;
 // The contact types: a grid editor over Tipos.db. Typing goes into the name column; Enter on the name
 // column moves to the next row, or opens a new one at the end of the table; "&Incluir" opens a new
 // row to type in; "&Sair" saves the row being typed.
-class TFrmCadTipos : public QDialog
+class TFrmCadTipos : public WidgetsMadeOnFirstShow<QDialog>
 {
     Q_OBJECT
 public:
@@ -23,12 +25,12 @@ public:
 
     Table* TbTipos;
     DataSource* DsTipos;
-    DBGrid* DBGrid1;
-    QFrame* Panel1;
-    DBNavigator* DBNavigator1;
-    QPushButton* BtIncluir;
-    QPushButton* BtExcluir;
-    QPushButton* BtSair;
+    DBGrid* DBGrid1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    DBNavigator* DBNavigator1 = nullptr;
+    QPushButton* BtIncluir = nullptr;
+    QPushButton* BtExcluir = nullptr;
+    QPushButton* BtSair = nullptr;
 
     static QColor codeColor();
 
@@ -41,6 +43,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The grid and the button strip; under WidgetsOnFirstShow when the window is first shown.
+    void buildWidgets() override;
     void DBGrid1KeyEnter();
     // Typing starts in the name column: the code is the database's, and an empty list gets its
     // first row.

@@ -331,12 +331,24 @@ private Q_SLOTS:
     }
 
     // Typing names with Enter: the first Enter on the name column of an empty table opens a row;
-    // on the last row it saves and stops at the end; two more open a new row.
+    // on the last row it saves and stops at the end; two more open a new row. The same in a window
+    // made as the program's start-up makes it, whose grid comes with the first showing.
+    void typesEnterKey_data()
+    {
+        QTest::addColumn<bool>("widgetsOnFirstShow");
+        QTest::newRow("made whole") << false;
+        QTest::newRow("widgets on first show") << true;
+    }
     void typesEnterKey()
     {
+        QFETCH(bool, widgetsOnFirstShow);
         store();
         clearTypes();
+        std::optional<WidgetsOnFirstShow> later;
+        if (widgetsOnFirstShow) later.emplace();
         TFrmCadTipos t(*m_db);
+        later.reset();
+        QCOMPARE(!t.DBGrid1, widgetsOnFirstShow);
         t.show();
         QVERIFY(QTest::qWaitForWindowActive(&t));
         DBGrid* g = t.DBGrid1;
