@@ -15,8 +15,8 @@ public:
     static bool active();
 };
 
-// A window that supports it: its constructor makes what has no widgets and ends with
-// makeWidgetsUnlessWaiting(); buildWidgets() makes the rest, once.
+// The base of a window that can wait with its widgets. Its constructor makes what has no widgets
+// (data sets, timers) and ends with makeWidgetsUnlessWaiting(); buildWidgets() makes the rest, once.
 template <typename Window> class WidgetsMadeOnFirstShow : public Window
 {
 public:
