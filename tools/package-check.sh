@@ -72,6 +72,14 @@ set -euo pipefail
 step() { printf '\n== %s\n' "$*"; }
 fail() { echo "FAILED: $*" >&2; exit 1; }
 as_user() { runuser -u clinica -- env HOME=/home/clinica LANG=C.UTF-8 "$@"; }
+# The installed programs and the image module find every library they link.
+libraries_found() {
+  local module p
+  module=$(dpkg -L aprumeta | grep '/image-module\.so$') || fail "the image module is not in the package"
+  for p in /usr/bin/Aprumeta /usr/bin/Exportar /usr/bin/aprumeta-setup "$module"; do
+    if ldd "$p" | grep 'not found'; then fail "$p misses libraries"; fi
+  done
+}
 
 # The previous package: this one's files and control data under a lower version.
 new=$(dpkg-deb -f "$DEB" Version)
@@ -88,10 +96,7 @@ cd /tmp
 apt-get install -y -qq --no-install-recommends ./aprumeta_previous.deb sqlite3 </dev/null >/tmp/install.log 2>&1 \
   || { cat /tmp/install.log; fail "the previous package does not install"; }
 grep -E '^(Setting up|Unpacking) aprumeta' /tmp/install.log
-module=$(dpkg -L aprumeta | grep '/image-module\.so$') || fail "the image module is not in the package"
-for p in /usr/bin/Aprumeta /usr/bin/Exportar /usr/bin/aprumeta-setup "$module"; do
-  if ldd "$p" | grep 'not found'; then fail "$p misses libraries"; fi
-done
+libraries_found
 
 step "a clinic's store, written by the previous program, and the administrator's own setting"
 useradd -m clinica
@@ -136,10 +141,7 @@ dpkg-query -W -f='${Package} ${Version} ${Status}\n' aprumeta
 if ls /etc/aprumeta/*.dpkg-* 2>/dev/null; then fail "the configuration template was replaced"; fi
 diff /tmp/owned.before <(owned) || fail "the upgrade changed what the users own"
 echo "the upgrade left every file of the user and the administrator's setting as they were"
-module=$(dpkg -L aprumeta | grep '/image-module\.so$') || fail "the image module is not in the package"
-for p in /usr/bin/Aprumeta /usr/bin/Exportar /usr/bin/aprumeta-setup "$module"; do
-  if ldd "$p" | grep 'not found'; then fail "$p misses libraries"; fi
-done
+libraries_found
 [[ -f /usr/share/aprumeta/help/index.html ]] || fail "help pages missing"
 [[ -f /etc/aprumeta/aprumeta.ini ]] || fail "configuration template missing"
 grep -qx /etc/aprumeta/aprumeta.ini /var/lib/dpkg/info/aprumeta.conffiles || fail "template not a conffile"
