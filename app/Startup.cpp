@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/FontConfigurationWarmUp.h"
 #include "app/Help.h"
 #include "app/Pictures.h"
 #include "app/Unittestecadastro.h"
@@ -26,6 +27,8 @@
 
 Shell::Shell(const InstallationSettings& settings) : m_db(openDataStore(settings))
 {
+    // The main window measures its menus as it is made.
+    FontConfigurationWarmUp::waitUntilRead();
     m_main = std::make_unique<TForm2>(*m_db, settings);
     m_order << QStringLiteral("TForm2");
     WindowContext context{*m_db, settings, m_main.get()};
