@@ -51,6 +51,12 @@ bool PictureBox::isAnimated() const
     return m_renderer->animated();
 }
 
+void PictureBox::setOpaque()
+{
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 void PictureBox::paintEvent(QPaintEvent*)
 {
     if (!m_renderer->isValid()) return;

@@ -19,6 +19,8 @@ public:
     explicit PictureBox(const QString& name, QWidget* parent = nullptr);
     QString pictureName() const { return m_name; }
     bool isAnimated() const;
+    // For a drawing that covers every pixel of its widget: what lies behind it is not painted first.
+    void setOpaque();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -118,6 +118,8 @@ void TForm2::buildCanvas()
 
     Image1 = new PictureBox(QStringLiteral("fundo"), m_canvas);
     Image1->setObjectName(QStringLiteral("Image1"));
+    // The backdrop's gradient fills the whole canvas.
+    Image1->setOpaque();
     m_canvas->place(Image1, QRect(QPoint(0, 0), kDesignSize));
 
     PNGButton1 = new PictureBox(QStringLiteral("faixa"), m_canvas);

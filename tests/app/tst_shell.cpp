@@ -187,6 +187,46 @@ private Q_SLOTS:
         QVERIFY(w.RxLabel1->font().pixelSize() > 47);
     }
 
+    // Qt paints nothing behind an opaque picture: a pixel it leaves uncovered would show whatever
+    // the screen held there before.
+    void opaquePicturesCoverTheirWidget_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("design size") << QSize(1200, 685);
+        QTest::newRow("1366 x 768 laptop") << QSize(1366, 768);
+        QTest::newRow("narrow 1024 x 600") << QSize(1024, 600);
+        QTest::newRow("full HD") << QSize(1920, 1080);
+    }
+    void opaquePicturesCoverTheirWidget()
+    {
+        QFETCH(QSize, screen);
+        Installation& inst = shared();
+        ScriptedInteraction script;
+        Shell shell(*inst.settings);
+        TForm2& w = shell.mainWindow();
+        w.fitTo(QRect(QPoint(0, 0), screen));
+        w.show();
+        const QList<PictureBox*> opaque = [&w] {
+            QList<PictureBox*> found;
+            for (PictureBox* p : w.findChildren<PictureBox*>())
+                if (p->testAttribute(Qt::WA_OpaquePaintEvent)) found << p;
+            return found;
+        }();
+        QVERIFY(opaque.contains(w.Image1));
+        for (PictureBox* picture : opaque) {
+            QImage image(picture->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            picture->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) != 255)
+                        QFAIL(qPrintable(QStringLiteral("%1 leaves (%2, %3) uncovered")
+                                             .arg(picture->pictureName())
+                                             .arg(x)
+                                             .arg(y)));
+        }
+    }
+
     void menuBarCaptions()
     {
         Installation& inst = shared();
