@@ -11,9 +11,23 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace {
+
+// Process-wide settings, which SQLite takes only before its first use: called before every open.
+void configureSqliteOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // No bulk page cache per file: SQLite would set up room for 20 pages for each attached
+        // file as it reads its schema, and the store opens eleven of them at start-up. Pages are
+        // allocated one by one as they are read instead. Should SQLite already be in use, the call
+        // fails and changes nothing.
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    });
+}
 
 void checkTableFile(const QString& directory, const TableDef& t)
 {
@@ -208,6 +222,7 @@ private:
 
 SqliteEngine::SqliteEngine(const QString& file) : StorageEngine(QStringLiteral("QSQLITE"))
 {
+    configureSqliteOnce();
     m_db.setDatabaseName(file);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     if (!m_db.open())
