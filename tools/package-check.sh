@@ -72,12 +72,16 @@ set -euo pipefail
 step() { printf '\n== %s\n' "$*"; }
 fail() { echo "FAILED: $*" >&2; exit 1; }
 as_user() { runuser -u clinica -- env HOME=/home/clinica LANG=C.UTF-8 "$@"; }
-# The installed programs and the image module find every library they link.
+# The installed programs and the image module find every library they link, and the libraries the
+# programs open when first needed (the WMF and video readers') are installed with the package.
 libraries_found() {
-  local module p
+  local module p lib
   module=$(dpkg -L aprumeta | grep '/image-module\.so$') || fail "the image module is not in the package"
   for p in /usr/bin/Aprumeta /usr/bin/Exportar /usr/bin/aprumeta-setup "$module"; do
     if ldd "$p" | grep 'not found'; then fail "$p misses libraries"; fi
+  done
+  for lib in 'libwmf-0\.2\.so\.7 ' 'libavformat\.so\.' 'libavcodec\.so\.' 'libavutil\.so\.' 'libswscale\.so\.'; do
+    ldconfig -p | grep -q "$lib" || fail "no ${lib//\\/}: a library opened when first needed is not installed"
   done
 }
 

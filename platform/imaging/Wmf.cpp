@@ -1,12 +1,56 @@
 #include "platform/imaging/Wmf.h"
 
+#include <QLibrary>
 #include <QtEndian>
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <type_traits>
 
 namespace imaging {
 
 namespace {
+
+// libwmf is opened when the first WMF picture is read, not linked: few clinics import one, and its
+// two libraries would be loaded at every start of the program.
+struct LibWmf
+{
+    decltype(&::wmf_api_create) wmf_api_create = nullptr;
+    decltype(&::wmf_api_destroy) wmf_api_destroy = nullptr;
+    decltype(&::wmf_gd_function) wmf_gd_function = nullptr;
+    decltype(&::wmf_mem_open) wmf_mem_open = nullptr;
+    decltype(&::wmf_scan) wmf_scan = nullptr;
+    decltype(&::wmf_display_size) wmf_display_size = nullptr;
+    decltype(&::wmf_play) wmf_play = nullptr;
+    bool loaded = false;
+};
+
+// The library of libwmf 0.2 (which brings its lite half along), loaded once and kept.
+const LibWmf& libwmf()
+{
+    static const LibWmf lib = [] {
+        LibWmf l;
+        // Kept for the program's life, as the library's fonts and tables are.
+        static QLibrary library(QStringLiteral("wmf-0.2"), 7);
+        if (!library.load()) return l;
+        bool all = true;
+        const auto bind = [&all](auto& function, const char* symbol) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(symbol));
+            all = all && function;
+        };
+#define APRUMETA_BIND(symbol) bind(l.symbol, #symbol)
+        APRUMETA_BIND(wmf_api_create);
+        APRUMETA_BIND(wmf_api_destroy);
+        APRUMETA_BIND(wmf_gd_function);
+        APRUMETA_BIND(wmf_mem_open);
+        APRUMETA_BIND(wmf_scan);
+        APRUMETA_BIND(wmf_display_size);
+        APRUMETA_BIND(wmf_play);
+#undef APRUMETA_BIND
+        l.loaded = all;
+        return l;
+    }();
+    return lib;
+}
 
 quint16 u16(QByteArrayView d, qsizetype at)
 {
@@ -23,17 +67,17 @@ bool placeable(QByteArrayView d)
 class Api
 {
 public:
-    Api()
+    explicit Api(const LibWmf& wmf) : m_wmf(wmf)
     {
         wmfAPI_Options options{};
-        options.function = wmf_gd_function;
+        options.function = m_wmf.wmf_gd_function;
         const unsigned long flags =
             WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-        if (wmf_api_create(&m_api, flags, &options) != wmf_E_None) m_ok = false;
+        if (m_wmf.wmf_api_create(&m_api, flags, &options) != wmf_E_None) m_ok = false;
     }
     ~Api()
     {
-        if (m_api) wmf_api_destroy(m_api);
+        if (m_api) m_wmf.wmf_api_destroy(m_api);
     }
     Api(const Api&) = delete;
     Api& operator=(const Api&) = delete;
@@ -42,6 +86,7 @@ public:
     wmfAPI* get() const { return m_api; }
 
 private:
+    const LibWmf& m_wmf;
     wmfAPI* m_api = nullptr;
     bool m_ok = true;
 };
@@ -137,7 +182,12 @@ Picture decodeWmf(QByteArrayView d, QString* problem, qint64 maxPixels)
         *problem = QStringLiteral("dados WMF danificados ou incompletos");
         return {};
     }
-    Api api;
+    const LibWmf& wmf = libwmf();
+    if (!wmf.loaded) {
+        *problem = QStringLiteral("a biblioteca libwmf não está instalada neste computador");
+        return {};
+    }
+    Api api(wmf);
     if (!api.ok()) {
         *problem = QStringLiteral("a biblioteca libwmf não pôde ser iniciada");
         return {};
@@ -146,10 +196,10 @@ Picture decodeWmf(QByteArrayView d, QString* problem, qint64 maxPixels)
     QByteArray copy = d.toByteArray();
     wmfD_Rect bbox{};
     unsigned int width = 0, height = 0;
-    if (wmf_mem_open(api.get(), reinterpret_cast<unsigned char*>(copy.data()), long(copy.size())) !=
+    if (wmf.wmf_mem_open(api.get(), reinterpret_cast<unsigned char*>(copy.data()), long(copy.size())) !=
             wmf_E_None ||
-        wmf_scan(api.get(), 0, &bbox) != wmf_E_None ||
-        wmf_display_size(api.get(), &width, &height, 96, 96) != wmf_E_None) {
+        wmf.wmf_scan(api.get(), 0, &bbox) != wmf_E_None ||
+        wmf.wmf_display_size(api.get(), &width, &height, 96, 96) != wmf_E_None) {
         *problem = QStringLiteral("dados WMF danificados");
         return {};
     }
@@ -173,7 +223,7 @@ Picture decodeWmf(QByteArrayView d, QString* problem, qint64 maxPixels)
     device->bbox = bbox;
     device->width = width;
     device->height = height;
-    if (wmf_play(api.get(), 0, &bbox) != wmf_E_None) {
+    if (wmf.wmf_play(api.get(), 0, &bbox) != wmf_E_None) {
         *problem = QStringLiteral("dados WMF danificados");
         return {};
     }

@@ -1,7 +1,7 @@
 # Fails when the main program names a library at link time that it should load only when first
 # needed: each one is mapped and relocated at every start.
 #   cmake -DPROGRAM=<path> -P StartupLibraries.cmake
-set(load_when_needed opencv lapack blas tbb gfortran avcodec avformat)
+set(load_when_needed opencv lapack blas tbb gfortran avcodec avformat wmf)
 execute_process(COMMAND readelf --dynamic --wide ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
     message(FATAL_ERROR "readelf could not read ${PROGRAM}")
