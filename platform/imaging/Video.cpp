@@ -1,10 +1,9 @@
 #include "platform/imaging/Video.h"
 
+#include "platform/imaging/OpenedLibrary.h"
+
 #include <QIODevice>
-#include <QLibrary>
 #include <memory>
-#include <type_traits>
-#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -60,24 +59,14 @@ const LibAv& libav()
 {
     static const LibAv lib = [] {
         LibAv l;
-        // Kept for the program's life; a QLibrary going away leaves its library loaded, which the
-        // decoders' static state needs.
-        static std::vector<std::unique_ptr<QLibrary>> kept;
-        const auto open = [](const char* name, int major) -> QLibrary* {
-            auto library = std::make_unique<QLibrary>(QString::fromLatin1(name), major);
-            if (!library->load()) return nullptr;
-            kept.push_back(std::move(library));
-            return kept.back().get();
-        };
-        QLibrary* util = open("avutil", LIBAVUTIL_VERSION_MAJOR);
-        QLibrary* codec = open("avcodec", LIBAVCODEC_VERSION_MAJOR);
-        QLibrary* format = open("avformat", LIBAVFORMAT_VERSION_MAJOR);
-        QLibrary* scale = open("swscale", LIBSWSCALE_VERSION_MAJOR);
+        QLibrary* util = openKept("avutil", LIBAVUTIL_VERSION_MAJOR);
+        QLibrary* codec = openKept("avcodec", LIBAVCODEC_VERSION_MAJOR);
+        QLibrary* format = openKept("avformat", LIBAVFORMAT_VERSION_MAJOR);
+        QLibrary* scale = openKept("swscale", LIBSWSCALE_VERSION_MAJOR);
         if (!util || !codec || !format || !scale) return l;
         bool all = true;
         const auto bind = [&all](QLibrary* from, auto& function, const char* symbol) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(from->resolve(symbol));
-            all = all && function;
+            all = resolveInto(*from, function, symbol) && all;
         };
 #define APRUMETA_BIND(library, symbol) bind(library, l.symbol, #symbol)
         APRUMETA_BIND(util, av_log_set_level);

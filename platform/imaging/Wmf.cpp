@@ -1,10 +1,10 @@
 #include "platform/imaging/Wmf.h"
 
-#include <QLibrary>
+#include "platform/imaging/OpenedLibrary.h"
+
 #include <QtEndian>
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
-#include <type_traits>
 
 namespace imaging {
 
@@ -29,13 +29,11 @@ const LibWmf& libwmf()
 {
     static const LibWmf lib = [] {
         LibWmf l;
-        // Kept for the program's life, as the library's fonts and tables are.
-        static QLibrary library(QStringLiteral("wmf-0.2"), 7);
-        if (!library.load()) return l;
+        QLibrary* library = openKept("wmf-0.2", 7);
+        if (!library) return l;
         bool all = true;
-        const auto bind = [&all](auto& function, const char* symbol) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(symbol));
-            all = all && function;
+        const auto bind = [&all, library](auto& function, const char* symbol) {
+            all = resolveInto(*library, function, symbol) && all;
         };
 #define APRUMETA_BIND(symbol) bind(l.symbol, #symbol)
         APRUMETA_BIND(wmf_api_create);
